@@ -292,49 +292,6 @@ TEST(DxfFineDashes, PiecesCutForAPaintAreNotHeldAfterIt) {
   }
 }
 
-// The map records its background at some 33,000 pixels, where these
-// patterns are a hundred pixels and more long, and shows it at a thirtieth
-// of that, or zoomed in. The recording held every dash: shown at a pixel a
-// unit they played as specks and holes. It holds each line with its
-// pattern now: shown at a pixel a unit the line is whole, as the
-// continuous line's recording plays; at ten pixels a unit the dashes show
-// as a paint at that size draws them; zoomed in to forty, the part of the
-// picture the window shows has them.
-TEST(DxfFineDashes, TheMapsRecordingCutsItsDashesAtTheSizeItIsShown) {
-  for (const TFineDashCase& C : FineDashCases()) {
-    SCOPED_TRACE(C.Name);
-    auto Dashed = PictureOfDxfText(C.Drawing(true));
-    auto Continuous = PictureOfDxfText(C.Drawing(false));
-    std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
-    const TRect Fine = RectAtScale(*Dashed, 1);
-    EXPECT_TRUE(SamePixels(PlayedAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
-                           PlayedAt(*LineMeta, Fine, Fine.Right + 1, Fine.Bottom + 1), Fine))
-        << "shown at a pixel a unit";
-
-    const TRect Coarse = RectAtScale(*Dashed, 10);
-    const TFineDashPicture Shown = PlayedAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    const TFineDashPicture Line = PlayedAt(*LineMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
-    EXPECT_GT(Shown.Inked, Line.Inked / 2);
-    const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
-    EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
-
-    // Forty pixels a unit, the window on a point of the line.
-    TPoint On{-1, -1};
-    for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
-      for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
-        if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
-    ASSERT_GE(On.X, 0);
-    const TRect Deep = RectAtScale(*Dashed, 40);
-    const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
-    const TFineDashPicture Zoomed = PlayedAt(*DashedMeta, Window, 400, 400);
-    const TFineDashPicture ZoomedLine = PlayedAt(*LineMeta, Window, 400, 400);
-    EXPECT_GT(ZoomedLine.Inked, 200);
-    EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
-    EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
-  }
-}
-
 // Meta played over Frame into a new recording of Width x Height pixels,
 // and that recording's bytes read back (a file's: this program's comments
 // are not honoured there).
@@ -354,45 +311,59 @@ std::unique_ptr<TMetafile> RerecordedAndReadBack(TMetafile& Meta, const TRect& F
   return Back;
 }
 
-// The map's recording played into a metafile that leaves the program (the
-// chart's export) held each line with the comment of its pattern, which a
-// file read back, or another program, draws as the whole line. The new
-// metafile holds the dashes now, cut at its own size: at ten pixels a unit
-// as a paint at that size draws them, at a pixel a unit (a pattern under two
-// pixels) the line; zoomed in to forty, the part the metafile shows has them.
-TEST(DxfFineDashes, TheMapsRecordingPlayedIntoANewOneLeavesItsDashesThere) {
-  for (const TFineDashCase& C : FineDashCases()) {
-    SCOPED_TRACE(C.Name);
-    auto Dashed = PictureOfDxfText(C.Drawing(true));
-    auto Continuous = PictureOfDxfText(C.Drawing(false));
-    std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
-    const TRect Fine = RectAtScale(*Dashed, 1);
-    const Integer FW = Fine.Right + 1, FH = Fine.Bottom + 1;
-    EXPECT_TRUE(SamePixels(PlayedAt(*RerecordedAndReadBack(*DashedMeta, Fine, FW, FH), Fine, FW, FH),
-                           PlayedAt(*RerecordedAndReadBack(*LineMeta, Fine, FW, FH), Fine, FW, FH), Fine))
-        << "a pixel a unit: the line";
+// Meta shown over Frame on Width x Height pixels: played there, or played
+// into a new recording of that size (the chart's export) read back and
+// played.
+TFineDashPicture ShownAt(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height, bool Rerecorded) {
+  if (!Rerecorded) return PlayedAt(Meta, Frame, Width, Height);
+  return PlayedAt(*RerecordedAndReadBack(Meta, Frame, Width, Height), {0, 0, Width, Height}, Width, Height);
+}
 
-    const TRect Coarse = RectAtScale(*Dashed, 10);
-    const Integer CW = Coarse.Right + 1, CH = Coarse.Bottom + 1;
-    const TFineDashPicture Shown = PlayedAt(*RerecordedAndReadBack(*DashedMeta, Coarse, CW, CH), Coarse, CW, CH);
-    const TFineDashPicture Line = PlayedAt(*LineMeta, Coarse, CW, CH);
-    const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
-    EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
-    EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+// The map records its background at some 33,000 pixels, where these
+// patterns are a hundred pixels and more long, and shows it at a thirtieth
+// of that, or zoomed in. The recording held every dash: shown at a pixel a
+// unit they played as specks and holes. It holds each line with its
+// pattern now: shown at a pixel a unit the line is whole, as the
+// continuous line's recording plays; at ten pixels a unit the dashes show
+// as a paint at that size draws them; zoomed in to forty, the part of the
+// picture the window shows has them. The same in a metafile the recording
+// is played into (the chart's export), read back as a file is, where the
+// comment of a line's pattern drew the whole line: it holds the dashes cut
+// at its own size.
+TEST(DxfFineDashes, TheMapsRecordingCutsItsDashesAtTheSizeItIsShown) {
+  for (const bool Rerecorded : {false, true})
+    for (const TFineDashCase& C : FineDashCases()) {
+      SCOPED_TRACE(std::string(C.Name) + (Rerecorded ? ", played into a new recording" : ", played"));
+      auto Dashed = PictureOfDxfText(C.Drawing(true));
+      auto Continuous = PictureOfDxfText(C.Drawing(false));
+      std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
+      const TRect Fine = RectAtScale(*Dashed, 1);
+      EXPECT_TRUE(SamePixels(ShownAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1, Rerecorded),
+                             ShownAt(*LineMeta, Fine, Fine.Right + 1, Fine.Bottom + 1, Rerecorded), Fine))
+          << "shown at a pixel a unit";
 
-    TPoint On{-1, -1};
-    for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
-      for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
-        if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
-    ASSERT_GE(On.X, 0);
-    const TRect Deep = RectAtScale(*Dashed, 40);
-    const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
-    const TFineDashPicture Zoomed = PlayedAt(*RerecordedAndReadBack(*DashedMeta, Window, 400, 400), {0, 0, 400, 400}, 400, 400);
-    const TFineDashPicture ZoomedLine = PlayedAt(*LineMeta, Window, 400, 400);
-    EXPECT_GT(ZoomedLine.Inked, 200);
-    EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
-    EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
-  }
+      const TRect Coarse = RectAtScale(*Dashed, 10);
+      const TFineDashPicture Shown = ShownAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1, Rerecorded);
+      const TFineDashPicture Line = ShownAt(*LineMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1, Rerecorded);
+      EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
+      EXPECT_GT(Shown.Inked, Line.Inked / 2);
+      const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
+      EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+
+      // Forty pixels a unit, the window on a point of the line.
+      TPoint On{-1, -1};
+      for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
+        for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
+          if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
+      ASSERT_GE(On.X, 0);
+      const TRect Deep = RectAtScale(*Dashed, 40);
+      const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
+      const TFineDashPicture Zoomed = ShownAt(*DashedMeta, Window, 400, 400, Rerecorded);
+      const TFineDashPicture ZoomedLine = ShownAt(*LineMeta, Window, 400, 400, Rerecorded);
+      EXPECT_GT(ZoomedLine.Inked, 200);
+      EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
+      EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
+    }
 }
 
 // A recording read from a file may hold any bytes in its comments: one that
@@ -613,8 +584,8 @@ TEST(DxfFineDashesHostileSizes, TheMapsRecordingPlayedIntoAZoomedExportCostsWhat
         Bytes[K] = static_cast<long>(GetEnhMetaFileBits(Out->Handle(), 0, nullptr));
       }
     });
-    Inked[K] = PlayedAt(*RerecordedAndReadBack(*Meta, Window, 1000, 1000), {0, 0, 1000, 1000}, 1000, 1000).Inked;
-    const long Direct = PlayedAt(*Meta, Window, 1000, 1000).Inked;
+    Inked[K] = ShownAt(*Meta, Window, 1000, 1000, true).Inked;
+    const long Direct = ShownAt(*Meta, Window, 1000, 1000, false).Inked;
     EXPECT_NEAR(Inked[K], Direct, Direct / 20) << "as the recording played on the screen";
   }
   EXPECT_LT(Inked[1], Inked[0] * 85 / 100) << "the gaps show";

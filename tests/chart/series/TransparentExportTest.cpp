@@ -6,8 +6,6 @@
 
 #include "chart/series/PlotToolsAxisMarks.h"
 #include "chart/series/Series.h"
-#include "platform/graphics/Gdi.h"
-#include "platform/graphics/Metafile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +20,11 @@ namespace {
 // from the screen by more than Tolerance in a channel.
 Integer ExportDifferences(TToolRig& Rig, Integer Tolerance) {
   Rig.Paint();
-  std::unique_ptr<TMetafile> Meta(Rig.Chart->RenderMetafile(true, {0, 0, 220, 220}));
-  TBitmap Played;
-  Played.SetPixelFormat(pf24bit);
-  Played.SetSize(220, 220);
-  PatBlt(Played.Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
-  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta->Handle(), {0, 0, 220, 220});
+  const std::unique_ptr<TBitmap> Played = Rig.ExportedAndPlayed();
   Integer Off = 0;
   for (Integer Y = 12; Y < 208; ++Y)
     for (Integer X = 12; X < 208; ++X) {
-      const Cardinal A = Rig.Screen.Image()->GetColor(X, Y), B = Played.Image()->GetColor(X, Y);
+      const Cardinal A = Rig.Screen.Image()->GetColor(X, Y), B = Played->Image()->GetColor(X, Y);
       for (const Integer Shift : {0, 8, 16})
         if (std::abs(static_cast<Integer>((A >> Shift) & 0xFF) - static_cast<Integer>((B >> Shift) & 0xFF)) >
             Tolerance) {
