@@ -81,6 +81,6 @@ TEST(TransparentExport, EveryColourOfAHalfTransparentSeriesOrBandExportsAsTheScr
                    std::to_string((C >> 8) & 0xFF) + ", " + std::to_string((C >> 16) & 0xFF));
       TToolRig Rig;
       D.Build(Rig, C);
-      EXPECT_LE(ExportDifferences(Rig, 3), 196 * 196 / 100);
+      EXPECT_EQ(ExportDifferences(Rig, 3), 0);
     }
 }
