@@ -38,7 +38,7 @@ Integer ExportDifferences(TToolRig& Rig, Integer Tolerance) {
 }  // namespace
 
 // RGB 253, 1, 254 was the layer's "nothing drawn": a half-transparent area
-// series or grid band of exactly that colour vanished from the metafile
+// series, grid band or shadow of exactly that colour vanished from the metafile
 // (the plot white where the screen showed it half over white), while its
 // neighbours, a step away in one channel, exported. Every one of them
 // exports as the screen shows it now, over white and over another colour.
@@ -73,6 +73,14 @@ TEST(TransparentExport, EveryColourOfAHalfTransparentSeriesOrBandExportsAsTheScr
          Grid->Band1()->SetTransparency(50);
          Grid->Band2()->SetColor(clGreen);
          Grid->Band2()->SetTransparency(50);
+       }},
+      {"legend's shadow",
+       [](TToolRig& Rig, TColor C) {
+         Rig.AddLine({{0, 2}, {10, 8}})->SetTitle("a line");
+         Rig.Chart->Legend()->SetVisible(true);
+         Rig.Chart->Legend()->Shadow()->SetColor(C);
+         Rig.Chart->Legend()->Shadow()->SetTransparency(50);
+         Rig.Chart->Legend()->Shadow()->SetBothSizes(12);
        }},
   };
   for (const auto& D : Drawings)
