@@ -12,6 +12,8 @@
 //                                 pens kept the area of each step)
 //   ConvertBitmapFileToPng        136-144 ms        (limit 250 ms; 337 ms before the
 //                                 byte-wise blits and the Up filter), PNG 0.155 MB
+//   TransparentSeriesMetafileExport  170-178 ms, 9.0 MB (184-250 ms and the same
+//                                 file when the layer's blank was a colour alone)
 #include "chart/editors/ChartEditors.h"
 #include "chart/editors/export/PlotExport.h"
 #include "chart/editors/preview/PlotPrevi.h"
