@@ -1,7 +1,8 @@
 // The print preview and picture export on a chart of four line series of
 // 250,000 points: one preview paint beside one chart frame of the same size,
 // a step of a margin drag, printing A4 at 300 dpi to the PDF printer, and
-// rewriting a 2000 x 2000 BMP file as a 16-bit PNG.
+// rewriting a 2000 x 2000 BMP file as a 16-bit PNG; the metafile export of a
+// chart of half-transparent area series.
 //
 // Figures on this machine, shared by eight builds (load average 25-40), CPU:
 //   preview paint / chart frame   1.05 (4.07 G / 3.89 G instructions, callgrind;
@@ -11,7 +12,10 @@
 //                                 pens kept the area of each step)
 //   ConvertBitmapFileToPng        136-144 ms        (limit 250 ms; 337 ms before the
 //                                 byte-wise blits and the Up filter), PNG 0.155 MB
+//   TransparentSeriesMetafileExport  170-178 ms, 9.0 MB (184-250 ms and the same
+//                                 file when the layer's blank was a colour alone)
 #include "chart/editors/ChartEditors.h"
+#include "chart/editors/export/PlotExport.h"
 #include "chart/editors/preview/PlotPrevi.h"
 #include "chart/editors/preview/PlotPreviewPanel.h"
 #include "chart/engine/canvas/PlotHtml.h"
@@ -147,5 +151,30 @@ void BM_ConvertBitmapFileToPng2000(benchmark::State& State) {
   std::remove(Name.c_str());
 }
 BENCHMARK(BM_ConvertBitmapFileToPng2000)->Unit(benchmark::kMillisecond);
+
+// The chart's metafile export (the export dialog's "Save" as .emf) of a
+// chart of four area series of 2,000 points each, half transparent, at
+// 800 x 500 pixels: processor time and the file's size.
+void BM_TransparentSeriesMetafileExport(benchmark::State& State) {
+  Start();
+  TChart Chart(nullptr);
+  Chart.SetView3D(false);
+  Chart.SetBounds(0, 0, 800, 500);
+  for (Integer S = 0; S < 4; ++S) {
+    auto* Series = new TAreaSeries(&Chart);
+    Series->SetParentChart(&Chart);
+    Series->SetTransparency(50);
+    for (Integer I = 0; I < 2000; ++I) Series->AppendXY(I, 100 * S + 50 * std::sin(I * 0.01 * (S + 1)));
+  }
+  TEMFExportFormat Format;
+  Format.SetPanel(&Chart);
+  Format.SetWidth(800);
+  Format.SetHeight(500);
+  const std::string Name = (std::filesystem::temp_directory_path() / "bench_chart_export.emf").string();
+  for (auto _ : State) Format.SavePictureFile(Name);
+  State.counters["emf_MB"] = static_cast<double>(std::filesystem::file_size(Name)) / (1024 * 1024);
+  std::remove(Name.c_str());
+}
+BENCHMARK(BM_TransparentSeriesMetafileExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

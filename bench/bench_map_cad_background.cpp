@@ -3,17 +3,22 @@
 // as a user would (the file, then the preset rectangle accepted).
 // BM_MapCadBackgroundLoad: load, export to the metafile, preset and place
 // (goal: at most 2.5 s). BM_MapCadBackgroundRepaint: the 1600 x 1000 map
-// drawn again over it (goal: at most 0.7 s).
+// drawn again over it (goal: at most 0.7 s). BM_MapDashedPlanMetafileExport:
+// the map over a small plan of dashed lines exported as .emf: 80-84 ms and
+// 3,707.5 KB with the dashes written (82-96 ms and 3,707.0 KB when the file
+// held their comment only, and other readers drew the lines solid).
 #include "views/map/PseudoSection2d.h"
 
 #include "app/AppStartup.h"
 #include "cad/picture/DXFImage.h"
+#include "chart/editors/export/PlotExport.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -96,5 +101,23 @@ void BM_MapCadBackgroundRepaint(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_MapCadBackgroundRepaint)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The map of 1600 x 1000 pixels over the site plan of the tests (a dashed
+// road and a dashed circle on a 1,000-unit sheet) exported as the chart's
+// .emf (the export dialog's "Save"): processor time and the file's size.
+void BM_MapDashedPlanMetafileExport(benchmark::State& State) {
+  auto M = NewBackgroundMap();
+  LoadBackground(M.get(), SURVEY_SOURCE_DIR "/tests/data/cad/map_dashed_road_plan.dxf");
+  if (!M->FBackgroundImage) State.SkipWithError("not loaded");
+  TEMFExportFormat Format;
+  Format.SetPanel(M.get());
+  Format.SetWidth(1600);
+  Format.SetHeight(1000);
+  const std::string Name = (std::filesystem::temp_directory_path() / "bench_map_dashed_plan.emf").string();
+  for (auto _ : State) Format.SavePictureFile(Name);
+  State.counters["emf_KB"] = static_cast<double>(std::filesystem::file_size(Name)) / 1024;
+  std::remove(Name.c_str());
+}
+BENCHMARK(BM_MapDashedPlanMetafileExport)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

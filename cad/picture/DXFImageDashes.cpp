@@ -103,9 +103,10 @@ bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out)
 }
 
 // The logical box Dc can show: false when no bound is known (the transform
-// turns, or the DC has no pixels: a printer, a recording).
+// turns, or the DC is a printer's). A recording shows its clip, or what its
+// frame reaches.
 bool ShownLogicalBox(HDC Dc, const XFORM& X, TRect& Box) {
-  if (X.eM12 != 0 || X.eM21 != 0 || !GetDCImage(Dc)) return false;
+  if (X.eM12 != 0 || X.eM21 != 0 || (!GetDCImage(Dc) && !IsMetafileDC(Dc))) return false;
   return GetClipBox(Dc, &Box) != RGN_ERROR;
 }
 

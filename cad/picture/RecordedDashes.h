@@ -8,6 +8,8 @@
 // the line, as a paint at that size does (a map's background is recorded at
 // some 33,000 pixels and shown at a thirtieth of that, or zoomed in).
 // Another program's player draws the polyline: the line without dashes.
+// Played into a new recording (the chart's export), the dashes are cut at
+// that recording's size, where its clip shows them, and recorded as lines.
 #include "cad/model/lines/CDLines.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/rtl/Types.h"

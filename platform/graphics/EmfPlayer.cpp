@@ -6,6 +6,7 @@
 // transform. That keeps large coordinates exact and lets pens, fonts and
 // arcs scale as the DC layer scales them.
 #include "platform/graphics/EmfInternal.h"
+#include "platform/graphics/EmfWriter.h"
 
 #include "platform/graphics/qt_Gdi.h"
 #include "platform/rtl/CodePages.h"
@@ -353,6 +354,7 @@ private:
                 .Then(Dest.World)
                 .Then(Dest.PageXf());
     if (TDibImage* Img = GetDCImage(FDc)) FDeviceBox = {0, 0, Img->Width, Img->Height};
+    else if (const TEmfWriter* Writer = WriterOf(FDc)) FDeviceBox = Writer->Reach();
     else FDeviceBox = {0, 0, std::max(1, GetDeviceCaps(FDc, HORZRES)), std::max(1, GetDeviceCaps(FDc, VERTRES))};
 
     FMetaClip = CreateRectRgn(0, 0, 0, 0);
@@ -747,8 +749,10 @@ private:
   }
 
   // A comment that starts with a registered tag: its drawer takes the
-  // polyline, polygon or poly-polygon right after it. Recorded into another metafile, the comment
-  // goes along (and the polyline is recorded as it is).
+  // polyline, polygon or poly-polygon right after it. Played into another
+  // recording it does the same: the new metafile holds what the drawer drew
+  // at its size, not the comment, which no other program's player knows
+  // and which a file read back no longer honours.
   // Only a recording this process made is taken at its word: a file's
   // comment may list any amount of work for a drawer (arcs of any size before
   // a small polygon), so it is a plain comment there, the record after it
@@ -762,10 +766,6 @@ private:
     if (!FMf.OwnRecording || !FDc) return;
     const TCommentedLineDrawer* Draw = LineDrawerOf(R.U32(R.Position()));
     if (!Draw) return;
-    if (WriterOf(FDc)) {
-      GdiComment(FDc, Size, Data);
-      return;
-    }
     FLineComment = {Draw, Data + 4, Size - 4};
   }
 

@@ -252,6 +252,8 @@ TEmfWriter::TEmfWriter(HDC Ref, const TRect* Frame, std::u16string Description)
   FRecords = 1;
 }
 
+TRect TEmfWriter::Reach() const { return FSurface->DrawableArea(); }
+
 TEmfWriter::~TEmfWriter() {
   if (FDc) {
     SetDCRecorder(FDc, nullptr);

@@ -33,6 +33,9 @@ public:
   TByteBuffer Finish();
   // Calls that had no record (unknown to the writer, or missing their data).
   Integer Skipped() const { return FSkipped; }
+  // What drawing on the recording reaches, in its device pixels: the
+  // reference device widened to the frame.
+  TRect Reach() const;
 
 private:
   class TRefSurface;

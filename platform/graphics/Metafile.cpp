@@ -95,6 +95,8 @@ HENHMETAFILE CloseEnhMetaFile(HDC Dc) {
   return AddMetaFile(std::move(Mf));
 }
 
+bool IsMetafileDC(HDC Dc) { return WriterOf(Dc) != nullptr; }
+
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect) {
   return PlayEnhMetaFile(Dc, MetaFile, Rect, {});
 }

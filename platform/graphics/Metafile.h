@@ -67,8 +67,11 @@ bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPl
 // poly-polygon record right after such a comment goes to Draw the same way
 // (a poly-polygon's figures' points one after another), a fill the program
 // draws its own way. A
-// player that does not know the tag (another program's) draws the record;
-// played into another recording, the comment goes along with the record.
+// player that does not know the tag (another program's) draws the record.
+// Played into another recording, Draw draws into that recording (its
+// transform there is the new metafile's, at the new metafile's size) and the
+// comment is not passed on: a metafile that leaves the program holds the
+// drawing itself, not a comment only this process honours.
 // Only the metafiles this process recorded (closed from its own recording
 // DC, or copied from such a handle) have their comments handed to Draw, and
 // only for a record that can show on Dc: a metafile read from bytes or a
@@ -77,6 +80,9 @@ using TCommentedLineDrawer =
     std::function<bool(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count)>;
 // The drawer of Tag's lines from now on (a tag's first drawer stays).
 void RegisterCommentedLineDrawer(Cardinal Tag, TCommentedLineDrawer Draw);
+
+// Whether Dc records a metafile (CreateEnhMetaFile's DC).
+bool IsMetafileDC(HDC Dc);
 
 // Copies the header into Header (Size bytes at most); answers the header's
 // size, or 0 for an invalid handle.

@@ -647,8 +647,14 @@ void TPlotBlend::SetBlendRect(const TRect& Rect) {
 
 namespace {
 
-// What the layer holds where nothing was drawn on it.
-constexpr Cardinal LayerBlank = 0x00FE01FD;
+// What the layer holds where nothing was drawn on it: a colour, and in the
+// fourth byte a value no drawing writes there. Every drawing call writes 0
+// (or 255) into that byte of the pixels it sets, while a copy of a 32-bit
+// picture brings its own alpha, premultiplied (channels no greater than it,
+// as this colour's are not): only both together mean "nothing drawn", so
+// that a drawing of this very colour, or a picture's pixel of this alpha,
+// still counts as drawn.
+constexpr Byte LayerBlankBlue = 0xFE, LayerBlankGreen = 0x01, LayerBlankRed = 0xFD, LayerBlankAlpha = 0x5A;
 
 void CopyCanvasState(TCanvas* From, TCanvas* To) {
   To->Pen()->Assign(From->Pen());
@@ -668,12 +674,18 @@ void TPlotBlend::StartLayer(HDC Dc) {
   TCanvas* Target = FCanvas->Canvas();
   const Integer W = FRect.Right - FRect.Left, H = FRect.Bottom - FRect.Top;
   auto Layer = std::make_unique<TBitmap>();
-  Layer->SetPixelFormat(pf24bit);
+  Layer->SetPixelFormat(pf32bit);
   Layer->SetSize(W, H);
+  for (Integer Y = 0; Y < H; ++Y) {
+    Byte* P = static_cast<Byte*>(Layer->ScanLine(Y));
+    for (Integer X = 0; X < W; ++X, P += 4) {
+      P[0] = LayerBlankBlue;
+      P[1] = LayerBlankGreen;
+      P[2] = LayerBlankRed;
+      P[3] = LayerBlankAlpha;
+    }
+  }
   HDC L = Layer->Canvas()->Handle();
-  HBRUSH Blank = CreateSolidBrush(LayerBlank);
-  FillRect(L, {0, 0, W, H}, Blank);
-  DeleteObject(Blank);
   // The layer's pixels are the chart's units of the rectangle, turned as the
   // metafile's drawing is.
   SetWindowOrgEx(L, FRect.Left, FRect.Top);
@@ -704,26 +716,25 @@ void TPlotBlend::ApplyBlend(Integer Transparency) {
     std::unique_ptr<TBitmap> Layer = std::move(FLayer);
     if (!Target) return;
     const Integer W = Layer->Width(), H = Layer->Height();
-    TBitmap Clear;
-    Clear.SetPixelFormat(pf32bit);
-    Clear.SetSize(W, H);
+    // The layer made its own blend: opaque where drawn, clear elsewhere.
     for (Integer Y = 0; Y < H; ++Y) {
-      const Byte* From = static_cast<const Byte*>(Layer->ScanLine(Y));
-      Byte* To = static_cast<Byte*>(Clear.ScanLine(Y));
-      for (Integer X = 0; X < W; ++X, From += 3, To += 4) {
-        const Cardinal C = From[2] | (From[1] << 8) | (From[0] << 16);  // rows hold blue, green, red
-        const bool Drawn = C != LayerBlank;
-        To[0] = Drawn ? From[0] : 0;
-        To[1] = Drawn ? From[1] : 0;
-        To[2] = Drawn ? From[2] : 0;
-        To[3] = Drawn ? 255 : 0;
+      Byte* P = static_cast<Byte*>(Layer->ScanLine(Y));  // blue, green, red, the fourth byte
+      for (Integer X = 0; X < W; ++X, P += 4) {
+        const bool Blank = P[3] == LayerBlankAlpha && P[0] == LayerBlankBlue && P[1] == LayerBlankGreen &&
+                           P[2] == LayerBlankRed;
+        if (Blank) P[0] = P[1] = P[2] = P[3] = 0;
+        else P[3] = 255;
       }
     }
+    // Read from the layer's own pixels, without the chart's units.
+    HDC L = Layer->Canvas()->Handle();
+    ModifyWorldTransform(L, nullptr, MWT_IDENTITY);
+    SetWindowOrgEx(L, 0, 0);
     BLENDFUNCTION F;
     F.BlendOp = AC_SRC_OVER;
     F.SourceConstantAlpha = static_cast<Byte>(std::clamp(R((100 - Transparency) * 2.55), 0, 255));
     F.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(Target->Handle(), FRect.Left, FRect.Top, W, H, Clear.Canvas()->Handle(), 0, 0, W, H, F);
+    AlphaBlend(Target->Handle(), FRect.Left, FRect.Top, W, H, L, 0, 0, W, H, F);
     return;
   }
   if (!FValid || !FBackground || !FCanvas->Canvas()) return;

@@ -292,6 +292,33 @@ TEST(DxfFineDashes, PiecesCutForAPaintAreNotHeldAfterIt) {
   }
 }
 
+// Meta played over Frame into a new recording of Width x Height pixels,
+// and that recording's bytes read back (a file's: this program's comments
+// are not honoured there).
+std::unique_ptr<TMetafile> RerecordedAndReadBack(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height) {
+  TMetafile Out;
+  Out.SetWidth(Width);
+  Out.SetHeight(Height);
+  {
+    TMetafileCanvas Canvas(&Out, nullptr);
+    PlayEnhMetaFile(Canvas.Handle(), Meta.Handle(), Frame);
+    Canvas.Close();
+  }
+  std::vector<Byte> Bits(GetEnhMetaFileBits(Out.Handle(), 0, nullptr));
+  GetEnhMetaFileBits(Out.Handle(), static_cast<Cardinal>(Bits.size()), Bits.data());
+  auto Back = std::make_unique<TMetafile>();
+  Back->SetHandle(SetEnhMetaFileBits(static_cast<Cardinal>(Bits.size()), Bits.data()));
+  return Back;
+}
+
+// Meta shown over Frame on Width x Height pixels: played there, or played
+// into a new recording of that size (the chart's export) read back and
+// played.
+TFineDashPicture ShownAt(TMetafile& Meta, const TRect& Frame, Integer Width, Integer Height, bool Rerecorded) {
+  if (!Rerecorded) return PlayedAt(Meta, Frame, Width, Height);
+  return PlayedAt(*RerecordedAndReadBack(Meta, Frame, Width, Height), {0, 0, Width, Height}, Width, Height);
+}
+
 // The map records its background at some 33,000 pixels, where these
 // patterns are a hundred pixels and more long, and shows it at a thirtieth
 // of that, or zoomed in. The recording held every dash: shown at a pixel a
@@ -299,40 +326,44 @@ TEST(DxfFineDashes, PiecesCutForAPaintAreNotHeldAfterIt) {
 // pattern now: shown at a pixel a unit the line is whole, as the
 // continuous line's recording plays; at ten pixels a unit the dashes show
 // as a paint at that size draws them; zoomed in to forty, the part of the
-// picture the window shows has them.
+// picture the window shows has them. The same in a metafile the recording
+// is played into (the chart's export), read back as a file is, where the
+// comment of a line's pattern drew the whole line: it holds the dashes cut
+// at its own size.
 TEST(DxfFineDashes, TheMapsRecordingCutsItsDashesAtTheSizeItIsShown) {
-  for (const TFineDashCase& C : FineDashCases()) {
-    SCOPED_TRACE(C.Name);
-    auto Dashed = PictureOfDxfText(C.Drawing(true));
-    auto Continuous = PictureOfDxfText(C.Drawing(false));
-    std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
-    const TRect Fine = RectAtScale(*Dashed, 1);
-    EXPECT_TRUE(SamePixels(PlayedAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1),
-                           PlayedAt(*LineMeta, Fine, Fine.Right + 1, Fine.Bottom + 1), Fine))
-        << "shown at a pixel a unit";
+  for (const bool Rerecorded : {false, true})
+    for (const TFineDashCase& C : FineDashCases()) {
+      SCOPED_TRACE(std::string(C.Name) + (Rerecorded ? ", played into a new recording" : ", played"));
+      auto Dashed = PictureOfDxfText(C.Drawing(true));
+      auto Continuous = PictureOfDxfText(C.Drawing(false));
+      std::unique_ptr<TMetafile> DashedMeta = ExportAsTheMap(*Dashed), LineMeta = ExportAsTheMap(*Continuous);
+      const TRect Fine = RectAtScale(*Dashed, 1);
+      EXPECT_TRUE(SamePixels(ShownAt(*DashedMeta, Fine, Fine.Right + 1, Fine.Bottom + 1, Rerecorded),
+                             ShownAt(*LineMeta, Fine, Fine.Right + 1, Fine.Bottom + 1, Rerecorded), Fine))
+          << "shown at a pixel a unit";
 
-    const TRect Coarse = RectAtScale(*Dashed, 10);
-    const TFineDashPicture Shown = PlayedAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    const TFineDashPicture Line = PlayedAt(*LineMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1);
-    EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
-    EXPECT_GT(Shown.Inked, Line.Inked / 2);
-    const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
-    EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
+      const TRect Coarse = RectAtScale(*Dashed, 10);
+      const TFineDashPicture Shown = ShownAt(*DashedMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1, Rerecorded);
+      const TFineDashPicture Line = ShownAt(*LineMeta, Coarse, Coarse.Right + 1, Coarse.Bottom + 1, Rerecorded);
+      EXPECT_LT(Shown.Inked, Line.Inked * 85 / 100) << "the gaps show";
+      EXPECT_GT(Shown.Inked, Line.Inked / 2);
+      const TFineDashPicture Painted = PaintedAt(*Dashed, Coarse);
+      EXPECT_NEAR(Shown.Inked, Painted.Inked, Painted.Inked / 20) << "as a paint at that size draws them";
 
-    // Forty pixels a unit, the window on a point of the line.
-    TPoint On{-1, -1};
-    for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
-      for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
-        if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
-    ASSERT_GE(On.X, 0);
-    const TRect Deep = RectAtScale(*Dashed, 40);
-    const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
-    const TFineDashPicture Zoomed = PlayedAt(*DashedMeta, Window, 400, 400);
-    const TFineDashPicture ZoomedLine = PlayedAt(*LineMeta, Window, 400, 400);
-    EXPECT_GT(ZoomedLine.Inked, 200);
-    EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
-    EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
-  }
+      // Forty pixels a unit, the window on a point of the line.
+      TPoint On{-1, -1};
+      for (Integer Y = 0; Y <= Coarse.Bottom && On.X < 0; ++Y)
+        for (Integer X = 0; X <= Coarse.Right && On.X < 0; ++X)
+          if (Line.Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
+      ASSERT_GE(On.X, 0);
+      const TRect Deep = RectAtScale(*Dashed, 40);
+      const TRect Window{200 - 4 * On.X, 200 - 4 * On.Y, 200 - 4 * On.X + Deep.Right, 200 - 4 * On.Y + Deep.Bottom};
+      const TFineDashPicture Zoomed = ShownAt(*DashedMeta, Window, 400, 400, Rerecorded);
+      const TFineDashPicture ZoomedLine = ShownAt(*LineMeta, Window, 400, 400, Rerecorded);
+      EXPECT_GT(ZoomedLine.Inked, 200);
+      EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
+      EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
+    }
 }
 
 // A recording read from a file may hold any bytes in its comments: one that
@@ -527,6 +558,43 @@ TEST(DxfFineDashesHostileSizes, ReadPaintedAndExportedAtTheCostOfTheContinuousLi
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken, dashed against continuous";
     }
+  }
+}
+
+// The map's recording of 10^5 chords 700 units long on a 7.5-unit pattern
+// (93 patterns each, some three pixels in the recording), played into a new
+// recording of 1000 x 1000 pixels at ten pixels a unit (a chart zoomed in on
+// the plan, exported): only the dashes the new metafile shows are cut and
+// recorded (every dash of the drawing would be 10^7 pieces); bytes and
+// memory at most twice the continuous chords'.
+TEST(DxfFineDashesHostileSizes, TheMapsRecordingPlayedIntoAZoomedExportCostsWhatTheExportShows) {
+  long Bytes[2] = {}, Inked[2] = {};
+  TCost Cost[2];
+  for (const bool Dashed : {false, true}) {
+    SCOPED_TRACE(Dashed ? "dashed" : "continuous");
+    const size_t K = Dashed ? 1 : 0;
+    auto Image = PictureOfDxfText(FineDashZigzag(TFineDashShape::Chords, 100000, 700, 1, Dashed, 10));
+    std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
+    const TRect Zoomed = RectAtScale(*Image, 10);
+    const TRect Window{-3000, -500000, Zoomed.Right - 3000, Zoomed.Bottom - 500000};
+    // A hundred exports a run: each takes a few milliseconds.
+    Cost[K] = LeastOfThree([&] {
+      for (int Export = 0; Export < 100; ++Export) {
+        std::unique_ptr<TMetafile> Out = RerecordedAndReadBack(*Meta, Window, 1000, 1000);
+        Bytes[K] = static_cast<long>(GetEnhMetaFileBits(Out->Handle(), 0, nullptr));
+      }
+    });
+    Inked[K] = ShownAt(*Meta, Window, 1000, 1000, true).Inked;
+    const long Direct = ShownAt(*Meta, Window, 1000, 1000, false).Inked;
+    EXPECT_NEAR(Inked[K], Direct, Direct / 20) << "as the recording played on the screen";
+  }
+  EXPECT_LT(Inked[1], Inked[0] * 85 / 100) << "the gaps show";
+  EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "metafile bytes, dashed against continuous";
+  // The drawer looks at each of the 10^5 chords to find those shown (1.6 to
+  // 1.9 times the continuous chords' time; every dash cut took 7 times).
+  EXPECT_LT(Cost[1].Seconds, 3 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+  if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
+    EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth + (8L << 20)) << "bytes taken, dashed against continuous";
   }
 }
 

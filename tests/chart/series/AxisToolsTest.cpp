@@ -265,15 +265,10 @@ TEST(GridBandTool, TheChartsMetafileShowsOpaqueAndTransparentBandsAsTheScreen) {
   EXPECT_TRUE(ColorNear(Rig.Px(Blue, Y), static_cast<TColor>(RGB(127, 127, 255)), 3)) << "on the screen";
   EXPECT_EQ(Rig.Px(Red, Y), clRed);
   EXPECT_EQ(Rig.Px(First, Y), clRed);
-  std::unique_ptr<TMetafile> Meta(Rig.Chart->RenderMetafile(true, {0, 0, 220, 220}));
-  TBitmap Played;
-  Played.SetPixelFormat(pf24bit);
-  Played.SetSize(220, 220);
-  PatBlt(Played.Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
-  PlayEnhMetaFile(Played.Canvas()->Handle(), Meta->Handle(), {0, 0, 220, 220});
-  EXPECT_TRUE(ColorNear(static_cast<TColor>(Played.Image()->GetColor(Blue, Y)), Rig.Px(Blue, Y), 3));
-  EXPECT_EQ(static_cast<TColor>(Played.Image()->GetColor(Red, Y)), clRed);
-  EXPECT_EQ(static_cast<TColor>(Played.Image()->GetColor(First, Y)), clRed);
+  const std::unique_ptr<TBitmap> Played = Rig.ExportedAndPlayed();
+  EXPECT_TRUE(ColorNear(static_cast<TColor>(Played->Image()->GetColor(Blue, Y)), Rig.Px(Blue, Y), 3));
+  EXPECT_EQ(static_cast<TColor>(Played->Image()->GetColor(Red, Y)), clRed);
+  EXPECT_EQ(static_cast<TColor>(Played->Image()->GetColor(First, Y)), clRed);
 }
 
 TEST(AxisTools, ACustomAxisFreedUnderItsToolsLeavesNothingBehind) {

@@ -6,8 +6,11 @@
 #include "SeriesTestSupport.h"
 
 #include "chart/engine/panel/Chart.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 struct TToolRig {
@@ -49,6 +52,16 @@ struct TToolRig {
     Screen.Canvas()->Draw(0, 0, B.get());
   }
   TColor Px(Integer X, Integer Y) const { return static_cast<TColor>(Screen.Image()->GetColor(X, Y)); }
+  // The chart's metafile (its export) played over white.
+  std::unique_ptr<TBitmap> ExportedAndPlayed() const {
+    std::unique_ptr<TMetafile> Meta(Chart->RenderMetafile(true, {0, 0, 220, 220}));
+    auto Played = std::make_unique<TBitmap>();
+    Played->SetPixelFormat(pf24bit);
+    Played->SetSize(220, 220);
+    PatBlt(Played->Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
+    PlayEnhMetaFile(Played->Canvas()->Handle(), Meta->Handle(), {0, 0, 220, 220});
+    return Played;
+  }
   // Pixels where the screen differs from Other.
   Integer Differences(const TBitmap& Other) const {
     Integer N = 0;

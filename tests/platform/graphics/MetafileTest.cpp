@@ -882,7 +882,8 @@ TEST(Metafile, AClipExcludedUnderASkewedTransformCostsThePictureSize) {
 // before a polyline hands the polyline to the drawer the program registered,
 // which draws it its own way or leaves it as recorded. A record between the
 // two, or a tag nobody registered (another program's), leaves the polyline
-// as recorded; played into another recording, the comment goes along.
+// as recorded; played into another recording, the drawer draws there and
+// the new metafile holds its drawing, not the comment.
 TEST(Metafile, ACommentedPolylineGoesToItsProgramsDrawer) {
   constexpr Cardinal Tag = 0x454E494C;  // "LINE"
   static std::vector<std::vector<Byte>> Seen;
@@ -925,16 +926,24 @@ TEST(Metafile, ACommentedPolylineGoesToItsProgramsDrawer) {
   TTestSurface Plain(4, 4);
   const Byte Data[4] = {1, 2, 3, 4};
   EXPECT_FALSE(GdiComment(Plain.Dc, 4, Data));
-  // Played into a recording (a picture recorded over), the drawer is not
-  // asked there: the comment is recorded with the polyline.
+  // Played into a recording (a picture recorded over, an export), the
+  // drawer draws there: the new metafile holds the dots, and no comment,
+  // also for a player that knows nothing of the tag or a file read back.
   HENHMETAFILE First = Record(Tag, 1, false);
   HDC Again = CreateEnhMetaFile(nullptr, {}, &Frame);
+  Seen.clear();
   EXPECT_TRUE(PlayEnhMetaFile(Again, First, {0, 0, 40, 40}));
+  EXPECT_EQ(Seen.size(), 1U);
   HENHMETAFILE Copy = CloseEnhMetaFile(Again);
   DeleteEnhMetaFile(First);
+  const std::vector<Byte> CopyBits = BitsOf(Copy);
+  const Byte TagBytes[4] = {'L', 'I', 'N', 'E'};
+  EXPECT_EQ(std::search(CopyBits.begin(), CopyBits.end(), TagBytes, TagBytes + 4), CopyBits.end()) << "no comment";
   Seen.clear();
   EXPECT_EQ(Played(Copy), Own);
-  EXPECT_EQ(Seen.size(), 1U);
+  EXPECT_TRUE(Seen.empty());
+  EXPECT_EQ(Played(SetEnhMetaFileBits(static_cast<Cardinal>(CopyBits.size()), CopyBits.data())), Own)
+      << "read back";
 }
 
 // A program's comment may ask its drawer for any amount of work (a file of a
