@@ -22,18 +22,6 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-using TClock = std::chrono::steady_clock;
-double Since(TClock::time_point& T) {
-  const TClock::time_point Now = TClock::now();
-  const double S = std::chrono::duration<double>(Now - T).count();
-  T = Now;
-  return S;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 5) {
     std::fprintf(stderr, "usage: map_print_probe SIDE PDF [WIDTH HEIGHT]\n");
@@ -61,9 +49,10 @@ int main(int argc, char** argv) {
     M->ComputeLevels();
     M->RedrawMap(M.get());
     if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
-    TClock::time_point T = TClock::now();
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point ScreenStart = TClock::now();
     delete M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit);
-    const double Screen = Since(T);
+    const double Screen = std::chrono::duration<double>(TClock::now() - ScreenStart).count();
     std::unique_ptr<TForm> Form(CreateForm<TForm>(nullptr));
     Form->SetBounds(0, 0, 1100, 800);
     auto* Preview = new TPlotPreviewPanel(Form.get());
@@ -75,9 +64,9 @@ int main(int argc, char** argv) {
     TPrinter* P = Printer();
     P->SetResolution(300);
     P->SetOutputFileName(Pdf);
-    Since(T);
+    const TClock::time_point PrintStart = TClock::now();
     Preview->PrintPanels();
-    const double Print = Since(T);
+    const double Print = std::chrono::duration<double>(TClock::now() - PrintStart).count();
     std::printf("stations %d window %dx%d dots %s screen %.3f s print %.3f s pdf %ju bytes\n", Side * Side, Width,
                 Height, M->GridNodesThinned() ? "thinned" : "shown", Screen, Print,
                 static_cast<uintmax_t>(std::filesystem::file_size(Pdf)));
