@@ -176,6 +176,8 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
       if (!Curve->DashedAsOneChain()) break;
       Scratch = Curve->CurvePoints();
       if (Curve->Closed() && !Scratch.empty()) Scratch.push_back(Scratch.front());
+      // Recorded as the lines it runs along where it goes straight on.
+      if (Curve->PiecesAreStraight()) MergeStraightRuns(Scratch);
       Frame.DrawRecordedDashes(Curve, Lines, Scratch, {TcdDashPart{0, true}});
       Scratch.clear();
       return;

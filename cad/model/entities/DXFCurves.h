@@ -268,7 +268,7 @@ struct TcdCurveWalk {
   // Each run's parts start over at 0.
   std::vector<TcdDashPart>* Parts = nullptr;
   // With BandArcs, a dashed outline walk cuts no dashes on an arc that lies
-  // in one plane seen from above (not edge on), of any width: it gives the
+  // in one plane, at any tilt (edge on too), of any width: it gives the
   // arc's band whole, as a continuous walk does, and appends the arc to
   // BandArcs (its dashes are cut later, at another size: a recording when
   // played). Each run's arcs count their points from the run's start.
@@ -365,6 +365,10 @@ public:
   // the first point when Closed): a circle, arc, ellipse or spline; a
   // polyline's start over on each segment.
   virtual bool DashedAsOneChain() const { return false; }
+  // Whether the curve's pieces are straight lines (a spline of degree 1, or
+  // of control points on one line): where they go straight on, one after
+  // another, they are dashed as one line (MergeStraightRuns).
+  virtual bool PiecesAreStraight() const { return false; }
   // Frees the points (and dash pieces) of a curve made when drawn once they
   // are drawn, and the pieces of one whose pieces are cut when drawn; any
   // later use makes them again. Other curves keep theirs.
@@ -547,6 +551,7 @@ public:
   // recording or a device that cannot show them draws from the curve.
   void ApplyLineTypePattern() override;
   bool DashedAsOneChain() const override { return true; }
+  bool PiecesAreStraight() const override { return FStraight; }
 
   std::vector<TCADPoint3D> ControlPoints;
   std::vector<TCADPoint3D> FitPoints;
@@ -580,6 +585,9 @@ private:
 
   Integer FDegree = 3;
   Double FFitLength = 0;
+  // The curve of the control points is their polygon (degree 1, no knots)
+  // or lies on their line.
+  bool FStraight = false;
 };
 
 class TcdDXFCircle : public TcdDXFPolyline {

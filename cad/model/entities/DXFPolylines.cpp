@@ -422,6 +422,7 @@ void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
   FPatternIsCurve = false;
   FPiecesWhenDrawn = false;
   std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
+  if (PiecesAreStraight()) MergeStraightRuns(Chain);
   Lines.DashCurve(Chain, FOwnPattern.Items(), ClosedCurve);
 }
 
@@ -431,6 +432,7 @@ void TcdDXFPolyline::CutDrawnPieces() const {
   // but for that of a huge one.
   thread_local std::vector<TCADPoint3D> Chain;
   Chain = FCurvePoints;
+  if (PiecesAreStraight()) MergeStraightRuns(Chain);
   std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();
   CopiedScaledLines().DashCurve(Chain, Pieces, Closed());
   Pieces.shrink_to_fit();
@@ -853,12 +855,12 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   const size_t Pieces = Arc.size() - 2;
   const Double Radius = std::hypot(Pi.x - Centre.x, Pi.y - Centre.y);
   // An arc in one plane keeps its shape and its band's through a plan view
-  // (an ellipse where the plane is tilted, its band along the images of the
-  // radii): it can be dashed there, its pattern along the arc's own length.
-  // One whose z changes along it in a tilted plane, or whose plane is seen
-  // nearly edge on, is cut here.
-  const Double Normal = std::sqrt(FExtrusion.x * FExtrusion.x + FExtrusion.y * FExtrusion.y + FExtrusion.z * FExtrusion.z);
-  const bool Flat = !OCS || (Pi.z == Pj.z && std::fabs(FExtrusion.z) >= 1e-3 * Normal);
+  // (an ellipse where the plane is tilted, a thin one where it is seen
+  // nearly edge on, a line where it is seen edge on; its band along the
+  // images of the radii): it can be dashed there, its pattern along the
+  // arc's own length. One whose z changes along it in a tilted plane is cut
+  // here.
+  const bool Flat = !OCS || Pi.z == Pj.z;
   const bool Whole = !Lines || (BandArcs && Flat && Radius > 0);
   if (Whole) {
     const size_t From = Out.size();

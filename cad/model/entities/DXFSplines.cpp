@@ -9,6 +9,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/RtlMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,34 @@ TCADPoint3D EvaluateSpan(const std::vector<TCADPoint3D>& Points, const std::vect
   return {X / W, Y / W, Z / W};
 }
 
+// Whether the points lie on one line, within rounding: off the line through
+// the first and the one farthest from it by a billionth of their distance
+// at most (and a trillionth of the coordinates, as far off the origin as
+// they lie).
+bool OnOneLine(const std::vector<TCADPoint3D>& Points) {
+  if (Points.empty()) return true;
+  const TCADPoint3D& A = Points.front();
+  TCADPoint3D B = A;
+  Double Length = 0, Far = 0;
+  for (const TCADPoint3D& P : Points) {
+    if (!IsFinite(P)) return false;
+    Far = std::max({Far, std::fabs(P.x), std::fabs(P.y), std::fabs(P.z)});
+    if (Distance3D(A, P) > Length) {
+      Length = Distance3D(A, P);
+      B = P;
+    }
+  }
+  if (!(Length > 0) || !std::isfinite(Length)) return Length == 0;
+  const Double DX = (B.x - A.x) / Length, DY = (B.y - A.y) / Length, DZ = (B.z - A.z) / Length;
+  const Double Slack = 1e-9 * Length + 1e-12 * Far;
+  for (const TCADPoint3D& P : Points) {
+    const Double X = P.x - A.x, Y = P.y - A.y, Z = P.z - A.z;
+    // The length of (P - A) x D: P's distance from the line.
+    if (std::hypot(Y * DZ - Z * DY, Z * DX - X * DZ, X * DY - Y * DX) > Slack) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TcdDXFSpline::IsRational() const {
@@ -79,11 +108,13 @@ void TcdDXFSpline::AssignEntity(const TcdDXFEntity& Source) {
   Knots = S->Knots;
   Weights = S->Weights;
   FDegree = S->FDegree;
+  FStraight = S->FStraight;
 }
 
 void TcdDXFSpline::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
   FCurvePoints.clear();
+  FStraight = false;
   FExtrusion = {0, 0, 1};
   const Integer Parts = FConverter && FConverter->NumberOfSplineParts() > 0 ? FConverter->NumberOfSplineParts()
                                                                              : CADSplineSegments;
@@ -132,6 +163,7 @@ void TcdDXFSpline::RemakeCurve(bool Pieces) const {
 void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
   const size_t N = ControlPoints.size();
   if (N == 0) return;
+  FStraight = Knots.empty() || FDegree == 1 || OnOneLine(ControlPoints);
   if (Knots.empty()) {
     FCurvePoints = ControlPoints;
     return;

@@ -85,7 +85,32 @@ Int64 PatternsToPass(Double Pos, Double To, Double Pattern, Int64 Done, Int64 Wh
   return std::max<Int64>(0, std::min<Int64>(Whole - Done - 1, K < 9e18 ? static_cast<Int64>(K) : Whole));
 }
 
+// Whether B lies on the way from A to C, within rounding: between them, off
+// their line by a billionth of their distance at most (and a trillionth of
+// their coordinates, as far off the origin as they lie).
+bool OnTheWay(const TCADPoint3D& A, const TCADPoint3D& B, const TCADPoint3D& C) {
+  const Double ABx = B.x - A.x, ABy = B.y - A.y, ABz = B.z - A.z;
+  const Double BCx = C.x - B.x, BCy = C.y - B.y, BCz = C.z - B.z;
+  if (!(ABx * BCx + ABy * BCy + ABz * BCz >= 0)) return false;
+  const Double ACx = C.x - A.x, ACy = C.y - A.y, ACz = C.z - A.z;
+  const Double Length = std::sqrt(ACx * ACx + ACy * ACy + ACz * ACz);
+  // |AB x AC| is B's distance from the line times Length.
+  const Double Cx = ABy * ACz - ABz * ACy, Cy = ABz * ACx - ABx * ACz, Cz = ABx * ACy - ABy * ACx;
+  const Double Far = std::max({std::fabs(A.x), std::fabs(A.y), std::fabs(A.z), std::fabs(C.x), std::fabs(C.y),
+                               std::fabs(C.z)});
+  return std::sqrt(Cx * Cx + Cy * Cy + Cz * Cz) <= (1e-9 * Length + 1e-12 * Far) * Length;
+}
+
 }  // namespace
+
+void MergeStraightRuns(std::vector<TCADPoint3D>& Points) {
+  if (Points.size() < 3) return;
+  size_t Kept = 1;
+  for (size_t I = 1; I + 1 < Points.size(); ++I)
+    if (!OnTheWay(Points[Kept - 1], Points[I], Points[I + 1])) Points[Kept++] = Points[I];
+  Points[Kept++] = Points.back();
+  Points.resize(Kept);
+}
 
 Single TcdLines::ElementAt(Integer Index) const {
   CheckIndex(Index, ElementCount(), "TcdLines element");
@@ -120,16 +145,46 @@ bool TcdLines::IsFinerThan(Double Length) const {
   return P > 0 && P < Length;
 }
 
+Double TcdLines::UsedLength() const {
+  Double P = 0;
+  for (Integer I = 0; I < UsedElements(); ++I) P += std::fabs(Length(I));
+  return P;
+}
+
 Double TcdLines::Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation) {
   if (IsSolidPattern()) throw EListError(std::string("TcdLines.") + Operation + ": FTicks.Count <= 1");
   if (!Out.empty())
     throw EListError(std::string("TcdLines.") + Operation + ": DottedSingPts.Count > 0");
   FElementIndex = 0;
-  FUsed = 2 * (ElementCount() / 2);
-  Double P = 0;
-  for (Integer I = 0; I < FUsed; ++I) P += std::fabs(Length(I));
+  FUsed = UsedElements();
+  const Double P = UsedLength();
   FPatternLength = static_cast<Single>(P);
   return P;
+}
+
+bool TcdLines::KeepsSegmentWhole(const TCADPoint3D& A, const TCADPoint3D& B) const {
+  if (IsSolidPattern()) return true;
+  const Double P = UsedLength();
+  const Double L = Distance3D(A, B) / FScale;
+  // As DashSegment decides it (a segment of no length is a dot).
+  return L != 0 && (!(P > 0 && std::isfinite(P)) || TooManyPieces(L, P, UsedElements()));
+}
+
+bool TcdLines::KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const {
+  if (IsSolidPattern()) return true;
+  const Double P = UsedLength();
+  if (!(P > 0 && std::isfinite(P))) return true;
+  // As DashCurve decides it, over the chain without its repeated points.
+  Double Total = 0;
+  size_t Distinct = Count > 0 ? 1 : 0;
+  for (size_t I = 1; I < Count; ++I) {
+    if (Points[I] == Points[I - 1]) continue;
+    ++Distinct;
+    const Double L = Distance3D(Points[I - 1], Points[I]) / FScale;
+    if (TooManyPieces(L, P, UsedElements())) return true;
+    Total += L;
+  }
+  return Distinct > 1 && (!std::isfinite(Total) || TooManyChainPieces(Total, P, UsedElements(), Distinct));
 }
 
 void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out,
