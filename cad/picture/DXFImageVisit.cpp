@@ -46,11 +46,11 @@ Double MillimetresPerPixelOf(HDC Dc, Integer SizeIndex, Integer ResIndex) {
 // arc's plane seen edge on, the arc a line there) the shorter is moved
 // across the longer by a hundred-millionth of it, the least that the band
 // comment takes (its axes must span the plane) and far below any device's
-// pixel; the arc keeps the way it turns.
-void SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
+// pixel; the arc keeps the way it turns. False when they span the plane.
+bool SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
   const Double U = std::hypot(UX, UY), V = std::hypot(VX, VY);
   const Double Cross = UX * VY - UY * VX;
-  if (!(std::max(U, V) > 0) || std::fabs(Cross) > 1e-8 * U * V) return;
+  if (!(std::max(U, V) > 0) || std::fabs(Cross) > 1e-8 * U * V) return false;
   const Double Spread = (Cross < 0 ? -1e-8 : 1e-8) * std::max(U, V);
   if (U >= V) {
     VX -= UY / U * Spread;
@@ -59,6 +59,7 @@ void SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
     UX += VY / V * Spread;
     UY -= VX / V * Spread;
   }
+  return true;
 }
 
 // Whether the pattern of Lines, at Scale recording units to a unit of its
@@ -613,7 +614,15 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
     FHost.ToDevice3D(A.Start, S);
     FHost.ToDevice3D(A.Quarter, Q);
     Double UX = S.x - C.x, UY = S.y - C.y, VX = Q.x - C.x, VY = Q.y - C.y;
-    SpreadEdgeOnAxes(UX, UY, VX, VY);
+    // An arc seen edge on, a line in the recording, is centred on the
+    // recording's units as its band's points are rounded there: the player
+    // rounds its dashes' points within a hair of the line they lie on, on the
+    // band's side of a half unit (a background of no height is played
+    // stretched across that line thousands of times).
+    if (SpreadEdgeOnAxes(UX, UY, VX, VY)) {
+      C.x = TcdFrameState::DeviceCoordinate(C.x);
+      C.y = TcdFrameState::DeviceCoordinate(C.y);
+    }
     // A band as wide as its arc's diameter reaches the centre: no further.
     Recorded.push_back({C.x, C.y, UX, UY, VX, VY, A.Sweep, std::min(A.Half1 / A.Radius, 1.0),
                         std::min(A.Half2 / A.Radius, 1.0), static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
