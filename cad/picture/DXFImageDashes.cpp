@@ -228,6 +228,65 @@ private:
   TFigureBatch FLines;
 };
 
+// The dashes of a band of no width (a line recorded as a band is, Half1 and
+// Half2 0) drawn a batch at a time in the pen, each the line through its
+// pieces' ends; one within a logical unit is a single pixel. Dashes wholly
+// outside Window (when given) are passed over.
+class TDashLineBatch {
+public:
+  TDashLineBatch(HDC Dc, const TcdDashWindow* Window) : FDc(Dc), FColor(PenColorOf(Dc)), FBounded(Window != nullptr) {
+    if (Window) FWindow = *Window;
+  }
+  ~TDashLineBatch() { Flush(); }
+  TDashLineBatch(const TDashLineBatch&) = delete;
+  TDashLineBatch& operator=(const TDashLineBatch&) = delete;
+
+  // The next point of a dash; Starts for the first of a dash.
+  void Add(bool Starts, Double X, Double Y) {
+    if (Starts) EndDash();
+    FLine.push_back({Logical(X), Logical(Y)});
+  }
+
+  void Flush() {
+    EndDash();
+    if (FCounts.empty()) return;
+    PolyPolyline(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    FPoints.clear();
+    FCounts.clear();
+  }
+
+private:
+  void EndDash() {
+    if (FLine.empty()) return;
+    Integer X0 = FLine[0].X, X1 = X0, Y0 = FLine[0].Y, Y1 = Y0;
+    for (const TPoint& P : FLine) {
+      X0 = std::min(X0, P.X);
+      X1 = std::max(X1, P.X);
+      Y0 = std::min(Y0, P.Y);
+      Y1 = std::max(Y1, P.Y);
+    }
+    if (FBounded && (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom)) {
+      FLine.clear();
+      return;
+    }
+    if (X0 == X1 && Y0 == Y1) {
+      SetPixel(FDc, X0, Y0, FColor);
+    } else {
+      FPoints.insert(FPoints.end(), FLine.begin(), FLine.end());
+      FCounts.push_back(static_cast<Integer>(FLine.size()));
+      if (FPoints.size() >= BatchPoints) Flush();
+    }
+    FLine.clear();
+  }
+
+  HDC FDc;
+  COLORREF FColor;
+  bool FBounded;
+  TcdDashWindow FWindow;
+  std::vector<TPoint> FLine, FPoints;
+  std::vector<Integer> FCounts;
+};
+
 // The arcs of a band's comment, read and checked.
 struct TBandComment {
   TcdLines Lines;
@@ -433,6 +492,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
   }
   if (AllFine) return false;
   TDashBatch Batch(Dc, Play.Cut());
+  TDashLineBatch LineBatch(Dc, Play.Cut());
   std::vector<TCADPoint3D> Chain, Pieces;
   for (size_t ArcIndex = 0; ArcIndex < Comment.Arcs.size(); ++ArcIndex) {
     const TRecordedBandArc& A = Comment.Arcs[ArcIndex];
@@ -463,7 +523,18 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     // all meet at its centre). An arc whose pattern repeats within two
     // pixels all along it is filled whole.
     const Double Inner = 2 / (Comment.Lines.Period() * Play.Most);
-    const bool Split = 1 - std::min(A.Half1, A.Half2) < Inner;
+    // A band of no width is a line: its dashes (or the whole of it) drawn
+    // in the pen.
+    const bool Line = A.Half1 == 0 && A.Half2 == 0;
+    const bool Split = !Line && 1 - std::min(A.Half1, A.Half2) < Inner;
+    if (Line && Fine[ArcIndex]) {
+      for (size_t K = 0; K < Chain.size(); ++K) {
+        Double X = 0, Y = 0, RX = 0, RY = 0;
+        OnArc(Chain[K], X, Y, RX, RY);
+        LineBatch.Add(K == 0, X, Y);
+      }
+      continue;
+    }
     if (Split || Fine[ArcIndex])
       for (size_t K = 0; K < Chain.size(); ++K) {
         Double X = 0, Y = 0, RX = 0, RY = 0;
@@ -513,7 +584,10 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
         H += (A.Half2 - A.Half1) * std::clamp(T / A.Sweep, 0.0, 1.0);
       }
       const Double In = Split ? 1 - Inner : H;
-      Batch.Add(Starts, {X + H * RX, Y + H * RY, 0}, {X - In * RX, Y - In * RY, 0});
+      if (Line)
+        LineBatch.Add(Starts, X, Y);
+      else
+        Batch.Add(Starts, {X + H * RX, Y + H * RY, 0}, {X - In * RX, Y - In * RY, 0});
     };
     for (size_t K = 0; K + 1 < Pieces.size(); K += 2) {
       const bool Goes = K > 0 && Pieces[K].x == Pieces[K - 1].x && Pieces[K].y == Pieces[K - 1].y;

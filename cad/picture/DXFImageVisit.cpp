@@ -557,7 +557,43 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines) const {
 void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
                                          const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
   const Double Scale = RecordedDashScale(Lines);
-  if (!(Scale > 0) || Parts.empty() || Points.empty()) return;
+  if (!(Scale > 0) || Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  const std::vector<TPoint>& Device = FState.PointBuffer;
+  const Integer Count = static_cast<Integer>(Device.size());
+  // A figure whose parts the pattern keeps whole at every size (lines longer
+  // than 1,000 patterns) is its polyline alone, as a continuous one is.
+  std::vector<Byte> Comment;
+  if (!PartsKeptWhole(Lines, Scale, Device, FRecordedParts)) {
+    RegisterRecordedDashes();
+    Comment = RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
+  }
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+    // The comment right before its polyline: the selection matrix takes
+    // the line.
+    if (!Matrix && !Comment.empty()) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    Polyline(Dc, Device.data(), Count);
+  });
+}
+
+void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                          const std::vector<TCADPoint3D>& Points, const std::vector<TcdBandArc>& Arcs) {
+  std::vector<TcdDashPart> Parts;
+  for (const TcdBandArc& A : Arcs) Parts.push_back({A.First, true});
+  const std::vector<Byte> Comment = BandArcsComment(Lines, Arcs);
+  if (Comment.empty()) {
+    DrawRecordedDashes(Entity, Lines, Points, Parts);
+    return;
+  }
+  if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  const std::vector<TPoint>& Device = FState.PointBuffer;
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+    if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    Polyline(Dc, Device.data(), static_cast<Integer>(Device.size()));
+  });
+}
+
+bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
+                                            const std::vector<TcdDashPart>& Parts) {
   // The device points as a chain's (points on the pixel of the ones before
   // are passed over), but for the points where parts start and the last.
   std::vector<TPoint>& Device = FState.PointBuffer;
@@ -582,22 +618,9 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
   if (Device.size() < 2) {
     const TPoint Dot = Device.front();
     FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
-    return;
+    return false;
   }
-  const Integer Count = static_cast<Integer>(Device.size());
-  // A figure whose parts the pattern keeps whole at every size (lines longer
-  // than 1,000 patterns) is its polyline alone, as a continuous one is.
-  std::vector<Byte> Comment;
-  if (!PartsKeptWhole(Lines, Scale, Device, FRecordedParts)) {
-    RegisterRecordedDashes();
-    Comment = RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
-  }
-  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
-    // The comment right before its polyline: the selection matrix takes
-    // the line.
-    if (!Matrix && !Comment.empty()) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
-    Polyline(Dc, Device.data(), Count);
-  });
+  return true;
 }
 
 std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const {

@@ -273,6 +273,12 @@ struct TcdCurveWalk {
   // BandArcs (its dashes are cut later, at another size: a recording when
   // played). Each run's arcs count their points from the run's start.
   std::vector<TcdBandArc>* BandArcs = nullptr;
+  // With Parts, a walk over the curve of a wide polyline gives the arcs
+  // whose band a walk over its outline gives whole (GivesBandArcWhole) as
+  // no part: their points go into the run all the same, each arc into
+  // LineArcs (its half widths 0), so that the line is recorded with the
+  // arcs as the band is (its pattern along each arc's own length).
+  std::vector<TcdBandArc>* LineArcs = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -457,6 +463,14 @@ protected:
   // (TcdCurveWalk::BandArcs).
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
                                std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr) const;
+  // Whether the segment from drawn vertex I (First: the first drawn one) is
+  // an arc whose band a walk with BandArcs gives whole: a wide arc in one
+  // plane.
+  bool GivesBandArcWhole(size_t I, size_t First) const;
+  // The arc of the segment from vertex I to vertex J as a walk gives it
+  // whole (centre, start and quarter point in drawing units), of the half
+  // widths H1 and H2 and in Parts pieces.
+  TcdBandArc BandArcOf(size_t I, size_t J, Double H1, Double H2, Integer Parts) const;
   // The first vertex that is a point of the curve (the vertex count when
   // none is).
   size_t FirstDrawnVertex() const;
