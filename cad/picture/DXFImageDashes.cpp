@@ -271,12 +271,13 @@ private:
     }
     if (X0 == X1 && Y0 == Y1) {
       SetPixel(FDc, X0, Y0, FColor);
-    } else {
-      FPoints.insert(FPoints.end(), FLine.begin(), FLine.end());
-      FCounts.push_back(static_cast<Integer>(FLine.size()));
-      if (FPoints.size() >= BatchPoints) Flush();
+      FLine.clear();
+      return;
     }
+    FPoints.insert(FPoints.end(), FLine.begin(), FLine.end());
+    FCounts.push_back(static_cast<Integer>(FLine.size()));
     FLine.clear();
+    if (FPoints.size() >= BatchPoints) Flush();
   }
 
   HDC FDc;

@@ -95,6 +95,20 @@ TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
   return P;
 }
 
+// The text of a finding of the test data whose layer draws the line type
+// of LayerType ("\n6\nNAME\n"), and of its twin, the same layer drawing
+// CONTINUOUS: the twin's first.
+std::array<std::string, 2> FindingAndTwin(const char* Name, const std::string& LayerType) {
+  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(Finding.empty()) << Name;
+  std::string Twin = Finding;
+  const size_t At = Twin.find(LayerType);
+  EXPECT_NE(At, std::string::npos) << Name;
+  if (At != std::string::npos) Twin.replace(At, LayerType.size(), "\n6\nCONTINUOUS\n");
+  return {Twin, Finding};
+}
+
 bool SameBandPixels(const TWidePicture& A, const TWidePicture& B) {
   TCanvas* CA = A.Bitmap->Canvas();
   TCanvas* CB = B.Bitmap->Canvas();
@@ -316,16 +330,30 @@ TEST(DxfWidePolyline, ABandSeenEdgeOnShowsAsAThinStripOnTheMap) {
     EXPECT_TRUE(SameBandPixels(Fine, PlayedAt(*BandMeta, {0, 0, 100, 100}, 101, 101))) << "the twin's strip";
     EXPECT_LT(Fine.Inked, 250) << "a thin strip";
     // Forty pixels a unit, 400 x 400 pixels about the middle of the arc:
-    // dashes of 20 pixels, gaps of 10 (the centre line's dashes, cut along
-    // the strip, lie over them).
+    // dashes of 20 pixels, gaps of 10 where the strip is thinnest.
     const TRect Deep{200 - 40 * C.Middle.X, 200 - 40 * C.Middle.Y, 200 - 40 * C.Middle.X + 4000,
                      200 - 40 * C.Middle.Y + 4000};
     const TWidePicture Zoomed = PlayedAt(*DashedMeta, Deep, 400, 400);
     const TWidePicture ZoomedBand = PlayedAt(*BandMeta, Deep, 400, 400);
     EXPECT_GE(ZoomedBand.Inked, 400);
+    EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 9 / 10) << "the gaps show zoomed in";
     EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
     EXPECT_EQ(InkedAPixelOff(Zoomed, ZoomedBand), 0) << "ink off the strip";
   }
+  // The finding of 1,000 half circles in an upright plane (a strip along
+  // y), played as the map does across 1920 x 1080 pixels and zoomed in ten
+  // times on its middle: millions of dashes, in batches, on the strip.
+  const std::array<std::string, 2> Finding = FindingAndTwin("edge_on_wide_dashed_band.dxf", "\n6\nDASHX\n");
+  auto ZoomedIn = [](const std::string& Text) {
+    auto Image = PictureOfDxfText(Text);
+    Integer W = 0, H = 0;
+    ExportSizeAsTheMap(*Image, 1000000, W, H);
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+    return PlayedAt(*Meta, {-8640, -4860, 10560, 5940}, 1920, 1080);
+  };
+  const TWidePicture Strip = ZoomedIn(Finding[0]), Shown = ZoomedIn(Finding[1]);
+  EXPECT_GT(Shown.Inked, Strip.Inked / 2);
+  EXPECT_EQ(InkedAPixelOff(Shown, Strip), 0) << "ink off the finding's strip";
 }
 
 // 10^5 half circles 1000 units wide, one unit apart, of width 2: on a layer
@@ -403,17 +431,6 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
 // stretched across the thin strip they show, a band's dashes were cut
 // where they could not show along it.
 TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContinuousTwins) {
-  // The findings' layer L draws dashed; their twins' the same layer CONTINUOUS.
-  auto FindingAndTwin = [](const char* Name, const std::string& LayerType) {
-    std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
-    const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-    EXPECT_FALSE(Finding.empty()) << Name;
-    std::string Twin = Finding;
-    const size_t At = Twin.find(LayerType);
-    EXPECT_NE(At, std::string::npos) << Name;
-    if (At != std::string::npos) Twin.replace(At, LayerType.size(), "\n6\nCONTINUOUS\n");
-    return std::array<std::string, 2>{Twin, Finding};
-  };
   const struct {
     const char* Name;
     std::array<std::string, 2> Texts;  // the twin's, the band's
