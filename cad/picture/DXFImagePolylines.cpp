@@ -174,10 +174,8 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
       return;
     case TcdDashWay::Recorded:
       if (!Curve->DashedAsOneChain()) break;
-      Scratch = Curve->CurvePoints();
+      Scratch = Curve->DashedChainPoints();
       if (Curve->Closed() && !Scratch.empty()) Scratch.push_back(Scratch.front());
-      // Recorded as the lines it runs along where it goes straight on.
-      if (Curve->PiecesAreStraight()) MergeStraightRuns(Scratch);
       Frame.DrawRecordedDashes(Curve, Lines, Scratch, {TcdDashPart{0, true}});
       Scratch.clear();
       return;

@@ -371,10 +371,10 @@ public:
   // the first point when Closed): a circle, arc, ellipse or spline; a
   // polyline's start over on each segment.
   virtual bool DashedAsOneChain() const { return false; }
-  // Whether the curve's pieces are straight lines (a spline of degree 1, or
-  // of control points on one line): where they go straight on, one after
-  // another, they are dashed as one line (MergeStraightRuns).
-  virtual bool PiecesAreStraight() const { return false; }
+  // The points a curve dashed as one chain is cut along: its curve points,
+  // or fewer where its pieces are straight lines (a spline of degree 1, or
+  // of control points on one line: the lines of its spans).
+  virtual const std::vector<TCADPoint3D>& DashedChainPoints() const { return CurvePoints(); }
   // Frees the points (and dash pieces) of a curve made when drawn once they
   // are drawn, and the pieces of one whose pieces are cut when drawn; any
   // later use makes them again. Other curves keep theirs.
@@ -565,7 +565,10 @@ public:
   // recording or a device that cannot show them draws from the curve.
   void ApplyLineTypePattern() override;
   bool DashedAsOneChain() const override { return true; }
-  bool PiecesAreStraight() const override { return FStraight; }
+  // A straight one is cut along the lines of its spans (each a line where
+  // it goes straight on): as LINEs of those spans are, a line longer than
+  // 1,000 patterns continuous.
+  const std::vector<TCADPoint3D>& DashedChainPoints() const override;
 
   std::vector<TCADPoint3D> ControlPoints;
   std::vector<TCADPoint3D> FitPoints;
@@ -595,13 +598,17 @@ protected:
 
 private:
   void EvaluateControlPoints(Integer Parts);
+  // FStraightChain of the curve points whose spans start at Spans (the
+  // first span's at the curve's start).
+  void MakeStraightChain(const std::vector<size_t>& Spans);
   void InterpolateFitPoints(Integer Parts);
 
   Integer FDegree = 3;
   Double FFitLength = 0;
-  // The curve of the control points is their polygon (degree 1, no knots)
-  // or lies on their line.
-  bool FStraight = false;
+  // The points of the curve without those where it goes straight on within
+  // a span, when every span is straight (degree 1, or control points on
+  // one line) and that leaves out any; else empty.
+  std::vector<TCADPoint3D> FStraightChain;
 };
 
 class TcdDXFCircle : public TcdDXFPolyline {

@@ -421,8 +421,7 @@ void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
   FOwnPattern.clear();
   FPatternIsCurve = false;
   FPiecesWhenDrawn = false;
-  std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
-  if (PiecesAreStraight()) MergeStraightRuns(Chain);
+  std::vector<TCADPoint3D> Chain = DashedChainPoints();  // dashing drops repeated points
   Lines.DashCurve(Chain, FOwnPattern.Items(), ClosedCurve);
 }
 
@@ -431,8 +430,7 @@ void TcdDXFPolyline::CutDrawnPieces() const {
   // Dashing drops repeated points: it works on a copy, kept between curves
   // but for that of a huge one.
   thread_local std::vector<TCADPoint3D> Chain;
-  Chain = FCurvePoints;
-  if (PiecesAreStraight()) MergeStraightRuns(Chain);
+  Chain = DashedChainPoints();
   std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();
   CopiedScaledLines().DashCurve(Chain, Pieces, Closed());
   Pieces.shrink_to_fit();

@@ -85,32 +85,7 @@ Int64 PatternsToPass(Double Pos, Double To, Double Pattern, Int64 Done, Int64 Wh
   return std::max<Int64>(0, std::min<Int64>(Whole - Done - 1, K < 9e18 ? static_cast<Int64>(K) : Whole));
 }
 
-// Whether B lies on the way from A to C, within rounding: between them, off
-// their line by a billionth of their distance at most (and a trillionth of
-// their coordinates, as far off the origin as they lie).
-bool OnTheWay(const TCADPoint3D& A, const TCADPoint3D& B, const TCADPoint3D& C) {
-  const Double ABx = B.x - A.x, ABy = B.y - A.y, ABz = B.z - A.z;
-  const Double BCx = C.x - B.x, BCy = C.y - B.y, BCz = C.z - B.z;
-  if (!(ABx * BCx + ABy * BCy + ABz * BCz >= 0)) return false;
-  const Double ACx = C.x - A.x, ACy = C.y - A.y, ACz = C.z - A.z;
-  const Double Length = std::sqrt(ACx * ACx + ACy * ACy + ACz * ACz);
-  // |AB x AC| is B's distance from the line times Length.
-  const Double Cx = ABy * ACz - ABz * ACy, Cy = ABz * ACx - ABx * ACz, Cz = ABx * ACy - ABy * ACx;
-  const Double Far = std::max({std::fabs(A.x), std::fabs(A.y), std::fabs(A.z), std::fabs(C.x), std::fabs(C.y),
-                               std::fabs(C.z)});
-  return std::sqrt(Cx * Cx + Cy * Cy + Cz * Cz) <= (1e-9 * Length + 1e-12 * Far) * Length;
-}
-
 }  // namespace
-
-void MergeStraightRuns(std::vector<TCADPoint3D>& Points) {
-  if (Points.size() < 3) return;
-  size_t Kept = 1;
-  for (size_t I = 1; I + 1 < Points.size(); ++I)
-    if (!OnTheWay(Points[Kept - 1], Points[I], Points[I + 1])) Points[Kept++] = Points[I];
-  Points[Kept++] = Points.back();
-  Points.resize(Kept);
-}
 
 Single TcdLines::ElementAt(Integer Index) const {
   CheckIndex(Index, ElementCount(), "TcdLines element");

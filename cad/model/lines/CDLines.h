@@ -101,13 +101,5 @@ struct TcdDashPart {
   bool Chain = false;
 };
 
-// Takes out of a chain the points where it goes straight on (one after the
-// other along one line, within rounding): the segments DashCurve cuts, as
-// the straight lines the chain runs along (a spline of degree 1, or of
-// control points on one line, is dashed as those lines are: a line longer
-// than 1,000 patterns stays continuous). A point where the chain turns, or
-// turns back on its line, stays.
-void MergeStraightRuns(std::vector<TCADPoint3D>& Points);
-
 // The shared continuous pattern.
 const TcdLines& CADSolidLines();
