@@ -228,66 +228,6 @@ private:
   TFigureBatch FLines;
 };
 
-// The dashes of a band of no width (a line recorded as a band is, Half1 and
-// Half2 0) drawn a batch at a time in the pen, each the line through its
-// pieces' ends; one within a logical unit is a single pixel. Dashes wholly
-// outside Window (when given) are passed over.
-class TDashLineBatch {
-public:
-  TDashLineBatch(HDC Dc, const TcdDashWindow* Window) : FDc(Dc), FColor(PenColorOf(Dc)), FBounded(Window != nullptr) {
-    if (Window) FWindow = *Window;
-  }
-  ~TDashLineBatch() { Flush(); }
-  TDashLineBatch(const TDashLineBatch&) = delete;
-  TDashLineBatch& operator=(const TDashLineBatch&) = delete;
-
-  // The next point of a dash; Starts for the first of a dash.
-  void Add(bool Starts, Double X, Double Y) {
-    if (Starts) EndDash();
-    FLine.push_back({Logical(X), Logical(Y)});
-  }
-
-  void Flush() {
-    EndDash();
-    if (FCounts.empty()) return;
-    PolyPolyline(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
-    FPoints.clear();
-    FCounts.clear();
-  }
-
-private:
-  void EndDash() {
-    if (FLine.empty()) return;
-    Integer X0 = FLine[0].X, X1 = X0, Y0 = FLine[0].Y, Y1 = Y0;
-    for (const TPoint& P : FLine) {
-      X0 = std::min(X0, P.X);
-      X1 = std::max(X1, P.X);
-      Y0 = std::min(Y0, P.Y);
-      Y1 = std::max(Y1, P.Y);
-    }
-    if (FBounded && (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom)) {
-      FLine.clear();
-      return;
-    }
-    if (X0 == X1 && Y0 == Y1) {
-      SetPixel(FDc, X0, Y0, FColor);
-      FLine.clear();
-      return;
-    }
-    FPoints.insert(FPoints.end(), FLine.begin(), FLine.end());
-    FCounts.push_back(static_cast<Integer>(FLine.size()));
-    FLine.clear();
-    if (FPoints.size() >= BatchPoints) Flush();
-  }
-
-  HDC FDc;
-  COLORREF FColor;
-  bool FBounded;
-  TcdDashWindow FWindow;
-  std::vector<TPoint> FLine, FPoints;
-  std::vector<Integer> FCounts;
-};
-
 // The arcs of a band's comment, read and checked.
 struct TBandComment {
   TcdLines Lines;
@@ -335,57 +275,64 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
 // The dashes of a band filled a batch at a time, each the polygon of its
 // pieces' outer ends forward and inner ends back (one figure however many
 // pieces of the arc it spans), all turning the same way, so that the
-// winding rule fills where any of them lies.
+// winding rule fills where any of them lies. Those of a band of no width
+// (a line recorded as a band is) are drawn in the pen, each the line
+// through its pieces' ends, one within a logical unit a single pixel.
 class TDashBatch {
 public:
   // Dashes wholly outside Window (when given) are passed over.
-  TDashBatch(HDC Dc, const TcdDashWindow* Window)
-      : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)), FBounded(Window != nullptr) {
+  TDashBatch(HDC Dc, const TcdDashWindow* Window, bool Lines)
+      : FDc(Dc), FLines(Lines), FOldMode(Lines ? 0 : SetPolyFillMode(Dc, WINDING)), FColor(PenColorOf(Dc)),
+        FBounded(Window != nullptr) {
     if (Window) FWindow = *Window;
   }
   ~TDashBatch() {
     Flush();
-    SetPolyFillMode(FDc, FOldMode);
+    if (!FLines) SetPolyFillMode(FDc, FOldMode);
   }
   TDashBatch(const TDashBatch&) = delete;
   TDashBatch& operator=(const TDashBatch&) = delete;
 
-  // The sides of the next end of a dash; Starts for the first of a dash.
+  // The sides of the next end of a dash (a line's: Out alone); Starts for
+  // the first of a dash.
   void Add(bool Starts, const TCADPoint3D& Out, const TCADPoint3D& In) {
     if (Starts) EndDash();
     FOut.push_back({Logical(Out.x), Logical(Out.y)});
-    FIn.push_back({Logical(In.x), Logical(In.y)});
+    if (!FLines) FIn.push_back({Logical(In.x), Logical(In.y)});
   }
 
   void Flush() {
     EndDash();
     if (FCounts.empty()) return;
-    PolyPolygon(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    if (FLines)
+      PolyPolyline(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    else
+      PolyPolygon(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
     FPoints.clear();
     FCounts.clear();
   }
 
 private:
   void EndDash() {
-    if (FOut.size() < 2) {
+    if (FOut.size() < (FLines ? 1 : 2)) {
       FOut.clear();
       FIn.clear();
       return;
     }
-    if (FBounded) {
-      Integer X0 = FOut[0].X, X1 = X0, Y0 = FOut[0].Y, Y1 = Y0;
-      for (const std::vector<TPoint>* Side : {&FOut, &FIn})
-        for (const TPoint& P : *Side) {
-          X0 = std::min(X0, P.X);
-          X1 = std::max(X1, P.X);
-          Y0 = std::min(Y0, P.Y);
-          Y1 = std::max(Y1, P.Y);
-        }
-      if (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom) {
-        FOut.clear();
-        FIn.clear();
-        return;
+    Integer X0 = FOut[0].X, X1 = X0, Y0 = FOut[0].Y, Y1 = Y0;
+    for (const std::vector<TPoint>* Side : {&FOut, &FIn})
+      for (const TPoint& P : *Side) {
+        X0 = std::min(X0, P.X);
+        X1 = std::max(X1, P.X);
+        Y0 = std::min(Y0, P.Y);
+        Y1 = std::max(Y1, P.Y);
       }
+    const bool Off = FBounded && (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom);
+    if (Off || (FLines && X0 == X1 && Y0 == Y1)) {
+      if (!Off) SetPixel(FDc, X0, Y0, FColor);
+      FOut.clear();
+      FIn.clear();
+      return;
     }
     const size_t Start = FPoints.size();
     FPoints.insert(FPoints.end(), FOut.begin(), FOut.end());
@@ -393,7 +340,7 @@ private:
     FOut.clear();
     FIn.clear();
     Double Twice = 0;
-    for (size_t K = Start; K < FPoints.size(); ++K) {
+    for (size_t K = Start; !FLines && K < FPoints.size(); ++K) {
       const TPoint &A = FPoints[K], &B = FPoints[K + 1 < FPoints.size() ? K + 1 : Start];
       Twice += static_cast<Double>(A.X) * B.Y - static_cast<Double>(B.X) * A.Y;
     }
@@ -403,7 +350,9 @@ private:
   }
 
   HDC FDc;
+  bool FLines;
   Integer FOldMode;
+  COLORREF FColor;
   bool FBounded;
   TcdDashWindow FWindow;
   std::vector<TPoint> FOut, FIn, FPoints;
@@ -492,8 +441,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
-  TDashBatch Batch(Dc, Play.Cut());
-  TDashLineBatch LineBatch(Dc, Play.Cut());
+  TDashBatch Batch(Dc, Play.Cut(), false), LineBatch(Dc, Play.Cut(), true);
   std::vector<TCADPoint3D> Chain, Pieces;
   for (size_t ArcIndex = 0; ArcIndex < Comment.Arcs.size(); ++ArcIndex) {
     const TRecordedBandArc& A = Comment.Arcs[ArcIndex];
@@ -532,7 +480,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
       for (size_t K = 0; K < Chain.size(); ++K) {
         Double X = 0, Y = 0, RX = 0, RY = 0;
         OnArc(Chain[K], X, Y, RX, RY);
-        LineBatch.Add(K == 0, X, Y);
+        LineBatch.Add(K == 0, {X, Y, 0}, {});
       }
       continue;
     }
@@ -586,7 +534,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
       }
       const Double In = Split ? 1 - Inner : H;
       if (Line)
-        LineBatch.Add(Starts, X, Y);
+        LineBatch.Add(Starts, {X, Y, 0}, {});
       else
         Batch.Add(Starts, {X + H * RX, Y + H * RY, 0}, {X - In * RX, Y - In * RY, 0});
     };
