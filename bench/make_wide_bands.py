@@ -7,10 +7,18 @@ shows, and their continuous twins, for bench/compare_wide_bands.sh.
             zigzagging between x = 0 and x = 1000 one unit up each, of the
             constant width 1000 (the band reaches the arcs' centres);
             tilted: the same half circles of width 2 in a plane tilted out of
-            the drawing's (extrusion 0, 0.6, 0.8);
+            the drawing's (extrusion 0, 0.6, 0.8); edgeon: in a plane seen
+            edge on (extrusion 0, -1, 0: a thin strip along x); nearedge: in
+            a plane tilted to a thousandth of edge on (extrusion 0.8, 0,
+            0.0008: thin ellipses along y);
             rings: N closed LWPOLYLINEs of two half circles each about the
             origin, radius 300 + 0.01 i, of width 2, the pattern scaled to 3
-            units ($LTSCALE 4)
+            units ($LTSCALE 4);
+            splines: N SPLINEs of degree 1 through three control points on
+            one line, (x, 0), (x + 600, 5), (x + 1200, 10) with x = 0.013 i
+            (no width: the straight splines of
+            ../shared/findings/straight-dashed-splines.dxf with a middle
+            point); lines: the same pieces as two LINEs each
         LAYER dashed: the layer's line type is DASHED (dash 0.5, gap 0.25);
             continuous: the layer draws CONTINUOUS
 
@@ -34,7 +42,21 @@ def main():
         out.write("0\nENDTAB\n0\nENDSEC\n")
         out.write("0\nSECTION\n2\nENTITIES\n")
         lines = []
-        if shape == "rings":
+        if shape in ("splines", "lines"):
+            for i in range(count):
+                x = 0.013 * i
+                points = [(x, 0), (x + 600, 5), (x + 1200, 10)]
+                if shape == "splines":
+                    lines.append("0\nSPLINE\n8\nROUTE\n70\n8\n71\n1\n72\n5\n73\n3\n74\n0\n"
+                                 "40\n0\n40\n0\n40\n1\n40\n2\n40\n2\n" +
+                                 "".join("10\n%r\n20\n%r\n30\n0\n" % p for p in points))
+                else:
+                    for a, b in zip(points, points[1:]):
+                        lines.append("0\nLINE\n8\nROUTE\n10\n%r\n20\n%r\n30\n0\n11\n%r\n21\n%r\n31\n0\n" % (a + b))
+                if len(lines) > 4096:
+                    out.write("".join(lines))
+                    lines = []
+        elif shape == "rings":
             for i in range(count):
                 r = "%.2f" % (300 + 0.01 * i)
                 lines.append("0\nLWPOLYLINE\n8\nROUTE\n90\n2\n70\n1\n43\n2\n"
@@ -45,8 +67,9 @@ def main():
         else:
             width = 1000 if shape == "diameter" else 2
             out.write("0\nLWPOLYLINE\n8\nROUTE\n90\n%d\n70\n0\n43\n%d\n" % (count, width))
-            if shape == "tilted":
-                out.write("210\n0\n220\n0.6\n230\n0.8\n")
+            extrusion = {"tilted": (0, 0.6, 0.8), "edgeon": (0, -1, 0), "nearedge": (0.8, 0, 0.0008)}.get(shape)
+            if extrusion:
+                out.write("210\n%r\n220\n%r\n230\n%r\n" % extrusion)
             for i in range(count):
                 lines.append("10\n%d\n20\n%d\n42\n%s\n" % (1000 * (i % 2), i, "1" if i % 2 == 0 else "-1"))
                 if len(lines) > 65536:

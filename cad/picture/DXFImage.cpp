@@ -293,6 +293,11 @@ void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines
   FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts);
 }
 
+void TcdDXFImage::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                      const std::vector<TCADPoint3D>& Points, const std::vector<TcdBandArc>& Arcs) {
+  FVisit->DrawRecordedArcLine(Entity, Lines, Points, Arcs);
+}
+
 std::vector<Byte> TcdDXFImage::BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const {
   return FVisit->BandArcsComment(Lines, Arcs);
 }

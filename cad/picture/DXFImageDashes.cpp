@@ -124,7 +124,9 @@ Double PenWidth(HDC Dc) {
 
 // Where and how finely a comment's dashes are played on a DC.
 struct TPlayWindow {
-  // Device pixels a logical unit spans where the transform stretches most.
+  // Dc's transform, and the device pixels a logical unit spans where it
+  // stretches most.
+  XFORM Transform{};
   Double Most = 0;
   // The logical box that can show, widened by the pen and a few pixels;
   // without a bound every piece is cut.
@@ -149,6 +151,7 @@ bool PlayWindowOf(HDC Dc, const TcdLines& Lines, TPlayWindow& Out) {
   PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, Most, Least);
   if (!(Most > 0) || !std::isfinite(Most)) return false;
   if (Lines.IsFinerThan(2 / Most)) return false;
+  Out.Transform = X;
   Out.Most = Most;
   TRect Shown{0, 0, 0, 0};
   Out.Bounded = ShownLogicalBox(Dc, X, Shown) && Least > 0;
@@ -273,57 +276,64 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
 // The dashes of a band filled a batch at a time, each the polygon of its
 // pieces' outer ends forward and inner ends back (one figure however many
 // pieces of the arc it spans), all turning the same way, so that the
-// winding rule fills where any of them lies.
+// winding rule fills where any of them lies. Those of a band of no width
+// (a line recorded as a band is) are drawn in the pen, each the line
+// through its pieces' ends, one within a logical unit a single pixel.
 class TDashBatch {
 public:
   // Dashes wholly outside Window (when given) are passed over.
-  TDashBatch(HDC Dc, const TcdDashWindow* Window)
-      : FDc(Dc), FOldMode(SetPolyFillMode(Dc, WINDING)), FBounded(Window != nullptr) {
+  TDashBatch(HDC Dc, const TcdDashWindow* Window, bool Lines)
+      : FDc(Dc), FLines(Lines), FOldMode(Lines ? 0 : SetPolyFillMode(Dc, WINDING)), FColor(PenColorOf(Dc)),
+        FBounded(Window != nullptr) {
     if (Window) FWindow = *Window;
   }
   ~TDashBatch() {
     Flush();
-    SetPolyFillMode(FDc, FOldMode);
+    if (!FLines) SetPolyFillMode(FDc, FOldMode);
   }
   TDashBatch(const TDashBatch&) = delete;
   TDashBatch& operator=(const TDashBatch&) = delete;
 
-  // The sides of the next end of a dash; Starts for the first of a dash.
+  // The sides of the next end of a dash (a line's: Out alone); Starts for
+  // the first of a dash.
   void Add(bool Starts, const TCADPoint3D& Out, const TCADPoint3D& In) {
     if (Starts) EndDash();
     FOut.push_back({Logical(Out.x), Logical(Out.y)});
-    FIn.push_back({Logical(In.x), Logical(In.y)});
+    if (!FLines) FIn.push_back({Logical(In.x), Logical(In.y)});
   }
 
   void Flush() {
     EndDash();
     if (FCounts.empty()) return;
-    PolyPolygon(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    if (FLines)
+      PolyPolyline(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
+    else
+      PolyPolygon(FDc, FPoints.data(), FCounts.data(), static_cast<Integer>(FCounts.size()));
     FPoints.clear();
     FCounts.clear();
   }
 
 private:
   void EndDash() {
-    if (FOut.size() < 2) {
+    if (FOut.size() < (FLines ? 1 : 2)) {
       FOut.clear();
       FIn.clear();
       return;
     }
-    if (FBounded) {
-      Integer X0 = FOut[0].X, X1 = X0, Y0 = FOut[0].Y, Y1 = Y0;
-      for (const std::vector<TPoint>* Side : {&FOut, &FIn})
-        for (const TPoint& P : *Side) {
-          X0 = std::min(X0, P.X);
-          X1 = std::max(X1, P.X);
-          Y0 = std::min(Y0, P.Y);
-          Y1 = std::max(Y1, P.Y);
-        }
-      if (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom) {
-        FOut.clear();
-        FIn.clear();
-        return;
+    Integer X0 = FOut[0].X, X1 = X0, Y0 = FOut[0].Y, Y1 = Y0;
+    for (const std::vector<TPoint>* Side : {&FOut, &FIn})
+      for (const TPoint& P : *Side) {
+        X0 = std::min(X0, P.X);
+        X1 = std::max(X1, P.X);
+        Y0 = std::min(Y0, P.Y);
+        Y1 = std::max(Y1, P.Y);
       }
+    const bool Off = FBounded && (X1 < FWindow.Left || X0 > FWindow.Right || Y1 < FWindow.Top || Y0 > FWindow.Bottom);
+    if (Off || (FLines && X0 == X1 && Y0 == Y1)) {
+      if (!Off) SetPixel(FDc, X0, Y0, FColor);
+      FOut.clear();
+      FIn.clear();
+      return;
     }
     const size_t Start = FPoints.size();
     FPoints.insert(FPoints.end(), FOut.begin(), FOut.end());
@@ -331,7 +341,7 @@ private:
     FOut.clear();
     FIn.clear();
     Double Twice = 0;
-    for (size_t K = Start; K < FPoints.size(); ++K) {
+    for (size_t K = Start; !FLines && K < FPoints.size(); ++K) {
       const TPoint &A = FPoints[K], &B = FPoints[K + 1 < FPoints.size() ? K + 1 : Start];
       Twice += static_cast<Double>(A.X) * B.Y - static_cast<Double>(B.X) * A.Y;
     }
@@ -341,7 +351,9 @@ private:
   }
 
   HDC FDc;
+  bool FLines;
   Integer FOldMode;
+  COLORREF FColor;
   bool FBounded;
   TcdDashWindow FWindow;
   std::vector<TPoint> FOut, FIn, FPoints;
@@ -370,25 +382,118 @@ std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, cons
   return Out;
 }
 
+namespace {
+
+// Whether the pattern of Lines repeats within two pixels all along the part
+// of the polyline Points from First to Last (Chain: along its segments, else
+// straight from its first point to its last) as X shows it: the pixels a
+// unit spans where X stretches the part most (a line played stretched
+// across it, a map's background of no height, is drawn as long as it is,
+// not as wide).
+bool PartFinerThanTwoPixels(const TPoint* Points, size_t First, size_t Last, bool Chain, const TcdLines& Lines,
+                            const XFORM& X) {
+  Double Most = 0;
+  for (size_t I = First; I < Last; I = Chain ? I + 1 : Last) {
+    const TPoint &A = Points[I], &B = Points[Chain ? I + 1 : Last];
+    const Double DX = static_cast<Double>(B.X) - A.X, DY = static_cast<Double>(B.Y) - A.Y;
+    const Double Length = std::hypot(DX, DY);
+    if (Length > 0)
+      Most = std::max(Most, std::hypot(X.eM11 * DX + X.eM21 * DY, X.eM12 * DX + X.eM22 * DY) / Length);
+  }
+  return !(Most > 0) || Lines.IsFinerThan(2 / Most);
+}
+
+// The arc's radius in the recording's units, as its pattern runs along it:
+// an arc in a plane tilted away from the drawing's is an ellipse there, its
+// longer axis the radius; a plan view that stretches one direction up to a
+// hundredth more than the other is taken at the mean of the two, as the
+// pattern's scale is. Most: the longer axis.
+Double BandArcRadius(const TRecordedBandArc& A, Double& Most) {
+  Double Least = 0;
+  PlaneStretches(A.UX, A.UY, A.VX, A.VY, Most, Least);
+  return Most > 1.01 * Least ? Most : std::sqrt(Most * Least);
+}
+
+// Whether the arc's pattern repeats within two pixels all along it as X
+// shows it: the pixels a unit of its circle spans where X stretches the arc
+// most (an arc seen nearly edge on, played stretched across its thin
+// ellipse, is drawn as long as that ellipse, not as wide).
+bool BandArcFinerThanTwoPixels(const TRecordedBandArc& A, const TcdLines& Lines, const XFORM& X) {
+  Double Most = 0, Least = 0;
+  const Double Radius = BandArcRadius(A, Most);
+  PlaneStretches(X.eM11 * A.UX + X.eM21 * A.UY, X.eM12 * A.UX + X.eM22 * A.UY, X.eM11 * A.VX + X.eM21 * A.VY,
+                 X.eM12 * A.VX + X.eM22 * A.VY, Most, Least);
+  return Radius > 0 && Most > 0 && Lines.IsFinerThan(2 * Radius / Most);
+}
+
+}  // namespace
+
 bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Integer) {
   TBandComment Comment;
   if (!ReadBandComment(Data, Size, Comment)) return false;
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
-  TDashBatch Batch(Dc, Play.Cut());
+  // Where every arc's pattern repeats within two pixels the band is drawn
+  // as recorded.
+  std::vector<bool> Fine(Comment.Arcs.size());
+  bool AllFine = true;
+  for (size_t K = 0; K < Comment.Arcs.size(); ++K) {
+    Fine[K] = BandArcFinerThanTwoPixels(Comment.Arcs[K], Comment.Lines, Play.Transform);
+    AllFine = AllFine && Fine[K];
+  }
+  if (AllFine) return false;
+  TDashBatch Batch(Dc, Play.Cut(), false), LineBatch(Dc, Play.Cut(), true);
   std::vector<TCADPoint3D> Chain, Pieces;
-  for (const TRecordedBandArc& A : Comment.Arcs) {
-    // The arc's radius in the recording's units, as its pattern runs along
-    // it: an arc in a plane tilted away from the drawing's is an ellipse
-    // there, its longer axis the radius; a plan view that stretches one
-    // direction up to a hundredth more than the other is taken at the mean
-    // of the two, as the pattern's scale is.
-    Double Most = 0, Least = 0;
-    PlaneStretches(A.UX, A.UY, A.VX, A.VY, Most, Least);
-    const Double Radius = Most > 1.01 * Least ? Most : std::sqrt(Most * Least);
+  for (size_t ArcIndex = 0; ArcIndex < Comment.Arcs.size(); ++ArcIndex) {
+    const TRecordedBandArc& A = Comment.Arcs[ArcIndex];
+    Double Most = 0;
+    const Double Radius = BandArcRadius(A, Most);
     const Double Half = std::max(A.Half1, A.Half2);
     const Double Reach = Most * (1 + Half);
     if (!Play.Meets(A.CentreX - Reach, A.CentreY - Reach, A.CentreX + Reach, A.CentreY + Reach)) continue;
+    // The arc's pieces stray at most half a pixel from it, as drawn.
+    const Integer Parts = cad_entities::ArcPieces(Most, A.Sweep, 0.5 / Play.Most, static_cast<Integer>(A.Pieces));
+    Chain.clear();
+    cad_entities::SweepAngles(0, A.Sweep / Parts, 0, Parts,
+                              [&](int, Double C, Double S) { Chain.push_back({Radius * C, Radius * S, 0}); });
+    // A point of the circle as the recording shows it, and the vector from
+    // the centre to the arc along its radius there.
+    auto OnArc = [&](const TCADPoint3D& P, Double& X, Double& Y, Double& RX, Double& RY) {
+      const Double Norm = std::hypot(P.x, P.y);
+      const Double C = Norm > 0 ? P.x / Norm : 1, S = Norm > 0 ? P.y / Norm : 0;
+      X = A.CentreX + (A.UX * P.x + A.VX * P.y) / Radius;
+      Y = A.CentreY + (A.UY * P.x + A.VY * P.y) / Radius;
+      RX = A.UX * C + A.VX * S;
+      RY = A.UY * C + A.VY * S;
+    };
+    // Nearer the centre than Inner (a share of the radius) the pattern
+    // repeats within two pixels, as it does along the whole of a finer one:
+    // the dashes of a band that reaches in there stop there, and the band
+    // within is filled whole (the dashes of a band as wide as its diameter
+    // all meet at its centre). An arc whose pattern repeats within two
+    // pixels all along it is filled whole.
+    const Double Inner = 2 / (Comment.Lines.Period() * Play.Most);
+    // A band of no width is a line: its dashes (or the whole of it) drawn
+    // in the pen.
+    const bool Line = A.Half1 == 0 && A.Half2 == 0;
+    const bool Split = !Line && 1 - std::min(A.Half1, A.Half2) < Inner;
+    if (Line && Fine[ArcIndex]) {
+      for (size_t K = 0; K < Chain.size(); ++K) {
+        Double X = 0, Y = 0, RX = 0, RY = 0;
+        OnArc(Chain[K], X, Y, RX, RY);
+        LineBatch.Add(K == 0, {X, Y, 0}, {});
+      }
+      continue;
+    }
+    if (Split || Fine[ArcIndex])
+      for (size_t K = 0; K < Chain.size(); ++K) {
+        Double X = 0, Y = 0, RX = 0, RY = 0;
+        OnArc(Chain[K], X, Y, RX, RY);
+        const Double H = A.Half1 + (A.Half2 - A.Half1) * static_cast<Double>(K) / static_cast<Double>(Parts);
+        const Double Filled = Fine[ArcIndex] ? -H : 1 - Inner;
+        Batch.Add(K == 0, {X - Filled * RX, Y - Filled * RY, 0}, {X - H * RX, Y - H * RY, 0});
+      }
+    if (Fine[ArcIndex]) continue;
     // The arc is cut on its circle, (Radius cos t, Radius sin t) for t from 0
     // to Sweep, which the recording shows at Centre + (U x + V y) / Radius.
     const Double Det = A.UX * A.VY - A.UY * A.VX;
@@ -414,35 +519,6 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
           First = false;
         }
     }
-    // The arc's pieces stray at most half a pixel from it, as drawn.
-    const Integer Parts = cad_entities::ArcPieces(Most, A.Sweep, 0.5 / Play.Most, static_cast<Integer>(A.Pieces));
-    Chain.clear();
-    cad_entities::SweepAngles(0, A.Sweep / Parts, 0, Parts,
-                              [&](int, Double C, Double S) { Chain.push_back({Radius * C, Radius * S, 0}); });
-    // Nearer the centre than Inner (a share of the radius) the pattern
-    // repeats within two pixels, as it does along the whole of a finer one:
-    // the dashes of a band that reaches in there stop there, and the band
-    // within is filled whole (the dashes of a band as wide as its diameter
-    // all meet at its centre).
-    const Double Inner = 2 / (Comment.Lines.Period() * Play.Most);
-    const bool Split = 1 - std::min(A.Half1, A.Half2) < Inner;
-    // A point of the circle as the recording shows it, and the vector from
-    // the centre to the arc along its radius there.
-    auto OnArc = [&](const TCADPoint3D& P, Double& X, Double& Y, Double& RX, Double& RY) {
-      const Double Norm = std::hypot(P.x, P.y);
-      const Double C = Norm > 0 ? P.x / Norm : 1, S = Norm > 0 ? P.y / Norm : 0;
-      X = A.CentreX + (A.UX * P.x + A.VX * P.y) / Radius;
-      Y = A.CentreY + (A.UY * P.x + A.VY * P.y) / Radius;
-      RX = A.UX * C + A.VX * S;
-      RY = A.UY * C + A.VY * S;
-    };
-    if (Split)
-      for (size_t K = 0; K < Chain.size(); ++K) {
-        Double X = 0, Y = 0, RX = 0, RY = 0;
-        OnArc(Chain[K], X, Y, RX, RY);
-        const Double H = A.Half1 + (A.Half2 - A.Half1) * static_cast<Double>(K) / static_cast<Double>(Parts);
-        Batch.Add(K == 0, {X - (1 - Inner) * RX, Y - (1 - Inner) * RY, 0}, {X - H * RX, Y - H * RY, 0});
-      }
     Pieces.clear();
     Comment.Lines.DashCurve(Chain, Pieces, false, Play.Bounded ? &Window : nullptr);
     // Each dash widened along the radii of the drawing's arc, its width as
@@ -458,7 +534,10 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
         H += (A.Half2 - A.Half1) * std::clamp(T / A.Sweep, 0.0, 1.0);
       }
       const Double In = Split ? 1 - Inner : H;
-      Batch.Add(Starts, {X + H * RX, Y + H * RY, 0}, {X - In * RX, Y - In * RY, 0});
+      if (Line)
+        LineBatch.Add(Starts, {X, Y, 0}, {});
+      else
+        Batch.Add(Starts, {X + H * RX, Y + H * RY, 0}, {X - In * RX, Y - In * RY, 0});
     };
     for (size_t K = 0; K + 1 < Pieces.size(); K += 2) {
       const bool Goes = K > 0 && Pieces[K].x == Pieces[K - 1].x && Pieces[K].y == Pieces[K - 1].y;
@@ -495,12 +574,22 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   if (!ReadComment(Data, Size, N, Comment)) return false;
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
+  const std::vector<TcdDashPart>& Parts = Comment.Parts;
+  auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
+  // Where every part's pattern repeats within two pixels the polyline is
+  // drawn as recorded.
+  std::vector<bool> Fine(Parts.size());
+  bool AllFine = true;
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    Fine[K] = PartFinerThanTwoPixels(Points, Parts[K].First, LastOf(K), Parts[K].Chain, Comment.Lines, Play.Transform);
+    AllFine = AllFine && Fine[K];
+  }
+  if (AllFine) return false;
   TPieceBatch Batch(Dc);
   std::vector<TCADPoint3D> Chain, Pieces;
-  const std::vector<TcdDashPart>& Parts = Comment.Parts;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
-    const size_t Last = K + 1 < Parts.size() ? Parts[K + 1].First : N - 1;
+    const size_t Last = LastOf(K);
     if (Play.Bounded) {
       Double X0 = Points[First].X, X1 = X0, Y0 = Points[First].Y, Y1 = Y0;
       for (size_t I = First + 1; I <= Last; ++I) {
@@ -514,7 +603,15 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
     Pieces.clear();
     const TCADPoint3D A{static_cast<Double>(Points[First].X), static_cast<Double>(Points[First].Y), 0};
     const TCADPoint3D B{static_cast<Double>(Points[Last].X), static_cast<Double>(Points[Last].Y), 0};
-    if (Parts[K].Chain) {
+    if (Fine[K]) {
+      // The part as recorded: its segments (a straight part from its first
+      // point to its last).
+      for (size_t I = First; I < Last; I = Parts[K].Chain ? I + 1 : Last) {
+        const TPoint& E = Points[Parts[K].Chain ? I + 1 : Last];
+        Pieces.push_back({static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0});
+        Pieces.push_back({static_cast<Double>(E.X), static_cast<Double>(E.Y), 0});
+      }
+    } else if (Parts[K].Chain) {
       Chain.clear();
       for (size_t I = First; I <= Last; ++I)
         Chain.push_back({static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0});

@@ -174,7 +174,7 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
       return;
     case TcdDashWay::Recorded:
       if (!Curve->DashedAsOneChain()) break;
-      Scratch = Curve->CurvePoints();
+      Scratch = Curve->DashedChainPoints();
       if (Curve->Closed() && !Scratch.empty()) Scratch.push_back(Scratch.front());
       Frame.DrawRecordedDashes(Curve, Lines, Scratch, {TcdDashPart{0, true}});
       Scratch.clear();
@@ -193,16 +193,22 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
   const TcdLines& Lines = Polyline->CopiedScaledLines();
   const bool Recorded = !Continuous && FFrame.DashWay(Lines) == TcdDashWay::Recorded;
   if (Recorded) Walk.Parts = &FParts;
+  // The arcs of a wide one that its band records whole (FillWidths) are
+  // recorded as the band's are, their pattern along their own length
+  // (their points have it along the arc as the recording shows it,
+  // shortened where its plane leans away).
+  if (Recorded && Polyline->IsWide() && FFrame.PaintCanvas()) Walk.LineArcs = &FLineArcs;
   TCADPoint3D First{}, Last{};
   bool Started = false;
   for (bool More = true; More;) {
     FRun.clear();
     FParts.clear();
+    FLineArcs.clear();
     // A continuous chain goes on from the last point of the run before.
     if (Continuous && Started) FRun.push_back(Last);
     More = Polyline->WalkDrawnCurve(Walk, FRun);
     if (Recorded) {
-      if (!FParts.empty()) FFrame.DrawRecordedDashes(Polyline, Lines, FRun, FParts);
+      DrawRecordedRun(Polyline, Lines);
     } else if (!Continuous) {
       FFrame.DrawSegmentPairs(Polyline, FRun);
     } else if (!FRun.empty()) {
@@ -220,6 +226,41 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
   }
   // The scratch list of one huge polyline is not kept for the next ones.
   if (FRun.capacity() > 2 * Walk.Budget) std::vector<TCADPoint3D>().swap(FRun);
+}
+
+void TcdPolylinePainter::DrawRecordedRun(TcdDXFPolyline* Polyline, const TcdLines& Lines) {
+  if (FLineArcs.empty()) {
+    if (!FParts.empty()) FFrame.DrawRecordedDashes(Polyline, Lines, FRun, FParts);
+    return;
+  }
+  // The run in stretches of parts and of arcs, one after another, each
+  // recorded on its own: a stretch of parts ends where an arc starts, one
+  // of arcs where the next does not.
+  size_t Part = 0, Arc = 0;
+  while (Part < FParts.size() || Arc < FLineArcs.size()) {
+    const bool Arcs = Part == FParts.size() || (Arc < FLineArcs.size() && FLineArcs[Arc].First < FParts[Part].First);
+    if (Arcs) {
+      FStretchArcs.clear();
+      const size_t From = FLineArcs[Arc].First;
+      do {
+        FStretchArcs.push_back(FLineArcs[Arc]);
+        FStretchArcs.back().First -= From;
+        FStretchArcs.back().End -= From;
+        ++Arc;
+      } while (Arc < FLineArcs.size() && FLineArcs[Arc].First == FLineArcs[Arc - 1].End);
+      const size_t To = FLineArcs[Arc - 1].End;
+      FStretch.assign(FRun.begin() + static_cast<std::ptrdiff_t>(From), FRun.begin() + static_cast<std::ptrdiff_t>(To));
+      FFrame.DrawRecordedArcLine(Polyline, Lines, FStretch, FStretchArcs);
+    } else {
+      FStretchParts.clear();
+      const size_t From = FParts[Part].First;
+      for (; Part < FParts.size() && (Arc == FLineArcs.size() || FParts[Part].First < FLineArcs[Arc].First); ++Part)
+        FStretchParts.push_back({FParts[Part].First - From, FParts[Part].Chain});
+      const size_t To = Arc < FLineArcs.size() ? FLineArcs[Arc].First : FRun.size();
+      FStretch.assign(FRun.begin() + static_cast<std::ptrdiff_t>(From), FRun.begin() + static_cast<std::ptrdiff_t>(To));
+      FFrame.DrawRecordedDashes(Polyline, Lines, FStretch, FStretchParts);
+    }
+  }
 }
 
 TcdCurveWalk TcdPolylinePainter::WalkForThisPaint() {

@@ -41,6 +41,50 @@ Double MillimetresPerPixelOf(HDC Dc, Integer SizeIndex, Integer ResIndex) {
   return static_cast<Double>(Size) / static_cast<Double>(Res);
 }
 
+// The axes of a band's arc in a recording (from its centre to its start
+// and to its quarter point): where they lie on one line, or nearly, (the
+// arc's plane seen edge on, the arc a line there) the shorter is moved
+// across the longer by a hundred-millionth of it, the least that the band
+// comment takes (its axes must span the plane) and far below any device's
+// pixel; the arc keeps the way it turns. False when they span the plane.
+bool SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
+  const Double U = std::hypot(UX, UY), V = std::hypot(VX, VY);
+  const Double Cross = UX * VY - UY * VX;
+  if (!(std::max(U, V) > 0) || std::fabs(Cross) > 1e-8 * U * V) return false;
+  const Double Spread = (Cross < 0 ? -1e-8 : 1e-8) * std::max(U, V);
+  if (U >= V) {
+    VX -= UY / U * Spread;
+    VY += UX / U * Spread;
+  } else {
+    UX += VY / V * Spread;
+    UY -= VX / V * Spread;
+  }
+  return true;
+}
+
+// Whether the pattern of Lines, at Scale recording units to a unit of its
+// elements, keeps every one of Parts of the recorded polyline Device whole
+// where it is played (as DrawRecordedDashesLine cuts them).
+bool PartsKeptWhole(const TcdLines& Lines, Double Scale, const std::vector<TPoint>& Device,
+                    const std::vector<TcdDashPart>& Parts) {
+  TcdLines Played;
+  Played.AssignPattern(Lines);
+  Played.SetPatternScale(Scale);
+  auto At = [&](size_t I) { return TCADPoint3D{static_cast<Double>(Device[I].X), static_cast<Double>(Device[I].Y), 0}; };
+  std::vector<TCADPoint3D> Chain;
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;
+    if (!Parts[K].Chain) {
+      if (!Played.KeepsSegmentWhole(At(First), At(Last))) return false;
+      continue;
+    }
+    Chain.clear();
+    for (size_t I = First; I <= Last; ++I) Chain.push_back(At(I));
+    if (!Played.KeepsChainWhole(Chain.data(), Chain.size())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The colour of the pen selected into the device context (the device
@@ -513,7 +557,43 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines) const {
 void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
                                          const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
   const Double Scale = RecordedDashScale(Lines);
-  if (!(Scale > 0) || Parts.empty() || Points.empty()) return;
+  if (!(Scale > 0) || Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  const std::vector<TPoint>& Device = FState.PointBuffer;
+  const Integer Count = static_cast<Integer>(Device.size());
+  // A figure whose parts the pattern keeps whole at every size (lines longer
+  // than 1,000 patterns) is its polyline alone, as a continuous one is.
+  std::vector<Byte> Comment;
+  if (!PartsKeptWhole(Lines, Scale, Device, FRecordedParts)) {
+    RegisterRecordedDashes();
+    Comment = RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
+  }
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+    // The comment right before its polyline: the selection matrix takes
+    // the line.
+    if (!Matrix && !Comment.empty()) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    Polyline(Dc, Device.data(), Count);
+  });
+}
+
+void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                          const std::vector<TCADPoint3D>& Points, const std::vector<TcdBandArc>& Arcs) {
+  std::vector<TcdDashPart> Parts;
+  for (const TcdBandArc& A : Arcs) Parts.push_back({A.First, true});
+  const std::vector<Byte> Comment = BandArcsComment(Lines, Arcs);
+  if (Comment.empty()) {
+    DrawRecordedDashes(Entity, Lines, Points, Parts);
+    return;
+  }
+  if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  const std::vector<TPoint>& Device = FState.PointBuffer;
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+    if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    Polyline(Dc, Device.data(), static_cast<Integer>(Device.size()));
+  });
+}
+
+bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
+                                            const std::vector<TcdDashPart>& Parts) {
   // The device points as a chain's (points on the pixel of the ones before
   // are passed over), but for the points where parts start and the last.
   std::vector<TPoint>& Device = FState.PointBuffer;
@@ -538,17 +618,9 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
   if (Device.size() < 2) {
     const TPoint Dot = Device.front();
     FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
-    return;
+    return false;
   }
-  RegisterRecordedDashes();
-  const std::vector<Byte> Comment = RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
-  const Integer Count = static_cast<Integer>(Device.size());
-  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
-    // The comment right before its polyline: the selection matrix takes
-    // the line.
-    if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
-    Polyline(Dc, Device.data(), Count);
-  });
+  return true;
 }
 
 std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const {
@@ -564,8 +636,18 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
     FHost.ToDevice3D(A.Centre, C);
     FHost.ToDevice3D(A.Start, S);
     FHost.ToDevice3D(A.Quarter, Q);
+    Double UX = S.x - C.x, UY = S.y - C.y, VX = Q.x - C.x, VY = Q.y - C.y;
+    // An arc seen edge on, a line in the recording, is centred on the
+    // recording's units as its band's points are rounded there: the player
+    // rounds its dashes' points within a hair of the line they lie on, on the
+    // band's side of a half unit (a background of no height is played
+    // stretched across that line thousands of times).
+    if (SpreadEdgeOnAxes(UX, UY, VX, VY)) {
+      C.x = TcdFrameState::DeviceCoordinate(C.x);
+      C.y = TcdFrameState::DeviceCoordinate(C.y);
+    }
     // A band as wide as its arc's diameter reaches the centre: no further.
-    Recorded.push_back({C.x, C.y, S.x - C.x, S.y - C.y, Q.x - C.x, Q.y - C.y, A.Sweep, std::min(A.Half1 / A.Radius, 1.0),
+    Recorded.push_back({C.x, C.y, UX, UY, VX, VY, A.Sweep, std::min(A.Half1 / A.Radius, 1.0),
                         std::min(A.Half2 / A.Radius, 1.0), static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
   }
   RegisterRecordedDashes();

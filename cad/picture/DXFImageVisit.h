@@ -147,6 +147,8 @@ public:
   TcdDashWay DashWay(const TcdLines& Lines) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);
+  void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
+                           const std::vector<TcdBandArc>& Arcs);
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const;
   void DrawAxesIcon();
 
@@ -172,6 +174,12 @@ private:
   // stretched a hundredth more than another), a pattern a comment holds;
   // else 0.
   Double RecordedDashScale(const TcdLines& Lines) const;
+  // The device points of a figure recorded with its pattern (the point
+  // buffer) and its parts in them (FRecordedParts): as a chain's, but for
+  // the points where parts start and the last. False when they fall on one
+  // pixel, which is then set.
+  bool ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
+                             const std::vector<TcdDashPart>& Parts);
 
   TcdPictureVisitHost& FHost;
   TcdFrameState& FState;

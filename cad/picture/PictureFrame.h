@@ -100,6 +100,14 @@ public:
   // pattern and the parts.
   virtual void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                                   const std::vector<TcdDashPart>& Parts) = 0;
+  // The line of the arcs of a wide band (Arcs, given whole by a walk of its
+  // outline; Points their points, each arc's from its First to its End)
+  // where DashWay answers Recorded: recorded as DrawRecordedDashes records
+  // a chain of them, with the band comment of the arcs at no width in place
+  // of the pattern's, so that the dashes are cut along each arc's own
+  // length (in a plane seen leaning away too) where it is played.
+  virtual void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                   const std::vector<TCADPoint3D>& Points, const std::vector<TcdBandArc>& Arcs) = 0;
   // The comment that records the arcs of a wide band (Arcs, given whole by
   // a walk of its outline) with the pattern of Lines where DashWay answers
   // Recorded: it goes right before the poly-polygon of their continuous

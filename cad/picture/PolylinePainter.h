@@ -39,6 +39,10 @@ private:
   // its arcs divided for the size drawn, continuous when its dashes are
   // finer than a pixel (Close: back to the first point).
   void PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close);
+  // Records a run of a walked chain (FRun) with its pattern: its parts
+  // (FParts), and the arcs whose band FillWidths records whole (FLineArcs)
+  // as the band's are.
+  void DrawRecordedRun(TcdDXFPolyline* Polyline, const TcdLines& Lines);
   // The walk over a curve drawn from its vertices for the size of this
   // paint: the arcs' pieces and the dashes it shows.
   TcdCurveWalk WalkForThisPaint();
@@ -57,6 +61,12 @@ private:
   // chain's parts when recorded with its pattern.
   std::vector<TCADPoint3D> FRun;
   std::vector<TcdDashPart> FParts;
+  // The arcs of a run recorded as a band's, and one stretch of a run (its
+  // points, parts or arcs) recorded on its own.
+  std::vector<TcdBandArc> FLineArcs;
+  std::vector<TCADPoint3D> FStretch;
+  std::vector<TcdDashPart> FStretchParts;
+  std::vector<TcdBandArc> FStretchArcs;
   // The arcs a run of a wide outline gives whole, and its quadrilaterals
   // parted into theirs and the others.
   std::vector<TcdBandArc> FBandArcs;

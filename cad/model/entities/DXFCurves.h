@@ -268,11 +268,17 @@ struct TcdCurveWalk {
   // Each run's parts start over at 0.
   std::vector<TcdDashPart>* Parts = nullptr;
   // With BandArcs, a dashed outline walk cuts no dashes on an arc that lies
-  // in one plane seen from above (not edge on), of any width: it gives the
+  // in one plane, at any tilt (edge on too), of any width: it gives the
   // arc's band whole, as a continuous walk does, and appends the arc to
   // BandArcs (its dashes are cut later, at another size: a recording when
   // played). Each run's arcs count their points from the run's start.
   std::vector<TcdBandArc>* BandArcs = nullptr;
+  // With Parts, a walk over the curve of a wide polyline gives the arcs
+  // whose band a walk over its outline gives whole (GivesBandArcWhole) as
+  // no part: their points go into the run all the same, each arc into
+  // LineArcs (its half widths 0), so that the line is recorded with the
+  // arcs as the band is (its pattern along each arc's own length).
+  std::vector<TcdBandArc>* LineArcs = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -365,6 +371,10 @@ public:
   // the first point when Closed): a circle, arc, ellipse or spline; a
   // polyline's start over on each segment.
   virtual bool DashedAsOneChain() const { return false; }
+  // The points a curve dashed as one chain is cut along: its curve points,
+  // or fewer where its pieces are straight lines (a spline of degree 1, or
+  // of control points on one line: the lines of its spans).
+  virtual const std::vector<TCADPoint3D>& DashedChainPoints() const { return CurvePoints(); }
   // Frees the points (and dash pieces) of a curve made when drawn once they
   // are drawn, and the pieces of one whose pieces are cut when drawn; any
   // later use makes them again. Other curves keep theirs.
@@ -453,6 +463,14 @@ protected:
   // (TcdCurveWalk::BandArcs).
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
                                std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr) const;
+  // Whether the segment from drawn vertex I (First: the first drawn one) is
+  // an arc whose band a walk with BandArcs gives whole: a wide arc in one
+  // plane.
+  bool GivesBandArcWhole(size_t I, size_t First) const;
+  // The arc of the segment from vertex I to vertex J as a walk gives it
+  // whole (centre, start and quarter point in drawing units), of the half
+  // widths H1 and H2 and in Parts pieces.
+  TcdBandArc BandArcOf(size_t I, size_t J, Double H1, Double H2, Integer Parts) const;
   // The first vertex that is a point of the curve (the vertex count when
   // none is).
   size_t FirstDrawnVertex() const;
@@ -547,6 +565,10 @@ public:
   // recording or a device that cannot show them draws from the curve.
   void ApplyLineTypePattern() override;
   bool DashedAsOneChain() const override { return true; }
+  // A straight one is cut along the lines of its spans (each a line where
+  // it goes straight on): as LINEs of those spans are, a line longer than
+  // 1,000 patterns continuous.
+  const std::vector<TCADPoint3D>& DashedChainPoints() const override;
 
   std::vector<TCADPoint3D> ControlPoints;
   std::vector<TCADPoint3D> FitPoints;
@@ -576,10 +598,17 @@ protected:
 
 private:
   void EvaluateControlPoints(Integer Parts);
+  // FStraightChain of the curve points whose spans start at Spans (the
+  // first span's at the curve's start).
+  void MakeStraightChain(const std::vector<size_t>& Spans);
   void InterpolateFitPoints(Integer Parts);
 
   Integer FDegree = 3;
   Double FFitLength = 0;
+  // The points of the curve without those where it goes straight on within
+  // a span, when every span is straight (degree 1, or control points on
+  // one line) and that leaves out any; else empty.
+  std::vector<TCADPoint3D> FStraightChain;
 };
 
 class TcdDXFCircle : public TcdDXFPolyline {

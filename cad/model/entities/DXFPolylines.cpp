@@ -421,7 +421,7 @@ void TcdDXFPolyline::DashCurvePoints(bool ClosedCurve) {
   FOwnPattern.clear();
   FPatternIsCurve = false;
   FPiecesWhenDrawn = false;
-  std::vector<TCADPoint3D> Chain = FCurvePoints;  // dashing drops repeated points
+  std::vector<TCADPoint3D> Chain = DashedChainPoints();  // dashing drops repeated points
   Lines.DashCurve(Chain, FOwnPattern.Items(), ClosedCurve);
 }
 
@@ -430,7 +430,7 @@ void TcdDXFPolyline::CutDrawnPieces() const {
   // Dashing drops repeated points: it works on a copy, kept between curves
   // but for that of a huge one.
   thread_local std::vector<TCADPoint3D> Chain;
-  Chain = FCurvePoints;
+  Chain = DashedChainPoints();
   std::vector<TCADPoint3D>& Pieces = FOwnPattern.Items();
   CopiedScaledLines().DashCurve(Chain, Pieces, Closed());
   Pieces.shrink_to_fit();
@@ -587,6 +587,15 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
       // dashing cuts (an end vertex or a segment of no length has none).
       if (J >= N || !PointsDiffer3D(FVertices[I].Point(), FVertices[J].Point())) continue;
       const bool Arc = IsArcBulge(FVertices[I].Bulge());
+      if (Arc && Walk.LineArcs && J == OutlineNext(I, First) && GivesBandArcWhole(I, First)) {
+        const size_t From = Out.size();
+        const Integer Made = AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+        ArcPoints += Made;
+        Walk.LineArcs->push_back(BandArcOf(I, J, 0, 0, std::max<Integer>(Made, 1)));
+        Walk.LineArcs->back().First = From;
+        Walk.LineArcs->back().End = Out.size();
+        continue;
+      }
       Walk.Parts->push_back({Out.size(), Arc});
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
       // An arc's points end at its end; a straight segment gives its start.
@@ -851,15 +860,7 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   };
   // Arc holds P, the ends of the pieces (the last at Q) and Q again.
   const size_t Pieces = Arc.size() - 2;
-  const Double Radius = std::hypot(Pi.x - Centre.x, Pi.y - Centre.y);
-  // An arc in one plane keeps its shape and its band's through a plan view
-  // (an ellipse where the plane is tilted, its band along the images of the
-  // radii): it can be dashed there, its pattern along the arc's own length.
-  // One whose z changes along it in a tilted plane, or whose plane is seen
-  // nearly edge on, is cut here.
-  const Double Normal = std::sqrt(FExtrusion.x * FExtrusion.x + FExtrusion.y * FExtrusion.y + FExtrusion.z * FExtrusion.z);
-  const bool Flat = !OCS || (Pi.z == Pj.z && std::fabs(FExtrusion.z) >= 1e-3 * Normal);
-  const bool Whole = !Lines || (BandArcs && Flat && Radius > 0);
+  const bool Whole = !Lines || (BandArcs && GivesBandArcWhole(I, First));
   if (Whole) {
     const size_t From = Out.size();
     // The width changes evenly from piece to piece.
@@ -867,16 +868,9 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
     for (size_t K = 0; K < Pieces; ++K)
       Quad(Arc[K], H1 + Increment * static_cast<Double>(K), Arc[K + 1], H1 + Increment * static_cast<Double>(K + 1));
     if (!Lines) return Parts;
-    const Double Sweep = std::fabs(ArcSweep(Vi.Bulge()));
-    const Double A = AngleAbout(Pi, Centre) + (Vi.Bulge() > 0 ? 1 : -1) * std::numbers::pi / 2;
-    TcdBandArc Band{Centre, Pi, {Centre.x + Radius * std::cos(A), Centre.y + Radius * std::sin(A), Pi.z},
-                    Radius, Sweep, H1, H2, Parts, From, Out.size()};
-    if (OCS) {
-      PointFromOCS(Band.Centre, FExtrusion);
-      PointFromOCS(Band.Start, FExtrusion);
-      PointFromOCS(Band.Quarter, FExtrusion);
-    }
-    BandArcs->push_back(Band);
+    BandArcs->push_back(BandArcOf(I, J, H1, H2, Parts));
+    BandArcs->back().First = From;
+    BandArcs->back().End = Out.size();
     return Parts;
   }
   // Dashed: a band piece for every dash piece, its width as far along the
@@ -896,6 +890,39 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   };
   for (size_t K = 0; K + 1 < Cut.size(); K += 2) Quad(Cut[K], HalfWidthAt(Cut[K]), Cut[K + 1], HalfWidthAt(Cut[K + 1]));
   return Parts;
+}
+
+bool TcdDXFPolyline::GivesBandArcWhole(size_t I, size_t First) const {
+  const size_t J = OutlineNext(I, First);
+  if (J >= FVertices.size() || !SegmentIsWide(FVertices[I]) || !IsArcBulge(FVertices[I].Bulge())) return false;
+  const TCADPoint3D& Pi = FVertices[I].Point();
+  const TCADPoint3D& Pj = FVertices[J].Point();
+  if (!PointsDiffer3D(Pi, Pj)) return false;
+  // An arc in one plane keeps its shape and its band's through a plan view
+  // (an ellipse where the plane is tilted, a thin one where it is seen
+  // nearly edge on, a line where it is seen edge on; its band along the
+  // images of the radii): it can be dashed there, its pattern along the
+  // arc's own length. One whose z changes along it in a tilted plane is cut
+  // where its outline is walked.
+  if (IsNonDefaultExtrusion(FExtrusion) && Pi.z != Pj.z) return false;
+  const TCADPoint3D Centre = BulgeCentre(Pi, Pj, FVertices[I].Bulge());
+  return std::hypot(Pi.x - Centre.x, Pi.y - Centre.y) > 0;
+}
+
+TcdBandArc TcdDXFPolyline::BandArcOf(size_t I, size_t J, Double H1, Double H2, Integer Parts) const {
+  const TCADPoint3D& Pi = FVertices[I].Point();
+  const Double Bulge = FVertices[I].Bulge();
+  const TCADPoint3D Centre = BulgeCentre(Pi, FVertices[J].Point(), Bulge);
+  const Double Radius = std::hypot(Pi.x - Centre.x, Pi.y - Centre.y);
+  const Double A = AngleAbout(Pi, Centre) + (Bulge > 0 ? 1 : -1) * std::numbers::pi / 2;
+  TcdBandArc Band{Centre, Pi, {Centre.x + Radius * std::cos(A), Centre.y + Radius * std::sin(A), Pi.z},
+                  Radius, std::fabs(ArcSweep(Bulge)), H1, H2, Parts, 0, 0};
+  if (IsNonDefaultExtrusion(FExtrusion)) {
+    PointFromOCS(Band.Centre, FExtrusion);
+    PointFromOCS(Band.Start, FExtrusion);
+    PointFromOCS(Band.Quarter, FExtrusion);
+  }
+  return Band;
 }
 
 void TcdDXFPolyline::BandBox(TCADBox3D& Box) const {

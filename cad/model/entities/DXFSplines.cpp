@@ -9,6 +9,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/RtlMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,62 @@ TCADPoint3D EvaluateSpan(const std::vector<TCADPoint3D>& Points, const std::vect
   return {X / W, Y / W, Z / W};
 }
 
+// Whether the points lie on one line, within rounding: off the line through
+// the first and the one farthest from it by a billionth of their distance
+// at most (and a trillionth of the coordinates, as far off the origin as
+// they lie).
+bool OnOneLine(const std::vector<TCADPoint3D>& Points) {
+  if (Points.empty()) return true;
+  const TCADPoint3D& A = Points.front();
+  TCADPoint3D B = A;
+  Double Length = 0, Far = 0;
+  for (const TCADPoint3D& P : Points) {
+    if (!IsFinite(P)) return false;
+    Far = std::max({Far, std::fabs(P.x), std::fabs(P.y), std::fabs(P.z)});
+    if (Distance3D(A, P) > Length) {
+      Length = Distance3D(A, P);
+      B = P;
+    }
+  }
+  if (!(Length > 0) || !std::isfinite(Length)) return Length == 0;
+  const Double DX = (B.x - A.x) / Length, DY = (B.y - A.y) / Length, DZ = (B.z - A.z) / Length;
+  const Double Slack = 1e-9 * Length + 1e-12 * Far;
+  for (const TCADPoint3D& P : Points) {
+    const Double X = P.x - A.x, Y = P.y - A.y, Z = P.z - A.z;
+    // The length of (P - A) x D: P's distance from the line.
+    if (std::hypot(Y * DZ - Z * DY, Z * DX - X * DZ, X * DY - Y * DX) > Slack) return false;
+  }
+  return true;
+}
+
+// Whether B lies on the way from A to C, within rounding: between them, off
+// their line by a billionth of their distance at most (and a trillionth of
+// their coordinates, as far off the origin as they lie).
+bool OnTheWay(const TCADPoint3D& A, const TCADPoint3D& B, const TCADPoint3D& C) {
+  const Double ABx = B.x - A.x, ABy = B.y - A.y, ABz = B.z - A.z;
+  const Double BCx = C.x - B.x, BCy = C.y - B.y, BCz = C.z - B.z;
+  if (!(ABx * BCx + ABy * BCy + ABz * BCz >= 0)) return false;
+  const Double ACx = C.x - A.x, ACy = C.y - A.y, ACz = C.z - A.z;
+  const Double Length = std::sqrt(ACx * ACx + ACy * ACy + ACz * ACz);
+  // |AB x AC| is B's distance from the line times Length.
+  const Double Cx = ABy * ACz - ABz * ACy, Cy = ABz * ACx - ABx * ACz, Cz = ABx * ACy - ABy * ACx;
+  const Double Far = std::max({std::fabs(A.x), std::fabs(A.y), std::fabs(A.z), std::fabs(C.x), std::fabs(C.y),
+                               std::fabs(C.z)});
+  return std::sqrt(Cx * Cx + Cy * Cy + Cz * Cz) <= (1e-9 * Length + 1e-12 * Far) * Length;
+}
+
+// Takes out of a chain the points where it goes straight on (one after the
+// other along one line, within rounding). A point where the chain turns, or
+// turns back on its line, stays.
+void MergeStraightRuns(std::vector<TCADPoint3D>& Points) {
+  if (Points.size() < 3) return;
+  size_t Kept = 1;
+  for (size_t I = 1; I + 1 < Points.size(); ++I)
+    if (!OnTheWay(Points[Kept - 1], Points[I], Points[I + 1])) Points[Kept++] = Points[I];
+  Points[Kept++] = Points.back();
+  Points.resize(Kept);
+}
+
 }  // namespace
 
 bool TcdDXFSpline::IsRational() const {
@@ -79,11 +136,17 @@ void TcdDXFSpline::AssignEntity(const TcdDXFEntity& Source) {
   Knots = S->Knots;
   Weights = S->Weights;
   FDegree = S->FDegree;
+  FStraightChain = S->FStraightChain;
+}
+
+const std::vector<TCADPoint3D>& TcdDXFSpline::DashedChainPoints() const {
+  return FStraightChain.empty() ? CurvePoints() : FStraightChain;
 }
 
 void TcdDXFSpline::FinishLoading(TcdDXFConverter* Converter) {
   if (Converter) FConverter = Converter;
   FCurvePoints.clear();
+  FStraightChain.clear();
   FExtrusion = {0, 0, 1};
   const Integer Parts = FConverter && FConverter->NumberOfSplineParts() > 0 ? FConverter->NumberOfSplineParts()
                                                                              : CADSplineSegments;
@@ -153,10 +216,13 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
   const Int64 MaxSteps = Trunc(std::ceil(1 / F)) + 2;
   FCurvePoints.reserve(N > static_cast<size_t>(P) ? (N - static_cast<size_t>(P)) * static_cast<size_t>(Parts) + 2
                                                   : 2);
+  // Where the points of each span that has any start.
+  std::vector<size_t> Spans;
   FCurvePoints.push_back(ControlPoints.front());
   for (size_t B = static_cast<size_t>(P); B < N; ++B) {
     const Double End = K[B + 1];
     const Double Step = std::fabs(End - K[B]) * F;
+    const size_t Before = FCurvePoints.size();
     // Each parameter from the span's start: added steps fall short of the
     // end and would give one more point next to it.
     Double T = K[B];
@@ -165,8 +231,25 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
       if (IsFinite(Point)) FCurvePoints.push_back(Point);
       T = K[B] + static_cast<Double>(S) * Step;
     }
+    if (FCurvePoints.size() > Before) Spans.push_back(Before);
   }
   FCurvePoints.push_back(ControlPoints.back());
+  if (P == 1 || OnOneLine(ControlPoints)) MakeStraightChain(Spans);
+}
+
+void TcdDXFSpline::MakeStraightChain(const std::vector<size_t>& Spans) {
+  // Each span from its first point (the first from the curve's start) to
+  // the next one's (the last to the curve's end), without the points where
+  // it goes straight on.
+  std::vector<TCADPoint3D> Span;
+  for (size_t S = 0; S < Spans.size(); ++S) {
+    const size_t From = S == 0 ? 0 : Spans[S], To = S + 1 < Spans.size() ? Spans[S + 1] : FCurvePoints.size() - 1;
+    Span.assign(FCurvePoints.begin() + static_cast<std::ptrdiff_t>(From),
+                FCurvePoints.begin() + static_cast<std::ptrdiff_t>(To) + 1);
+    MergeStraightRuns(Span);
+    FStraightChain.insert(FStraightChain.end(), Span.begin() + (FStraightChain.empty() ? 0 : 1), Span.end());
+  }
+  if (FStraightChain.size() >= FCurvePoints.size()) std::vector<TCADPoint3D>().swap(FStraightChain);
 }
 
 void TcdDXFSpline::InterpolateFitPoints(Integer Parts) {

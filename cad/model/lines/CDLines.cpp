@@ -120,16 +120,46 @@ bool TcdLines::IsFinerThan(Double Length) const {
   return P > 0 && P < Length;
 }
 
+Double TcdLines::UsedLength() const {
+  Double P = 0;
+  for (Integer I = 0; I < UsedElements(); ++I) P += std::fabs(Length(I));
+  return P;
+}
+
 Double TcdLines::Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation) {
   if (IsSolidPattern()) throw EListError(std::string("TcdLines.") + Operation + ": FTicks.Count <= 1");
   if (!Out.empty())
     throw EListError(std::string("TcdLines.") + Operation + ": DottedSingPts.Count > 0");
   FElementIndex = 0;
-  FUsed = 2 * (ElementCount() / 2);
-  Double P = 0;
-  for (Integer I = 0; I < FUsed; ++I) P += std::fabs(Length(I));
+  FUsed = UsedElements();
+  const Double P = UsedLength();
   FPatternLength = static_cast<Single>(P);
   return P;
+}
+
+bool TcdLines::KeepsSegmentWhole(const TCADPoint3D& A, const TCADPoint3D& B) const {
+  if (IsSolidPattern()) return true;
+  const Double P = UsedLength();
+  const Double L = Distance3D(A, B) / FScale;
+  // As DashSegment decides it (a segment of no length is a dot).
+  return L != 0 && (!(P > 0 && std::isfinite(P)) || TooManyPieces(L, P, UsedElements()));
+}
+
+bool TcdLines::KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const {
+  if (IsSolidPattern()) return true;
+  const Double P = UsedLength();
+  if (!(P > 0 && std::isfinite(P))) return true;
+  // As DashCurve decides it, over the chain without its repeated points.
+  Double Total = 0;
+  size_t Distinct = Count > 0 ? 1 : 0;
+  for (size_t I = 1; I < Count; ++I) {
+    if (Points[I] == Points[I - 1]) continue;
+    ++Distinct;
+    const Double L = Distance3D(Points[I - 1], Points[I]) / FScale;
+    if (TooManyPieces(L, P, UsedElements())) return true;
+    Total += L;
+  }
+  return Distinct > 1 && (!std::isfinite(Total) || TooManyChainPieces(Total, P, UsedElements(), Distinct));
 }
 
 void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out,

@@ -59,6 +59,14 @@ public:
   // passed over, as DashSegment does.
   void DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed,
                  const TcdDashWindow* Window = nullptr);
+  // Whether DashSegment gives the segment from A to B as one piece, A-B, at
+  // any window: it is longer than the patterns a segment is cut into (or
+  // the pattern cannot cut anything).
+  bool KeepsSegmentWhole(const TCADPoint3D& A, const TCADPoint3D& B) const;
+  // Whether DashCurve (not closed) gives the chain of Count Points as its
+  // segments, each one piece, at any window: a segment of it, or the whole
+  // of it, is longer than the patterns a chain is cut into.
+  bool KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const;
   // A 2-D segment of a hatch line whose pattern phase is fixed by Origin: the
   // pattern starts whole at Origin and at every pattern length from it along
   // the line, so collinear segments line up. Output z is 0.
@@ -70,6 +78,9 @@ private:
   // the working state and answers the pattern length in double; 0 or less,
   // or not finite, means the pattern cannot cut anything.
   Double Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation);
+  // The elements that take part and the length of their pattern, unscaled.
+  Integer UsedElements() const { return 2 * (ElementCount() / 2); }
+  Double UsedLength() const;
   // The length of element I (wrapped into the elements that take part).
   Double Length(Integer I) const { return FElements[static_cast<size_t>(I)]; }
 

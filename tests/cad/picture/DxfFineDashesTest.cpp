@@ -100,6 +100,26 @@ std::string FineDashCurves(TFineDashCurve Kind, Integer Count, double Radius, do
   return W.EndSection().Eof().Text();
 }
 
+// Count SPLINEs of degree Degree through Points (control points, clamped
+// knots at every inner one), the i-th moved Step * i along x, on the dashed
+// layer or the continuous layer 0.
+std::string StraightSplines(Integer Count, Integer Degree, const std::vector<TCADPoint3D>& Points, double Step,
+                            bool Dashed) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").Raw(FineDashTables).G(0, "ENDSEC");
+  W.BeginEntities();
+  const Integer N = static_cast<Integer>(Points.size());
+  for (Integer I = 0; I < Count; ++I) {
+    W.G(0, "SPLINE").G(8, Dashed ? "ROUTE" : "0").G(70, "8").G(71, std::to_string(Degree));
+    W.G(72, std::to_string(N + Degree + 1)).G(73, std::to_string(N)).G(74, "0");
+    for (Integer K = 0; K < N + Degree + 1; ++K)
+      W.G(40, std::to_string(std::clamp<Integer>(K - Degree, 0, N - Degree)));
+    for (const TCADPoint3D& P : Points)
+      W.G(10, TDxfGroups::Num(P.x + Step * I)).G(20, TDxfGroups::Num(P.y)).G(30, "0");
+  }
+  return W.EndSection().Eof().Text();
+}
+
 // The drawings of the picture tests, dashed or on the continuous layer.
 struct TFineDashCase {
   const char* Name;
@@ -364,6 +384,115 @@ TEST(DxfFineDashes, TheMapsRecordingCutsItsDashesAtTheSizeItIsShown) {
       EXPECT_LT(Zoomed.Inked, ZoomedLine.Inked * 85 / 100) << "the gaps show zoomed in";
       EXPECT_GT(Zoomed.Inked, ZoomedLine.Inked / 2);
     }
+}
+
+// A spline whose pieces are straight (of degree 1, or of control points on
+// one line) is dashed as the lines of its spans: one through three points
+// on a line, or of degree 2 through them, as the line from its first to its
+// last point, and one line longer than 1,000 patterns (as the finding's
+// splines are) stays continuous as that line does; they were cut along
+// every piece of the curve, the longest at every zoom. Recorded as the map
+// does and played at a pixel a unit, at ten and at forty (400 x 400 pixels
+// about the line's middle), in a 100 x 100 frame: the line's pixels, within
+// one.
+TEST(DxfFineDashes, AStraightSplineIsDashedAsTheLinesOfItsSpans) {
+  // The pattern a tenth as long: 1,100 of them 82.5 units.
+  const std::string TenthTables = Replaced(
+      Replaced(Replaced(FineDashTables, "40\n0.75\n", "40\n0.075\n"), "49\n0.5\n", "49\n0.05\n"), "49\n-0.25\n",
+      "49\n-0.025\n");
+  const struct {
+    const char* Name;
+    Integer Degree;
+    std::vector<TCADPoint3D> Points;
+    const std::string& Tables;
+  } Cases[] = {
+      {"degree 1 through three points", 1, {{10, 20, 0}, {30, 35, 0}, {90, 80, 0}}, FineDashTables},
+      {"degree 2 through three points", 2, {{10, 20, 0}, {30, 35, 0}, {90, 80, 0}}, FineDashTables},
+      {"degree 1 of 1,100 patterns", 1, {{10, 20, 0}, {76, 69.5, 0}}, TenthTables},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Framed = [&](bool Spline) {
+      return PictureOfDxfText(FramedDrawing(
+          [&](TDxfGroups& W) {
+            if (Spline) {
+              const std::string Text = StraightSplines(1, C.Degree, C.Points, 0, true);
+              const size_t From = Text.find("0\nSPLINE"), To = Text.find("0\nENDSEC", From);
+              W.Raw(std::string_view(Text).substr(From, To - From));
+            } else {
+              const TCADPoint3D &A = C.Points.front(), &B = C.Points.back();
+              W.G(0, "LINE").G(8, "ROUTE").G(10, TDxfGroups::Num(A.x)).G(20, TDxfGroups::Num(A.y));
+              W.G(11, TDxfGroups::Num(B.x)).G(21, TDxfGroups::Num(B.y));
+            }
+          },
+          C.Tables, {}, "AC1015"));
+    };
+    auto Spline = Framed(true), Line = Framed(false);
+    std::unique_ptr<TMetafile> SplineMeta = ExportAsTheMap(*Spline), LineMeta = ExportAsTheMap(*Line);
+    const TCADPoint3D &A = C.Points.front(), &B = C.Points.back();
+    for (const double Scale : {1.0, 10.0, 40.0}) {
+      SCOPED_TRACE(Scale);
+      // The line's middle at (200, 200); device y is 100 - y.
+      const Integer X = static_cast<Integer>(std::lround(200 - Scale * (A.x + B.x) / 2));
+      const Integer Y = static_cast<Integer>(std::lround(200 - Scale * (100 - (A.y + B.y) / 2)));
+      const Integer Side = static_cast<Integer>(std::lround(100 * Scale));
+      const TRect Frame{X, Y, X + Side, Y + Side};
+      const TFineDashPicture Shown = PlayedAt(*SplineMeta, Frame, 400, 400);
+      const TFineDashPicture Drawn = PlayedAt(*LineMeta, Frame, 400, 400);
+      EXPECT_GT(Drawn.Inked, 50);
+      // The two rounded apart where a dash goes over a point between spans.
+      EXPECT_NEAR(Shown.Inked, Drawn.Inked, Drawn.Inked / 50) << "the line's dashes";
+      EXPECT_EQ(InkedAPixelOff(Shown, Drawn) + InkedAPixelOff(Drawn, Shown), 0) << "the line's pixels";
+    }
+  }
+}
+
+// Splines whose pieces are straight, taken through the map's path (read,
+// recorded as the map's background and played across 1920 x 1080 pixels):
+// the finding's 3,000 of degree 1 through two points 1,200 units long (5
+// times their continuous twins, every repaint 25 times) and 25,000 through
+// three points on a line (7 times, every repaint 20 times), each cut along
+// every piece of its curve where the pattern shows across the thin strip
+// of the drawing, not along it. At most twice their twins now, in time,
+// memory, recording and a repaint, as the same lines (LINEs) are.
+TEST(DxfFineDashesHostileSizes, StraightSplinesTakeTheMapsPathAtTheCostOfTheirLines) {
+  const std::string Finding = FixtureText("straight_dashed_splines.dxf");
+  const std::vector<TCADPoint3D> OnALine{{0, 0, 0}, {600, 5, 0}, {1200, 10, 0}};
+  const struct {
+    const char* Name;
+    std::function<std::string(bool Dashed)> Drawing;
+  } Cases[] = {
+      {"the finding's splines",
+       [&](bool D) { return D ? Finding : Replaced(Finding, "\n6\nDASHX\n", "\n6\nCONTINUOUS\n"); }},
+      {"25,000 splines through three points on a line",
+       [&](bool D) { return StraightSplines(25000, 1, OnALine, 0.013, D); }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TCost Cost[2], Repaint[2];
+    size_t Bytes[2] = {};
+    for (const bool Dashed : {false, true}) {
+      const std::string Text = C.Drawing(Dashed);
+      const size_t K = Dashed ? 1 : 0;
+      Cost[K] = LeastOfThree([&] {
+        auto Image = PictureOfDxfText(Text);
+        std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
+        Bytes[K] = MetafileBytes(*Meta);
+        TBitmap Shown(1920, 1080);
+        Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
+      });
+      auto Image = PictureOfDxfText(Text);
+      std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
+      TBitmap Again(1920, 1080);
+      Repaint[K] = LeastOfThree([&] { Again.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get()); });
+    }
+    EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+    EXPECT_LT(Repaint[1].Seconds, 2 * Repaint[0].Seconds) << "a repaint, dashed against continuous";
+    EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "recording bytes, dashed against continuous";
+    if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
+      EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
+    }
+  }
 }
 
 // A recording read from a file may hold any bytes in its comments: one that

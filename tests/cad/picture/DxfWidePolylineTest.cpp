@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -33,17 +34,26 @@ const char* const WideDashTables =
 // x = Across, Step up each, with the bulges +1 and -1 in turn (half circles
 // as wide as the drawing), of the constant width Band (none when 0); on the
 // dashed layer or the continuous layer 0; the patterns' scale LtScale.
-// Tilted, the polyline lies in a plane tilted out of the drawing's (its
-// extrusion 0, 0.6, 0.8).
+// The polyline lies in the plane of its Extrusion: the drawing's, one
+// tilted out of it, one seen edge on (a thin strip along x) or nearly so.
+using TExtrusion = std::array<const char*, 3>;
+const TExtrusion Plan{"0", "0", "1"}, Tilted{"0", "0.6", "0.8"}, EdgeOn{"0", "-1", "0"},
+    NearlyEdgeOn{"0.8", "0", "0.0008"};
+
+// Writes the extrusion of a polyline that does not lie in the drawing's plane.
+void PutExtrusion(TDxfGroups& W, const TExtrusion& Extrusion) {
+  if (Extrusion != Plan) W.G(210, Extrusion[0]).G(220, Extrusion[1]).G(230, Extrusion[2]);
+}
+
 std::string WideHalfCircles(Integer Count, double Across, double Step, double Band, bool Dashed,
-                            double LtScale = 1, bool Tilted = false) {
+                            double LtScale = 1, const TExtrusion& Extrusion = Plan) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "HEADER").G(9, "$LTSCALE").G(40, TDxfGroups::Num(LtScale)).G(0, "ENDSEC");
   W.G(0, "SECTION").G(2, "TABLES").Raw(WideDashTables).G(0, "ENDSEC");
   W.BeginEntities();
   W.G(0, "LWPOLYLINE").G(8, Dashed ? "ROUTE" : "0").G(90, std::to_string(Count)).G(70, "0");
   if (Band != 0) W.G(43, TDxfGroups::Num(Band));
-  if (Tilted) W.G(210, "0").G(220, "0.6").G(230, "0.8");
+  PutExtrusion(W, Extrusion);
   for (Integer I = 0; I < Count; ++I)
     W.G(10, TDxfGroups::Num(I % 2 == 0 ? 0.0 : Across)).G(20, TDxfGroups::Num(I * Step)).G(42, I % 2 == 0 ? "1" : "-1");
   return W.EndSection().Eof().Text();
@@ -83,6 +93,20 @@ TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
   Image.PaintInRect(P.Bitmap->Canvas(), R);
   P.Inked = InkedPixels(*P.Bitmap);
   return P;
+}
+
+// The text of a finding of the test data whose layer draws the line type
+// of LayerType ("\n6\nNAME\n"), and of its twin, the same layer drawing
+// CONTINUOUS: the twin's first.
+std::array<std::string, 2> FindingAndTwin(const char* Name, const std::string& LayerType) {
+  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(Finding.empty()) << Name;
+  std::string Twin = Finding;
+  const size_t At = Twin.find(LayerType);
+  EXPECT_NE(At, std::string::npos) << Name;
+  if (At != std::string::npos) Twin.replace(At, LayerType.size(), "\n6\nCONTINUOUS\n");
+  return {Twin, Finding};
 }
 
 bool SameBandPixels(const TWidePicture& A, const TWidePicture& B) {
@@ -197,22 +221,22 @@ TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
     const char* Name;
     Integer Count;
     double Across, Step, Band, LtScale;
-    bool Tilted;
+    TExtrusion Extrusion;
     long Off;  // pixels of ink more than a pixel off the band
   } Bands[] = {
-      {"a band of width 2", 21, 100, 5, 2, 1, false, 0},
+      {"a band of width 2", 21, 100, 5, 2, 1, Plan, 0},
       // Half circles of radius 18, each a half disc of twice that, on a
       // 3-unit pattern.
-      {"a band as wide as its arcs' diameter", 11, 20, 30, 1000, 4, false, 0},
+      {"a band as wide as its arcs' diameter", 11, 20, 30, 1000, 4, Plan, 0},
       // Ellipses whose pieces are cut apart from the recorded band's: a
       // dash's corner may round a pixel further out at a few places.
-      {"a band in a tilted plane", 21, 100, 5, 2, 1, true, 8},
+      {"a band in a tilted plane", 21, 100, 5, 2, 1, Tilted, 8},
   };
   for (const auto& C : Bands) {
     SCOPED_TRACE(C.Name);
-    auto Dashed = PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, true, C.LtScale, C.Tilted));
+    auto Dashed = PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, true, C.LtScale, C.Extrusion));
     auto Continuous =
-        PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, false, C.LtScale, C.Tilted));
+        PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, false, C.LtScale, C.Extrusion));
     const TCADBox3D& Box = Dashed->DrawingBox;
     const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
     for (const double Stretch : {1.0, 1.005}) {
@@ -260,6 +284,76 @@ TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
       EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
     }
   }
+}
+
+// A band seen edge on is a thin strip; the map recorded it dash by dash
+// (1,500 half circles, a 61 MB recording). Recorded whole with its pattern,
+// as a band in any plane is, it plays as its continuous twin where the
+// pattern is finer than two pixels, and zoomed in on the middle of its arc
+// (its dashes cut there, along the arc) it inks the twin's strip and no
+// more. The same for a band a thousandth of edge on (a thin ellipse). One
+// half circle of radius 40 and width 2 in each, its strip through the
+// middle of a 100 x 100 drawing.
+TEST(DxfWidePolyline, ABandSeenEdgeOnShowsAsAThinStripOnTheMap) {
+  const struct {
+    const char* Name;
+    TExtrusion Extrusion;
+    const char* X0;
+    const char* Elevation;  // the plane's distance from the origin
+    TPoint Middle;          // the middle of the arc as drawn at a pixel a unit
+  } Cases[] = {
+      // Object x along x, the strip at y = 50.
+      {"edge on", EdgeOn, "10", "-50", {50, 50}},
+      // Object x along y, object y along z (and a thousandth along -x), the
+      // strip at x = 50.
+      {"a thousandth of edge on", NearlyEdgeOn, "10", "50", {50, 50}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Band = [&](bool Dashed) {
+      return PictureOfDxfText(FramedDrawing(
+          [&](TDxfGroups& W) {
+            W.G(0, "LWPOLYLINE").G(8, Dashed ? "ROUTE" : "0").G(90, "2").G(70, "0").G(38, C.Elevation).G(43, "2");
+            PutExtrusion(W, C.Extrusion);
+            W.G(10, C.X0).G(20, "0").G(42, "1").G(10, "90").G(20, "0");
+          },
+          WideDashTables, {}, "AC1015"));
+    };
+    auto Dashed = Band(true), Continuous = Band(false);
+    Integer W = 0, H = 0;
+    ExportSizeAsTheMap(*Dashed, 1000000, W, H);
+    std::unique_ptr<TMetafile> DashedMeta(Dashed->ExportToMetafile(W, H));
+    std::unique_ptr<TMetafile> BandMeta(Continuous->ExportToMetafile(W, H));
+    EXPECT_LT(MetafileBytes(*DashedMeta), 2 * MetafileBytes(*BandMeta)) << "no dash recorded";
+    // A pixel a unit: the pattern repeats every 0.75 pixels.
+    const TWidePicture Fine = PlayedAt(*DashedMeta, {0, 0, 100, 100}, 101, 101);
+    EXPECT_TRUE(SameBandPixels(Fine, PlayedAt(*BandMeta, {0, 0, 100, 100}, 101, 101))) << "the twin's strip";
+    EXPECT_LT(Fine.Inked, 250) << "a thin strip";
+    // Forty pixels a unit, 400 x 400 pixels about the middle of the arc:
+    // dashes of 20 pixels, gaps of 10 where the strip is thinnest.
+    const TRect Deep{200 - 40 * C.Middle.X, 200 - 40 * C.Middle.Y, 200 - 40 * C.Middle.X + 4000,
+                     200 - 40 * C.Middle.Y + 4000};
+    const TWidePicture Zoomed = PlayedAt(*DashedMeta, Deep, 400, 400);
+    const TWidePicture ZoomedBand = PlayedAt(*BandMeta, Deep, 400, 400);
+    EXPECT_GE(ZoomedBand.Inked, 400);
+    EXPECT_LT(Zoomed.Inked, ZoomedBand.Inked * 9 / 10) << "the gaps show zoomed in";
+    EXPECT_GT(Zoomed.Inked, ZoomedBand.Inked / 2);
+    EXPECT_EQ(InkedAPixelOff(Zoomed, ZoomedBand), 0) << "ink off the strip";
+  }
+  // The finding of 1,000 half circles in an upright plane (a strip along
+  // y), played as the map does across 1920 x 1080 pixels and zoomed in ten
+  // times on its middle: millions of dashes, in batches, on the strip.
+  const std::array<std::string, 2> Finding = FindingAndTwin("edge_on_wide_dashed_band.dxf", "\n6\nDASHX\n");
+  auto ZoomedIn = [](const std::string& Text) {
+    auto Image = PictureOfDxfText(Text);
+    Integer W = 0, H = 0;
+    ExportSizeAsTheMap(*Image, 1000000, W, H);
+    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+    return PlayedAt(*Meta, {-8640, -4860, 10560, 5940}, 1920, 1080);
+  };
+  const TWidePicture Strip = ZoomedIn(Finding[0]), Shown = ZoomedIn(Finding[1]);
+  EXPECT_GT(Shown.Inked, Strip.Inked / 2);
+  EXPECT_EQ(InkedAPixelOff(Shown, Strip), 0) << "ink off the finding's strip";
 }
 
 // 10^5 half circles 1000 units wide, one unit apart, of width 2: on a layer
@@ -320,42 +414,49 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
 
 // On the map's path (read, recorded as the map's background, played across
 // 1920 x 1080 pixels) a wide dashed band whose dashes the recording shows
-// costs at most twice its continuous twin in time, memory and recording:
+// costs at most twice its continuous twin in time, memory and recording,
+// and its recording played again (a repaint) at most twice the twin's:
 // the finding of 100 half circles of radius 500 and width 1000 on a
 // 0.75-unit pattern (2.5 s and a 4.6 MB recording against 0.01 s and 39 KB),
 // and 1,000 half circles of width 2 in a plane tilted out of the drawing's
 // (3 s and 41 MB against 0.2 s and 0.6 MB), each band recorded dash by dash;
 // 2,000 rings of width 2 about one centre, whose millions of small dashes
 // played at the window's size were filled and outlined through the scan of
-// each whole batch at 3-4 times their twin's cost.
+// each whole batch at 3-4 times their twin's cost. Bands seen edge on or
+// within a thousandth of it were still cut at the recording's size: the
+// finding of 1,000 half circles of width 2 in an upright plane (1.4 s, a
+// 40 MB recording against 0.2 s and 0.55 MB), 1,500 of them in another
+// (12 times the twin, a 61 MB recording, every repaint 40 times the
+// twin's), 1,500 tilted to a thousandth of edge on (9 times); played
+// stretched across the thin strip they show, a band's dashes were cut
+// where they could not show along it.
 TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContinuousTwins) {
-  std::ifstream File(SURVEY_TEST_DATA "/cad/wide_band_width_of_its_diameter_dashed.dxf", std::ios::binary);
-  const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(Finding.empty());
-  // Its layer L draws DASHED; the twin's the same layer CONTINUOUS.
-  std::string FindingTwin = Finding;
-  const std::string LayerType = "L\n70\n0\n62\n1\n6\nDASHED";
-  const size_t At = FindingTwin.find(LayerType);
-  ASSERT_NE(At, std::string::npos);
-  FindingTwin.replace(At, LayerType.size(), "L\n70\n0\n62\n1\n6\nCONTINUOUS");
   const struct {
     const char* Name;
-    std::string Texts[2];  // the twin's, the band's
+    std::array<std::string, 2> Texts;  // the twin's, the band's
   } Cases[] = {
-      {"a band as wide as its arcs' diameter", {FindingTwin, Finding}},
+      {"a band as wide as its arcs' diameter",
+       FindingAndTwin("wide_band_width_of_its_diameter_dashed.dxf", "\n6\nDASHED\n")},
       {"a band in a tilted plane",
-       {WideHalfCircles(1000, 1000, 1, 2, false, 1, true), WideHalfCircles(1000, 1000, 1, 2, true, 1, true)}},
+       {WideHalfCircles(1000, 1000, 1, 2, false, 1, Tilted), WideHalfCircles(1000, 1000, 1, 2, true, 1, Tilted)}},
       {"rings about one centre", {WideRings(2000, false), WideRings(2000, true)}},
+      {"a band seen edge on", FindingAndTwin("edge_on_wide_dashed_band.dxf", "\n6\nDASHX\n")},
+      {"a band seen edge on from another side",
+       {WideHalfCircles(1500, 1000, 1, 2, false, 1, EdgeOn), WideHalfCircles(1500, 1000, 1, 2, true, 1, EdgeOn)}},
+      {"a band a thousandth of edge on",
+       {WideHalfCircles(1500, 1000, 1, 2, false, 1, NearlyEdgeOn),
+        WideHalfCircles(1500, 1000, 1, 2, true, 1, NearlyEdgeOn)}},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    double Seconds[2] = {};
+    double Seconds[2] = {}, Repaint[2] = {};
     long Growth[2] = {};
     size_t Bytes[2] = {};
     // The least of three runs, the twin's and the band's in turn.
     for (int Run = 0; Run < 3; ++Run) {
       for (size_t K = 0; K < 2; ++K) {
         SCOPED_TRACE(K == 0 ? "twin" : "band");
+        double Replayed = 0;
         const double Start = ProcessCpuSeconds();
         const long Grown = PeakMemoryGrowthOf([&] {
           auto Image = PictureOfDxfText(C.Texts[K]);
@@ -364,13 +465,19 @@ TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContin
           std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
           Bytes[K] = MetafileBytes(*Meta);
           EXPECT_GT(PlayedAt(*Meta, {0, 0, 1920, 1080}, 1920, 1080).Inked, 0);
+          TBitmap Again(1920, 1080);
+          const double Replay = ProcessCpuSeconds();
+          PlayEnhMetaFile(Again.Canvas()->Handle(), Meta->Handle(), TRect{0, 0, 1920, 1080});
+          Replayed = ProcessCpuSeconds() - Replay;
         });
         const double Spent = ProcessCpuSeconds() - Start;
         if (Run == 0) Growth[K] = Grown;
         Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
+        Repaint[K] = Run == 0 ? Replayed : std::min(Repaint[K], Replayed);
       }
     }
     EXPECT_LT(Seconds[1], 2 * SanitizerRatioFactor * Seconds[0]) << "processor seconds against the twin";
+    EXPECT_LT(Repaint[1], 2 * SanitizerRatioFactor * Repaint[0]) << "a repaint against the twin's";
     EXPECT_LT(Bytes[1], 2 * Bytes[0]) << "the recording against the twin's";
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken against the twin";
