@@ -487,6 +487,13 @@ void setting::ResizeImage() {
     W = std::abs(V.Right - V.Left);
     H = std::abs(V.Bottom - V.Top);
   }
+  // A page's bands are drawn at the window's pixels (MarkScale) and
+  // stretched with the plot: their outlines keep the share of the band they
+  // have on the screen.
+  if (FChart && FChart->MarkScale > 0 && FChart->MarkScale != 1) {
+    W = std::max(1, static_cast<Integer>(std::lround(W / FChart->MarkScale)));
+    H = std::max(1, static_cast<Integer>(std::lround(H / FChart->MarkScale)));
+  }
   // The image keeps to its bounds (a plot larger than them, as on a page
   // printed at a fine resolution): the tool stretches it.
   if (const Double S = Shrink(W, H); S < 1) {
