@@ -442,9 +442,9 @@ bool TCustomSeries::PaintRepeatedPointers() {
     return false;
   // A page's pointers go to the chart's layer at the window's pixels
   // (MarkScale), not to the device's pixels that this path repeats.
-  if (!FParentChart || FParentChart->View3D() || FParentChart->MarkScale != 1 || FLinksPoints || FDrawArea || !FPointer->Visible() ||
-      OnGetPointerStyle || ShowErrorWhiskers || FPointer->Transparency() != 0 || FPointer->Gradient()->Visible() ||
-      IsStacked() || VisibleFirst < 0)
+  if (!FParentChart || FParentChart->View3D() || FParentChart->MarkScale != 1 || FLinksPoints || FDrawArea ||
+      !FPointer->Visible() || OnGetPointerStyle || ShowErrorWhiskers || FPointer->Transparency() != 0 ||
+      FPointer->Gradient()->Visible() || IsStacked() || VisibleFirst < 0)
     return false;
   const Integer Last = std::min(VisibleLast, PointCount() - 1);
   // A few points gain nothing.

@@ -534,6 +534,11 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   TChart::FireBeforeDrawSeries();
 }
 
+TRect TPseudoSection2d::WindowPlotRect() const {
+  const bool Known = FScreenPlotRect.Right > FScreenPlotRect.Left && FScreenPlotRect.Bottom > FScreenPlotRect.Top;
+  return Printing && Known ? FScreenPlotRect : PlotRect;
+}
+
 void TPseudoSection2d::FireAxesLaidOut() {
   ScaleMarksForPage();
   TChart::FireAxesLaidOut();
@@ -576,9 +581,9 @@ void TPseudoSection2d::ThinDenseMarkers() {
   // counts against the window's plot, not its own layout (smaller in the
   // preview, larger with more detail), so that paper shows the markers the
   // screen shows.
-  const Double Laid = static_cast<Double>(std::max(PlotWidth, 0)) * std::max(PlotHeight, 0);
-  if (!Printing) FScreenPlotPixels = Laid;
-  const Double Pixels = Printing && FScreenPlotPixels > 0 ? FScreenPlotPixels : Laid;
+  const TRect Plot = WindowPlotRect();
+  const Double Pixels =
+      static_cast<Double>(std::max(Plot.Right - Plot.Left, 0)) * std::max(Plot.Bottom - Plot.Top, 0);
   const Int64 Limit = static_cast<Int64>(Pixels * MaxMarkersPerPixel);
   TChartAxis* H = BottomAxis();
   TChartAxis* V = LeftAxis();

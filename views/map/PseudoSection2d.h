@@ -343,9 +343,11 @@ public:
   setting& PlanGraphs() override { return *FPlanGraphs; }
   TCustomPlotPanel* PreviewPanel() override;
 
-  // The plot rectangle of the last paint in the window: a page's margins
-  // for the plan graphs' amplitude are counted against it.
-  const TRect& ScreenPlotRect() const { return FScreenPlotRect; }
+  // The plot of this paint; on a page, the plot of the last paint in the
+  // window (or "Save picture"): what the markers' density and the plan
+  // graphs' margins are counted against, so that paper shows what the
+  // screen shows.
+  TRect WindowPlotRect() const;
 
 protected:
   void FireAxesLaidOut() override;
@@ -363,9 +365,6 @@ private:
   Double FScreenPerUnitX = 0, FScreenPerUnitY = 0;
   TRect FScreenPlotRect{0, 0, 0, 0};
   bool FGridNodesThinned = false, FOutlinesThinned = false;
-  // The plot's pixels at the last paint in the window (or "Save picture"):
-  // what the markers' density is counted against, on paper too.
-  Double FScreenPlotPixels = 0;
   TMapSettings GatherSettings() const;
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding

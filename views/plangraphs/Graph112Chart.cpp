@@ -423,9 +423,7 @@ void setting::BeforeDrawChart(TObject* Sender) {
   // plot's size at the last paint (3 % as the contour map keeps, a quarter
   // at most); on a page the window's, as the page scales the bands.
   const Integer Margin = AmplitudeMargin();
-  const TRect& P = FChart->Printing && FChart->ScreenPlotRect().Right > FChart->ScreenPlotRect().Left
-                       ? FChart->ScreenPlotRect()
-                       : FChart->PlotRect;
+  const TRect P = FChart->WindowPlotRect();
   const std::pair<TChartAxis*, Integer> Axes[] = {{FChart->LeftAxis(), P.Bottom - P.Top},
                                                   {FChart->BottomAxis(), P.Right - P.Left}};
   for (const auto& [A, Length] : Axes) {
