@@ -465,6 +465,7 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   // After a cancelled line editor the lines are empty as well: the renderer
   // must not keep lines that point into the previous file's table.
   PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
+  FLineNumbers = std::move(Result.Lines.Numbers);
   LogScaleFlags[0] = Result.LogScaleFlag0;
   ShowNewTable();
 }
@@ -527,10 +528,12 @@ void TForm1::ShowNewTable() {
   Chart1->Legend()->SetFirstValue(0);
   // What the status bar said belongs to the survey shown before.
   SetStatusText(0, "");
-  // A new file starts at the measured value in plan graphs, with no saved views.
+  // A new file starts at the measured value in plan graphs, with no saved
+  // views; a survey without lines (the line editor closed without any) on
+  // the contour map, the view that shows its records.
   DisplayQuantity = 0;
   ClearSavedViewSettings();
-  DisplayMode = ModeGraphs;
+  DisplayMode = PlanGraphs()->LineCount() > 0 ? ModeGraphs : ModeContour;
   RestoreViewState();
   MarkModeButtons();
   MarkQuantityButtons();
@@ -570,6 +573,7 @@ void TForm1::TakeForeignTable(TSurveyRecords& Records, bool Polarizability) {
   SetQuantityControlsVisible(true);
   TSurveyLines Lines = GroupByLineColumn(SurveyRecords);
   PlanGraphs()->SetLines(std::move(Lines.Points), std::move(Lines.Names));
+  FLineNumbers = std::move(Lines.Numbers);
   // Logarithms already: the views take no second one.
   LogScaleFlags = {0, 0, 0};
   SpeedButton8->SetCaption(Polarizability ? "h" : "s");
@@ -910,7 +914,12 @@ void TForm1::SaveSurveyDataFile(const std::string& FileName) {
   Options.LogScaleFlag0 = LogScaleFlags[0];
   Options.FixedReceivers = FixedReceivers;
   const std::string Note = SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, Options);
-  TellSaved("Data saved to " + ExtractFileName(FileName), Note);
+  // A row names its line by a number: a line whose name the file cannot
+  // give back is said with the save.
+  std::string Text = "Data saved to " + ExtractFileName(FileName);
+  const std::string Renamed = SavedLineNamesNote(PlanGraphs()->LineNames(), FLineNumbers);
+  if (!Renamed.empty()) Text += "; " + Renamed;
+  TellSaved(Text, Note);
 }
 
 void TForm1::SaveSurferXYZFile(const std::string& FileName) {

@@ -222,8 +222,9 @@ private:
   void ShowOpenProgress(Int64 Done, Int64 Total);
   void HideOpenProgress();
   void DrawProgressPanel(TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect);
-  // After a table was read: the view starts again at the measured value in
-  // plan graphs without saved views, and shows it.
+  // After a table was read: the view starts again at the measured value
+  // without saved views, in plan graphs, or on the contour map when the
+  // survey has no line (the plan graphs would show nothing), and shows it.
   void ShowNewTable();
   // The readers of foreign layouts share what follows the reading.
   void TakeForeignTable(TSurveyRecords& Records, bool Polarizability);
@@ -248,6 +249,9 @@ private:
   Integer FProgressPermille = -1;
   Integer FOmittedVertices = 0;
   std::string FReadNotes;
+  // The line value each line's records carry (parallel to the renderer's
+  // lines): what "Save data" gives them.
+  arofdoubleM FLineNumbers;
 };
 
 extern TForm1* Form1;

@@ -733,6 +733,32 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
   return Best;
 }
 
+// ---- Line names and numbers ------------------------------------------------------
+
+std::string LineNameOfNumber(Double Number) { return NumberToText(Number, 0, true); }
+
+arofdoubleM LineNumbersOfNames(const arofstrM& Names) {
+  arofdoubleM Numbers(Names.size(), NoDataValue);
+  TLineValueIndex Taken(LineTolerance);
+  // The names that are numbers first, so that a line named "2" keeps its
+  // number even when a line before it without a number is the second.
+  for (size_t I = 0; I < Names.size(); ++I) {
+    const Double V = TextToNumber(Names[I]);
+    // The no-data value would put the line's records in no line at all.
+    if (V == NoDataValue || !std::isfinite(V) || Taken.IndexOf(V) >= 0) continue;
+    Numbers[I] = V;
+    Taken.Add(V);
+  }
+  for (size_t I = 0; I < Names.size(); ++I) {
+    if (Numbers[I] != NoDataValue) continue;
+    Double V = static_cast<Double>(I + 1);
+    while (Taken.IndexOf(V) >= 0) V += 1;
+    Numbers[I] = V;
+    Taken.Add(V);
+  }
+  return Numbers;
+}
+
 // ---- Grouping and ordering, one line at a time ---------------------------------
 
 namespace {
@@ -816,7 +842,8 @@ public:
     }
     TSurveyLines Lines;
     Lines.Names.reserve(Values.size());
-    for (Double V : Values) Lines.Names.push_back(NumberToText(V, 0, true));
+    for (Double V : Values) Lines.Names.push_back(LineNameOfNumber(V));
+    Lines.Numbers = Values;
     Lines.Points.resize(Values.size());
     const Integer Count = static_cast<Integer>(Values.size());
     // The lines write their records' positions side by side.
@@ -1343,15 +1370,18 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
   }
   Lines.Points.assign(Drawn.size(), {});
   Lines.Names.resize(Drawn.size());
+  for (size_t I = 0; I < Drawn.size(); ++I) Lines.Names[I] = Drawn[I].Name;
+  // The records carry the number a saved file gives their line, so that the
+  // file read again shows the line under the name drawn (not its index).
+  Lines.Numbers = LineNumbersOfNames(Lines.Names);
   Positions.assign(Drawn.size(), {});
   for (size_t I = 0; I < Drawn.size(); ++I) {
     const TLineEditorLine& L = Drawn[I];
-    Lines.Names[I] = L.Name;
     Positions[I] = L.Positions;
     for (size_t K = 0; K < L.PointIndexes.size(); ++K) {
       const size_t J = static_cast<size_t>(L.PointIndexes[K]);
       auto R = Records[J];
-      R[Slot::Line] = static_cast<Double>(I);
+      R[Slot::Line] = Lines.Numbers[I];
       R[Slot::Station] = L.Positions[K];
       TPlanGraphPoint P;
       P.X = R[Slot::East];

@@ -19,7 +19,22 @@
 struct TSurveyLines {
   std::vector<aroffloat3dM1> Points;  // one list per line
   arofstrM Names;                     // parallel to Points
+  // The line value the records of each line carry, which a saved file gives
+  // them (parallel to Points).
+  arofdoubleM Numbers;
 };
+
+// The name a line of the line value Number gets when a file is read: the
+// value as NumberToText writes it (0 digits, adaptive).
+std::string LineNameOfNumber(Double Number);
+
+// The line values of lines named Names (in their order), so that a file
+// saved with them gives the lines back apart and, where it can, under the
+// same names: a name that reads as a number (TextToNumber) is that number;
+// any other name, and one whose number an earlier line has (within
+// 0.00001), gets its order from 1, or, when another line has that number,
+// the next whole number above it that no line has.
+arofdoubleM LineNumbersOfNames(const arofstrM& Names);
 
 // ---- What the reader asks of the main window -------------------------------
 
@@ -202,8 +217,9 @@ TSurveyFileInfo ReadSurveyRows(std::string_view FileName, TSurveyRecords& Record
 TSurveyLines GroupByLineColumn(const TSurveyRecords& Records);
 
 // Hands the records to the survey-line editor. With OK, copies the edited
-// coordinates back, gives every record on line i Line = i and Station = its
-// along-line position (the last line wins for a record on several lines),
+// coordinates back, gives every record on line i Line = the line's number
+// (LineNumbersOfNames of the lines' names) and Station = its along-line
+// position (the last line wins for a record on several lines),
 // fills Lines and returns true; Positions then holds, per line, each point's
 // position on that very line. Cancelled: nothing changes and false is returned.
 // ERangeError when the editor's answer does not fit the records.

@@ -1,6 +1,8 @@
 // Writing survey data files, XYZ tables and the resolution of bitmap files.
 #include "survey/SurveyWriter.h"
 
+#include "survey/SurveyReader.h"
+
 #include "platform/classes/Streams.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -229,6 +231,25 @@ std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Re
                            const TSurveyWriteOptions& Options) {
   TSurveyTextWriter Writer(Records, Options);
   return WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
+}
+
+std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers) {
+  constexpr size_t Listed = 5;
+  std::vector<std::pair<std::string, std::string>> Renamed;  // name, name read back
+  size_t More = 0;
+  for (size_t I = 0; I < Names.size() && I < Numbers.size(); ++I) {
+    const std::string Back = LineNameOfNumber(Numbers[I]);
+    if (Back == Names[I]) continue;
+    if (Renamed.size() < Listed) Renamed.emplace_back(Names[I], Back);
+    else ++More;
+  }
+  if (Renamed.empty()) return {};
+  if (Renamed.size() == 1) return "line \"" + Renamed[0].first + "\" is saved as line " + Renamed[0].second;
+  std::string Text = "lines saved under numbers: ";
+  for (size_t K = 0; K < Renamed.size(); ++K)
+    Text += (K ? ", \"" : "\"") + Renamed[K].first + "\" as " + Renamed[K].second;
+  if (More > 0) Text += " and " + std::to_string(More) + " more";
+  return Text;
 }
 
 std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped) {

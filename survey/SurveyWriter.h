@@ -35,6 +35,14 @@ std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOpti
 std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Records,
                            const TSurveyWriteOptions& Options);
 
+// What a saved survey data file says of the lines named Names, whose records
+// carry the line values Numbers (parallel), where reading it again would
+// name a line otherwise (LineNameOfNumber): "" when every line comes back
+// under its own name; else, for example, "line \"P5\" is saved as line 2",
+// or for several "lines saved under numbers: \"P5\" as 2, \"007\" as 7" (the
+// first five, then how many more).
+std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers);
+
 // The XYZ table: "East North ro_a  log10(ro_a)" with one row per record that
 // has a resistivity above 0 (user data: "East North data" with the value).
 // Records without a position or a value are left out: the contouring program

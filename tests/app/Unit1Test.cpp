@@ -12,10 +12,13 @@
 
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/WinApi.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileNames.h"
 
 #include "tests/app/MainWindowFixture.h"
 #include "ui/uitctls.h"
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
@@ -199,7 +204,7 @@ TEST_F(MainWindow, LineEditorAnsweredOkGivesTheDrawnLines) {
   EXPECT_EQ(LineRecords(1), (std::vector<std::string>{"4", "3"}));
   const struct {
     Double Line, Station;
-  } Expected[] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}};
+  } Expected[] = {{1, 0}, {1, 1}, {1, 2}, {2, 1}, {2, 0}};  // lines "1" and "North", the second
   for (size_t I = 0; I < 5; ++I) {
     EXPECT_EQ(Form->SurveyRecords[I][Slot::Line], Expected[I].Line) << "record " << I;
     EXPECT_EQ(Form->SurveyRecords[I][Slot::Station], Expected[I].Station) << "record " << I;
@@ -247,7 +252,7 @@ TEST_F(MainWindow, LineDrawnWithTheMouseOrdersTheStations) {
   ASSERT_EQ(S.LineCount(), 1);
   EXPECT_EQ(S.LineNames(), (arofstrM{"Profile A"}));
   EXPECT_EQ(LineRecords(0), (std::vector<std::string>{"2", "1", "0"}));
-  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Line], 0) << "record " << I;
+  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Line], 1) << "record " << I;
   for (size_t I = 3; I < 5; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Line], NoDataValue) << "record " << I;
 }
 
@@ -265,6 +270,177 @@ TEST_F(MainWindow, LineEditorCancelledLeavesTheRecordsWithoutLines) {
     EXPECT_NE(R[Slot::Rho], NoDataValue);
   }
   EXPECT_EQ(Panel(1), "Process data,  points -5, lines - 0");
+}
+
+// "Save data" writes each record's line as the window names it: a line
+// drawn in the editor and named "1" is line 1 in the file (not its index 0),
+// and the file opened again shows the same lines with the same stations in
+// the same order. A name that is no number goes by the lines' order from 1,
+// and the save says so.
+TEST_F(MainWindow, LinesDrawnInTheEditorAreSavedAndReopenedUnderTheirNames) {
+  // Three rows of four stations, y = 0, 100, 200, without a line column.
+  const std::string Survey = ::testing::TempDir() + "unit1_rows.dat";
+  {
+    std::ofstream Out(Survey, std::ios::binary);
+    Out << "East North Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+    for (Integer Row = 0; Row < 3; ++Row)
+      for (Integer K = 0; K < 4; ++K) Out << 10 * K << ' ' << 100 * Row << ' ' << 1e-3 * (1 + Row + K) << "\r\n";
+  }
+  struct TDrawn {
+    std::vector<Integer> Stations;
+    arofcomplexM Vertices;
+    std::string Name;  // empty: the name the editor gives
+  };
+  const std::vector<Integer> Row0 = {0, 1, 2, 3}, Row1 = {4, 5, 6, 7}, Row2 = {8, 9, 10, 11};
+  const struct {
+    const char* What;
+    std::vector<TDrawn> Lines;
+    arofstrM Shown, Reopened;
+    std::string Said;  // in the save's message; empty: nothing of the lines
+  } Cases[] = {
+      {"one line over every station",
+       {{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {{-5, 100}, {35, 100}}, ""}},
+       {"1"},
+       {"1"},
+       ""},
+      {"three lines, the second named P5",
+       {{Row0, {{-5, 0}, {35, 0}}, ""}, {Row1, {{35, 100}, {-5, 100}}, "P5"}, {Row2, {{-5, 200}, {35, 200}}, ""}},
+       {"1", "P5", "3"},
+       {"1", "2", "3"},
+       "line \"P5\" is saved as line 2"},
+      {"lines named by numbers of their own",
+       {{Row0, {{-5, 0}, {35, 0}}, "12"}, {Row2, {{-5, 200}, {35, 200}}, "7.5"}},
+       {"12", "7.5"},
+       {"12", "7.5"},
+       ""},
+  };
+  // Each line's stations (east, north) in the line's order, by line name.
+  const auto StationsByLine = [this] {
+    std::map<std::string, std::vector<std::pair<Double, Double>>> Out;
+    const setting& S = *Form->PlanGraphs();
+    for (size_t L = 0; L < S.LinePoints().size(); ++L)
+      for (const TPlanGraphPoint& P : S.LinePoints()[L]) {
+        const TSurveyRecord& R = Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)];
+        Out[S.LineNames()[L]].emplace_back(R[Slot::East], R[Slot::North]);
+      }
+    return Out;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TDialogAnswer Draw;
+    Draw.Action = [&C](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      for (const TDrawn& L : C.Lines) {
+        E->BuildActiveLine(1);
+        E->LineVertices().back() = L.Vertices;
+        E->SelectLinePoints(static_cast<Integer>(E->Lines().size()) - 1);
+        for (Integer S : L.Stations) E->Points()[static_cast<size_t>(S)].Selected = 1;
+        E->BuildActiveLine(0);
+        if (!L.Name.empty()) E->Lines().back().Name = L.Name;
+      }
+      E->SpeedButton4->Click();  // "Goto Interpretation mode"
+    };
+    QueueDialogAnswer(Draw);
+    ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+    EXPECT_EQ(Form->PlanGraphs()->LineNames(), C.Shown);
+    auto Drawn = StationsByLine();
+
+    const std::string Saved = ::testing::TempDir() + "unit1_saved_lines.dat";
+    DeleteFile(Saved);
+    TDialogAnswer Save;
+    Save.Text = Saved;
+    Save.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    QueueDialogAnswer(Save);
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    const std::string Message = Panel(0);
+    if (C.Said.empty()) EXPECT_EQ(Message, "Data saved to unit1_saved_lines.dat");
+    else EXPECT_EQ(Message, "Data saved to unit1_saved_lines.dat; " + C.Said);
+
+    ASSERT_TRUE(Form->OpenSurveyFile(Saved));  // a line column now: no editor
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    EXPECT_EQ(Form->PlanGraphs()->LineNames(), C.Reopened);
+    for (size_t L = 0; L < C.Shown.size(); ++L) Drawn[C.Reopened[L]] = Drawn[C.Shown[L]];
+    for (size_t L = 0; L < C.Shown.size(); ++L)
+      if (C.Shown[L] != C.Reopened[L]) Drawn.erase(C.Shown[L]);
+    EXPECT_EQ(StationsByLine(), Drawn);
+  }
+}
+
+// A file whose lines the file names keeps them, numbers and all, when saved
+// and opened again.
+TEST_F(MainWindow, LinesOfALineColumnAreSavedAsTheyWere) {
+  const std::string Survey = ::testing::TempDir() + "unit1_numbered.dat";
+  std::ofstream(Survey, std::ios::binary) << "Line Station East North Field\r\nAB= -500 -1000 500 -1000 1\r\n"
+                                             "MN= -5 0 5 0\r\n0 1 0 0 1e-3\r\n0 2 10 0 2e-3\r\n-3 1 0 50 3e-3\r\n"
+                                             "12.5 1 0 100 4e-3\r\n250000 1 0 150 5e-3\r\n7 1 0 200 6e-3\r\n";
+  ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+  const arofstrM Names = Form->PlanGraphs()->LineNames();
+  EXPECT_EQ(Names, (arofstrM{"0", "-3", "12.5", "250000", "7"}));
+  std::vector<Double> Lines;
+  for (const TSurveyRecord& R : Form->SurveyRecords) Lines.push_back(R[Slot::Line]);
+  const std::string Saved = ::testing::TempDir() + "unit1_numbered_saved.dat";
+  Form->SaveSurveyDataFile(Saved);
+  EXPECT_EQ(Panel(0), "Data saved to unit1_numbered_saved.dat");
+  ASSERT_TRUE(Form->OpenSurveyFile(Saved));
+  EXPECT_EQ(Form->PlanGraphs()->LineNames(), Names);
+  std::vector<Double> Back;
+  for (const TSurveyRecord& R : Form->SurveyRecords) Back.push_back(R[Slot::Line]);
+  EXPECT_EQ(Back, Lines);
+}
+
+// Escape in the line editor and "Yes": the survey has no line, and it opens
+// on the view that shows its records, the contour map, as the message says,
+// whichever view the survey before was shown in.
+TEST_F(MainWindow, ASurveyWhoseEditorClosesWithoutLinesOpensOnTheContourMap) {
+  Form->SetBounds(0, 0, 800, 600);
+  Form->Show();
+  for (const Integer Before : {0, 1}) {
+    SCOPED_TRACE(Before == 0 ? "after plan graphs" : "after a contour map");
+    ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("two_electrode.dat")));
+    Form->SwitchMode(Before);
+    ASSERT_EQ(Form->DisplayMode, Before);
+    ClearShownDialogs();
+    TDialogAnswer Escape;
+    Escape.Action = [](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      Application->ProcessMessages();
+      E->Edit1->SetFocus();
+      SendKeyStroke(VK_ESCAPE);
+    };
+    QueueDialogAnswer(Escape);
+    QueueDialogAnswer(mrYes);  // "Close without survey lines?"
+    QueueDialogAnswer(mrOk);   // what the open says of the survey
+    ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("no_line_column.dat")));
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    ASSERT_GE(ShownDialogs().size(), 3u);
+    EXPECT_EQ(ShownDialogs()[0].Text, "Close without survey lines?");
+    const std::string Said = ShownDialogs().back().Text;
+    EXPECT_NE(Said.find("the contour map shows the records."), std::string::npos) << Said;
+
+    EXPECT_EQ(Form->PlanGraphs()->LineCount(), 0);
+    EXPECT_EQ(Form->DisplayMode, 1);
+    EXPECT_EQ(Chart()->FChartKind, 1);
+    EXPECT_TRUE(Form->SpeedButton5->Flat());
+    EXPECT_FALSE(Form->SpeedButton3->Flat());
+    EXPECT_FALSE(Form->uiToolbarButton1->Flat());
+    Form->Options1Click(nullptr);
+    EXPECT_TRUE(Form->Contourmap1->Checked());
+    EXPECT_FALSE(Form->Graphics1->Checked());
+    // The map of the new survey's five stations, on their own axes.
+    EXPECT_EQ(Chart()->FNextVertex - 1, 5);
+    EXPECT_NE(Chart()->FMapImage->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(Chart()->FNoMapText, "");
+    EXPECT_EQ(Chart()->BottomAxis()->Minimum(), 0);
+    EXPECT_EQ(Chart()->BottomAxis()->Maximum(), 20);
+    // The plan graphs are there to switch to, and show no line.
+    Form->SwitchMode(0);
+    EXPECT_EQ(Form->DisplayMode, 0);
+    EXPECT_TRUE(Form->SpeedButton3->Flat());
+  }
+  Form->Hide();
 }
 
 TEST_F(MainWindow, DisplayValuesFollowTheLogarithmicFlags) {

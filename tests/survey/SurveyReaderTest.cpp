@@ -891,15 +891,47 @@ TEST(SurveyLineEditor, OkAssignsLinesAndPositions) {
   // Each line in the order of its own positions, even for the point on both.
   EXPECT_EQ(RecordOrder(Result.Lines.Points[0]), (std::vector<Integer>{2, 1, 0}));
   EXPECT_EQ(RecordOrder(Result.Lines.Points[1]), (std::vector<Integer>{3, 4, 2}));
-  EXPECT_EQ(Records[2][Slot::Line], 1);  // the last line wins
+  // Records carry the number a saved file gives their line: names that are
+  // no numbers go by the lines' order from 1.
+  EXPECT_EQ(Result.Lines.Numbers, (arofdoubleM{1, 2}));
+  EXPECT_EQ(Records[2][Slot::Line], 2);  // the last line wins
   EXPECT_EQ(Records[2][Slot::Station], 2);
-  EXPECT_EQ(Records[0][Slot::Line], 0);
+  EXPECT_EQ(Records[0][Slot::Line], 1);
   EXPECT_EQ(Records[0][Slot::East], 1000);
   EXPECT_EQ(Result.Lines.Points[0][0].X, 1020);
   EXPECT_TRUE(Result.HasStationColumn);
   EXPECT_FALSE(Result.LinesCancelled);
   EXPECT_EQ(Result.UnassignedCount, 0);
   EXPECT_EQ(Host.Texts.back(), "Process data,  points -5, lines - 2");
+}
+
+// A line's number is what a saved file says of its records: the name when
+// it is a number, else a number no other line has, so that the file gives
+// the lines back apart and, where it can, under the names drawn.
+TEST(SurveyLineEditor, LinesAreNumberedByTheirNames) {
+  const struct {
+    arofstrM Names;
+    arofdoubleM Numbers;
+  } Cases[] = {
+      {{"1"}, {1}},
+      {{"1", "P5", "3"}, {1, 2, 3}},
+      {{"7", "Profile A", "-2", "1.5", "1,25", "007"}, {7, 2, -2, 1.5, 1.25, 6}},
+      // The order of a name that is no number is taken by another line:
+      // the next number free.
+      {{"P5", "1", "2"}, {3, 1, 2}},
+      // Two lines of one name stay two lines.
+      {{"4", "4", "4.000001"}, {4, 2, 3}},
+      // The no-data value and an empty name are no line value.
+      {{"123456789", ""}, {1, 2}},
+      {{}, {}},
+  };
+  for (const auto& C : Cases) {
+    std::string Said;
+    for (const std::string& N : C.Names) Said += "\"" + N + "\" ";
+    EXPECT_EQ(LineNumbersOfNames(C.Names), C.Numbers) << Said;
+  }
+  EXPECT_EQ(LineNameOfNumber(1.5), "1.5");
+  EXPECT_EQ(LineNameOfNumber(-2), "-2");
 }
 
 TEST(SurveyLineEditor, CancelLeavesTheRecordsWithoutLines) {

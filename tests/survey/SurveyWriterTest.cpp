@@ -118,6 +118,10 @@ TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
        "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
        "1.1 1 0 10 1e-3\r\n1.4 1 0 20 2e-3\r\n1.1 2 5 10 3e-3\r\n",
        "Field"},
+      {"numbered.dat",
+       "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
+       "0 1 0 10 1e-3\r\n-3 1 0 20 2e-3\r\n250000 1 5 10 3e-3\r\n12.5 1 5 30 4e-3\r\n7 2 5 10 5e-3\r\n",
+       "Field"},
       {"elevation.dat",
        "Line Station East North Elevation Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
        "1 1 0 10 7.5 1e-3\r\n1 2 5 10 0 2e-3\r\n",
@@ -137,6 +141,24 @@ TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
     const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
     EXPECT_NE(Text.substr(0, Text.find('\r')).find(C.HeaderHas), std::string::npos) << C.Name << ": " << Text;
   }
+}
+
+// The save says which lines a file read again would name otherwise.
+TEST(SurveyDataFile, TheSaveNamesTheLinesThatComeBackUnderANumber) {
+  const struct {
+    arofstrM Names;
+    arofdoubleM Numbers;
+    const char* Note;
+  } Cases[] = {
+      {{"1", "2"}, {1, 2}, ""},
+      // A line value read from a file is named as the reader names it.
+      {{"1.3", "7"}, {1.25, 7}, ""},
+      {{"1", "P5", "3"}, {1, 2, 3}, "line \"P5\" is saved as line 2"},
+      {{"A", "007"}, {1, 7}, "lines saved under numbers: \"A\" as 1, \"007\" as 7"},
+      {{"a", "b", "c", "d", "e", "f", "g"}, {1, 2, 3, 4, 5, 6, 7},
+       "lines saved under numbers: \"a\" as 1, \"b\" as 2, \"c\" as 3, \"d\" as 4, \"e\" as 5 and 2 more"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(SavedLineNamesNote(C.Names, C.Numbers), C.Note);
 }
 
 TEST(SurveyDataFile, GeometryLinesOnlyWhereTheElectrodesChange) {
