@@ -145,7 +145,8 @@ public:
   // lines (through the survey-line editor when the file has no line column),
   // orders the stations, computes the apparent resistivity and conductivity,
   // hands the lines to the renderer and resets the view to the measured
-  // value in plan graphs. The file is read into a new table: an error leaves
+  // value in plan graphs (on the contour map when no record is on a line).
+  // The file is read into a new table: an error leaves
   // the table, the lines and the view as they were, and reaches the caller.
   void LoadSurveyData(const std::string& FileName);
 

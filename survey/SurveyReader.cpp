@@ -752,7 +752,7 @@ arofdoubleM LineNumbersOfNames(const arofstrM& Names) {
   for (size_t I = 0; I < Names.size(); ++I) {
     if (Numbers[I] != NoDataValue) continue;
     Double V = static_cast<Double>(I + 1);
-    while (Taken.IndexOf(V) >= 0) V += 1;
+    while (Taken.IndexOf(V) >= 0 || V == NoDataValue) V += 1;
     Numbers[I] = V;
     Taken.Add(V);
   }
