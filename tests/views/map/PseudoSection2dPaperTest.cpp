@@ -3,6 +3,7 @@
 // through the map's own "Print preview" command and the preview's buttons.
 #include "views/map/PseudoSection2d.h"
 
+#include "chart/editors/common/PlotEditorHelpers.h"
 #include "chart/editors/export/PlotExport.h"
 #include "chart/editors/preview/PlotPrevi.h"
 #include "chart/editors/preview/PlotPreviewPanel.h"
@@ -179,38 +180,43 @@ protected:
     return Shots;
   }
 
-  // The window's picture, then the chart exported at each of Factors times
-  // the window's size, as the export dialog makes it: a bitmap, and an
-  // enhanced metafile played back.
+  // The window's picture, then the chart saved from the export dialog at
+  // each of Factors times the window's size (its Width and Height typed):
+  // as a bitmap, and as an enhanced metafile played back.
   std::vector<TShot> ShootExports(std::initializer_list<Double> Factors) {
     const TNotifyEvent Chained = WatchPaintings();
     TScopeGuard Unchain([&] { M->OnAfterDraw = Chained; });
     std::vector<TShot> Shots;
     Shots.push_back(ScreenShot());
+    std::unique_ptr<TPlotExportForm> Dialog(CreateForm<TPlotExportForm>(nullptr));
+    SetTagObject(Dialog.get(), M.get());
+    Dialog->Show();
     for (const Double F : Factors) {
       const Integer W = static_cast<Integer>(M->Width() * F), H = static_cast<Integer>(M->Height() * F);
-      const std::string Size = " at " + std::to_string(F).substr(0, 3) + "x";
-      TBMPExportFormat Bitmap;
-      Bitmap.SetPanel(M.get());
-      Bitmap.SetWidth(W);
-      Bitmap.SetHeight(H);
-      Painted.clear();
-      TShot Picture{"bitmap" + Size, std::unique_ptr<TBitmap>(Bitmap.MakeBitmap())};
-      FirstPainting(Picture);
-      Shots.push_back(std::move(Picture));
-      TEMFExportFormat Metafile;
-      Metafile.SetPanel(M.get());
-      Metafile.SetWidth(W);
-      Metafile.SetHeight(H);
-      std::unique_ptr<TMetafile> Meta(Metafile.MakeMetafile());
-      auto Played = std::make_unique<TBitmap>();
-      Played->SetPixelFormat(pf24bit);
-      Played->SetSize(W, H);
-      PatBlt(Played->Canvas()->Handle(), 0, 0, W, H, WHITENESS);
-      PlayEnhMetaFile(Played->Canvas()->Handle(), Meta->Handle(), {0, 0, W, H});
-      TShot Played_{"metafile" + Size, std::move(Played)};
-      FirstPainting(Played_);
-      Shots.push_back(std::move(Played_));
+      Dialog->EWidth->SetText(std::to_string(W));
+      Dialog->EHeight->SetText(std::to_string(H));
+      for (const std::string Ext : {"bmp", "emf"}) {
+        const std::string Route = Ext + " at " + std::to_string(F).substr(0, 3) + "x";
+        const std::string Name = File("export" + std::to_string(++FShots) + "." + Ext);
+        QueueDialogAnswer({IDOK, Name, [Ext](TObject* D) { static_cast<TOpenDialog*>(D)->SetFilterIndex(Ext == "emf" ? 1 : 3); }});
+        Painted.clear();
+        Dialog->BSaveClick(nullptr);
+        TShot Shot{Route, nullptr};
+        if (Ext == "bmp") {
+          Shot.Picture = LoadPicture(Name);
+        } else {
+          TMetafile Meta;
+          Meta.LoadFromFile(Name);
+          Shot.Picture = std::make_unique<TBitmap>();
+          Shot.Picture->SetPixelFormat(pf24bit);
+          Shot.Picture->SetSize(W, H);
+          PatBlt(Shot.Picture->Canvas()->Handle(), 0, 0, W, H, WHITENESS);
+          PlayEnhMetaFile(Shot.Picture->Canvas()->Handle(), Meta.Handle(), {0, 0, W, H});
+        }
+        EXPECT_EQ(Shot.Picture->Width(), W) << Route;
+        FirstPainting(Shot);
+        Shots.push_back(std::move(Shot));
+      }
     }
     return Shots;
   }
@@ -372,11 +378,11 @@ TEST_F(MapOnPaper, TheMarksKeepTheScreensProportions) {
 // metafile; and the window's own reference stays: the page printed after
 // such an export is the page printed before it.
 TEST_F(MapOnPaper, AnExportOfItsOwnSizeKeepsTheScreensProportions) {
-  M->SetBounds(0, 0, 1600, 900);
+  M->SetBounds(0, 0, 1400, 800);  // twice that is within the dialog's 3,000 pixels
   for (const Integer Kind : {1, 2, 3}) {
     const std::string What = Kind == 1 ? "contour map" : Kind == 2 ? "plan graphs" : "points map";
     if (Kind == 1) {
-      LoadGridMap(M.get(), 63);  // about 4,000 stations
+      LoadGridMap(M.get(), 60);  // 3,600 stations
       if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
       ASSERT_TRUE(M->FGridNodeSeries->Active());
       M->FGridNodeSeries->Pointer()->ChangePointerColor(clFuchsia);  // a colour no band or line has
