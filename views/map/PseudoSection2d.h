@@ -331,7 +331,7 @@ public:
   static Integer GridPointSize(Int64 Stations, Double Pixels, Integer Own);
   // What the status bar says while the grid points are left out.
   static constexpr const char* GridPointsTooDense =
-      "Grid points too dense to show at this size: zoom in or enlarge the window to show them";
+      "Grid points too dense to show at this size: zoom in or enlarge the window";
   // Whether the last painting left the grid points or the station
   // outlines out for their density.
   bool GridNodesThinned() const { return FGridNodesThinned; }
