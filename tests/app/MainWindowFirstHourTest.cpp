@@ -227,9 +227,12 @@ TEST_F(MainWindowFirstHour, AUniformHalfSpaceShowsOnThePointsMap) {
   }
 }
 
-// Grid points and station outlines are drawn only where they leave the
-// picture readable: at most one station in view per 100 plot pixels.
-TEST_F(MainWindowFirstHour, DenseGridPointsAndOutlinesAreLeftOut) {
+// Grid points too close for their own size are drawn smaller, down to a
+// single pixel each; only where even single pixels would cover more than a
+// quarter of the plot are they left out, and the status bar then says why
+// and what shows them, also beside the cursor's place. Station outlines of
+// the points map are left out past one station in view per 100 plot pixels.
+TEST_F(MainWindowFirstHour, DenseGridPointsShrinkBeforeTheyAreLeftOut) {
   const auto Grid = [](Integer Side, const std::string& Name) {
     return WriteSurvey(Name, "Line Station East North Field", Side, Side, [](Integer L, Integer S) {
       return std::to_string(S) + " " + std::to_string(L) + " " + std::to_string(1e-4 * (1 + (L + 2 * S) % 9));
@@ -240,6 +243,7 @@ TEST_F(MainWindowFirstHour, DenseGridPointsAndOutlinesAreLeftOut) {
     DeleteFile(Dense);
     DeleteFile(Sparse);
   });
+  const auto Says = [this] { return Status().find(TPseudoSection2d::GridPointsTooDense) != std::string::npos; };
   Form->SetBounds(0, 0, 800, 600);
   Form->Show();
   for (const bool IsDense : {true, false}) {
@@ -247,24 +251,91 @@ TEST_F(MainWindowFirstHour, DenseGridPointsAndOutlinesAreLeftOut) {
     Form->SwitchMode(1);
     ASSERT_TRUE(Chart()->FGridNodeSeries->Active());
     Chart()->Repaint();
-    EXPECT_EQ(Chart()->GridNodesThinned(), IsDense);
-    EXPECT_EQ(Chart()->FGridNodeSeries->Pointer()->Visible(), !IsDense);
+    TSeriesPointer* P = Chart()->FGridNodeSeries->Pointer();
+    EXPECT_FALSE(Chart()->GridNodesThinned());
+    EXPECT_TRUE(P->Visible());
+    if (IsDense) {
+      EXPECT_GE(P->SizeLimit, 0) << "drawn at a pixel or more";
+      EXPECT_LT(P->SizeLimit, std::max(P->HorizSize(), P->VertSize())) << "drawn smaller than their own size";
+    } else {
+      EXPECT_EQ(P->SizeLimit, std::max(P->HorizSize(), P->VertSize())) << "drawn at their own size";
+    }
+    EXPECT_FALSE(Says());
     Form->SwitchMode(2);
     Chart()->Repaint();
     EXPECT_EQ(Chart()->OutlinesThinned(), IsDense);
     for (Integer I = 0; I < Chart()->SeriesTotal(); ++I)
-      if (auto* P = dynamic_cast<TPointSeries*>(Chart()->SeriesAt(I)); P && P->ShowInLegend()) {
-        EXPECT_EQ(P->Pointer()->Pen()->Visible(), !IsDense);
+      if (auto* S = dynamic_cast<TPointSeries*>(Chart()->SeriesAt(I)); S && S->ShowInLegend()) {
+        EXPECT_EQ(S->Pointer()->Pen()->Visible(), !IsDense);
       }
   }
-  // Zoomed in on the dense map, its grid points are back.
+  // A window too small for them even as single pixels.
   Form->LoadSurveyData(Dense);
   Form->SwitchMode(1);
+  Form->SetBounds(0, 0, 420, 320);
+  Chart()->Repaint();
+  EXPECT_TRUE(Chart()->GridNodesThinned());
+  EXPECT_FALSE(Chart()->FGridNodeSeries->Pointer()->Visible());
+  EXPECT_TRUE(Says()) << Status();
+  Chart()->ChartMouseMove(Chart(), {}, Chart()->Width() / 2, Chart()->Height() / 2);
+  EXPECT_TRUE(Says()) << Status();
+  // Zoomed in, they are back, and the status bar no longer says so.
   Chart()->LeftAxis()->SetFixedRange(0, 10);
   Chart()->BottomAxis()->SetFixedRange(0, 10);
   Chart()->Repaint();
   EXPECT_FALSE(Chart()->GridNodesThinned());
   EXPECT_TRUE(Chart()->FGridNodeSeries->Pointer()->Visible());
+  EXPECT_FALSE(Says()) << Status();
+}
+
+// "Display grid point" on a large survey: 10,000 stations in a window of
+// 900 x 650 and 20,000 in one of 1920 x 1080 show a dot at every station,
+// or the status bar says why not.
+TEST_F(MainWindowFirstHour, GridPointsShowEveryStationOfALargeSurvey) {
+  struct TCase {
+    Integer Lines, Stations, Width, Height;
+  };
+  for (const TCase C : {TCase{100, 100, 900, 650}, TCase{100, 200, 1920, 1080}}) {
+    const std::string What = std::to_string(C.Lines * C.Stations) + " stations in " + std::to_string(C.Width) +
+                             " x " + std::to_string(C.Height);
+    const std::string File = WriteSurvey("large.dat", "Line Station East North Field", C.Lines, C.Stations,
+                                         [](Integer L, Integer S) {
+                                           return std::to_string(10 * S) + " " + std::to_string(10 * L) + " " +
+                                                  std::to_string(1e-4 * (1 + (L + 2 * S) % 9));
+                                         });
+    TScopeGuard Remove([&File] { DeleteFile(File); });
+    Form->SetBounds(0, 0, C.Width, C.Height);
+    Form->Show();
+    Form->LoadSurveyData(File);
+    Form->SwitchMode(1);
+    if (!Chart()->FGridNodeSeries->Active()) Chart()->ExecuteCommand(2);
+    ASSERT_TRUE(Chart()->FGridNodeSeries->Active());
+    TSeriesPointer* P = Chart()->FGridNodeSeries->Pointer();
+    P->ChangePointerColor(clFuchsia);  // a colour no band or line has
+    P->Pen()->SetColor(clFuchsia);
+    std::unique_ptr<TBitmap> Shot(
+        Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+    if (Status().find(TPseudoSection2d::GridPointsTooDense) != std::string::npos) {
+      ADD_FAILURE() << What << ": left out, said so (\"" << Status() << "\"), where a dot each fits";
+      continue;
+    }
+    Integer Stations = 0, Missing = 0;
+    for (Integer I = 1; I < Chart()->FNextVertex; ++I) {
+      const auto& V = Chart()->FVertices[static_cast<size_t>(I)];
+      const Integer X = Chart()->BottomAxis()->CalcPosValue(V.plotx), Y = Chart()->LeftAxis()->CalcPosValue(V.ploty);
+      bool Dot = false;
+      for (Integer DY = -1; DY <= 1 && !Dot; ++DY)
+        for (Integer DX = -1; DX <= 1 && !Dot; ++DX) {
+          const Integer Shown = static_cast<Integer>(Shot->Image()->GetColor(X + DX, Y + DY) & 0xFFFFFF);
+          Dot = Shown == static_cast<Integer>(clFuchsia);
+        }
+      ++Stations;
+      if (!Dot) ++Missing;
+    }
+    EXPECT_EQ(Stations, C.Lines * C.Stations) << What;
+    EXPECT_EQ(Missing, 0) << What << ": stations without a dot";
+    EXPECT_FALSE(Chart()->GridNodesThinned()) << What;
+  }
 }
 
 // "Edit levels" has no OK or Cancel: a level typed and taken with Enter

@@ -313,6 +313,8 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
   FCursorY = FMapImage->YPixelToValue(Y);
   UpdateMouseZone(X, Y);
   FStatusText = NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true);
+  // Said while it holds, not only once: the cursor's place would cover it.
+  if (FSaysGridPointsTooDense) FStatusText += std::string("; ") + GridPointsTooDense;
   if (FOnStatusText) FOnStatusText(this);
 }
 
@@ -536,7 +538,7 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
 
 TRect TPseudoSection2d::WindowPlotRect() const {
   const bool Known = FScreenPlotRect.Right > FScreenPlotRect.Left && FScreenPlotRect.Bottom > FScreenPlotRect.Top;
-  return Printing && Known ? FScreenPlotRect : PlotRect;
+  return PaintsPage() && Known ? FScreenPlotRect : PlotRect;
 }
 
 void TPseudoSection2d::FireAxesLaidOut() {
@@ -552,18 +554,18 @@ void TPseudoSection2d::FireAfterDraw() {
 }
 
 void TPseudoSection2d::ScaleMarksForPage() {
-  // A page lays the chart out smaller than the window (or larger, with more
-  // detail) while the views size their markers and bands in pixels: on the
-  // page they take the share of the map they take on the screen, as the
-  // page's pixels a unit of the map against the window's. Texts, pens and
-  // the legend keep the page's layout.
+  // A page (or a picture of a size of its own) lays the chart out smaller
+  // than the window or larger while the views size their markers and bands
+  // in pixels: on the page they take the share of the map they take on the
+  // screen, as the page's pixels a unit of the map against the window's.
+  // Texts, pens and the legend keep the page's layout.
   const auto PerUnit = [](TChartAxis* A) {
     const Double Span = std::fabs(A->Maximum() - A->Minimum());
     const Double Pixels = std::abs(static_cast<Double>(A->ScaleEnd()) - A->ScaleStart());
     return Span > 0 && Pixels > 0 && std::isfinite(Pixels / Span) ? Pixels / Span : 0.0;
   };
   const Double X = PerUnit(BottomAxis()), Y = PerUnit(LeftAxis());
-  if (!Printing) {
+  if (!PaintsPage()) {
     FScreenPerUnitX = X;
     FScreenPerUnitY = Y;
     FScreenPlotRect = PlotRect;
@@ -573,6 +575,14 @@ void TPseudoSection2d::ScaleMarksForPage() {
   MarkScale = X > 0 && Y > 0 && FScreenPerUnitX > 0 && FScreenPerUnitY > 0
                   ? std::sqrt(X / FScreenPerUnitX * (Y / FScreenPerUnitY))
                   : 1;
+}
+
+Integer TPseudoSection2d::GridPointSize(Int64 Stations, Double Pixels, Integer Own) {
+  for (Integer Half = std::max(Own, 0); Half >= 0; --Half) {
+    const Double Apart = 2.0 * (2 * Half + 1);
+    if (static_cast<Double>(Stations) * Apart * Apart <= Pixels) return Half;
+  }
+  return -1;
 }
 
 void TPseudoSection2d::ThinDenseMarkers() {
@@ -595,19 +605,36 @@ void TPseudoSection2d::ThinDenseMarkers() {
     return InView > Limit;
   };
   // The series keep their own pointer settings: only what this rule hid
-  // is shown again.
+  // is shown again, and the size it draws is this paint's alone.
+  Integer Size = -1;
+  bool Hidden = false;
   if (FChartKind <= 1 && FGridNodeSeries->Active()) {
+    TSeriesPointer* P = FGridNodeSeries->Pointer();
+    const Integer Own = std::max({P->HorizSize(), P->VertSize(), 0});
+    // Past a station per 4 pixels no size is small enough: counting ends.
+    const Int64 Most = static_cast<Int64>(Pixels / 4);
     InView = 0;
     for (Integer I = 1; I < FNextVertex && I < static_cast<Integer>(FVertices.size()); ++I)
-      if (Count(FVertices[static_cast<size_t>(I)].plotx, FVertices[static_cast<size_t>(I)].ploty)) break;
-    const bool Dense = InView > Limit;
-    if (Dense && FGridNodeSeries->Pointer()->Visible()) {
-      FGridNodeSeries->Pointer()->SetVisible(false);
-      FGridNodesThinned = true;
-    } else if (!Dense && FGridNodesThinned) {
-      FGridNodeSeries->Pointer()->SetVisible(true);
-      FGridNodesThinned = false;
-    }
+      if (const auto& At = FVertices[static_cast<size_t>(I)];
+          At.plotx >= X0 && At.plotx <= X1 && At.ploty >= Y0 && At.ploty <= Y1 && ++InView > Most)
+        break;
+    Size = GridPointSize(InView, Pixels, Own);
+    Hidden = Size < 0;
+  }
+  FGridNodeSeries->Pointer()->SizeLimit = Size;
+  if (Hidden && FGridNodeSeries->Pointer()->Visible()) {
+    FGridNodeSeries->Pointer()->SetVisible(false);
+    FGridNodesThinned = true;
+  } else if (!Hidden && FGridNodesThinned) {
+    FGridNodeSeries->Pointer()->SetVisible(true);
+    FGridNodesThinned = false;
+  }
+  // The window says why its grid points are not there (a page shows what
+  // the window shows).
+  if (!PaintsPage() && Hidden != FSaysGridPointsTooDense) {
+    FSaysGridPointsTooDense = Hidden;
+    if (Hidden) Say(GridPointsTooDense);
+    else if (FStatusText.find(GridPointsTooDense) != std::string::npos) Say("");
   }
   if (FChartKind == 3) {
     InView = 0;

@@ -318,11 +318,20 @@ public:
   // Why the last triangulation made no triangles ("" when it made some).
   const std::string& TriangulationNote() const { return FMesh->TriangulationNote(); }
 
-  // Markers are drawn only where they leave the picture readable: the grid
-  // points of the contour map and the outlines of the points map's stations
-  // are left out while more stations than this lie in view per pixel of
-  // the plot (100 pixels a station).
+  // Markers are drawn only where they leave the picture readable: the
+  // outlines of the points map's stations are left out while more stations
+  // than this lie in view per pixel of the plot (100 pixels a station).
   static constexpr Double MaxMarkersPerPixel = 0.01;
+  // The half size the grid points are drawn at with Stations in view over a
+  // plot of Pixels, their own half size being Own: a dot is told apart from
+  // its neighbours while the stations lie on average at least twice its
+  // width (2 x half size + 1) apart, that is while the dots cover at most a
+  // quarter of the plot. Dense stations get smaller dots, down to a single
+  // pixel (0); -1 when even single pixels would lie closer.
+  static Integer GridPointSize(Int64 Stations, Double Pixels, Integer Own);
+  // What the status bar says while the grid points are left out.
+  static constexpr const char* GridPointsTooDense =
+      "Grid points too dense to show at this size: zoom in or enlarge the window";
   // Whether the last painting left the grid points or the station
   // outlines out for their density.
   bool GridNodesThinned() const { return FGridNodesThinned; }
@@ -365,6 +374,8 @@ private:
   Double FScreenPerUnitX = 0, FScreenPerUnitY = 0;
   TRect FScreenPlotRect{0, 0, 0, 0};
   bool FGridNodesThinned = false, FOutlinesThinned = false;
+  // Whether the status bar was last told that the grid points are left out.
+  bool FSaysGridPointsTooDense = false;
   TMapSettings GatherSettings() const;
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding

@@ -285,6 +285,10 @@ public:
   bool MouseHandled = false;
   // True while the panel draws on the printer.
   bool Printing = false;
+  // True while the panel is laid out as a page: printed, or painted into a
+  // picture of another size than its window's (an export of a size of its
+  // own). What a view keeps of its window's last paint stays as it was.
+  bool PaintsPage() const { return Printing || FPaintsOtherSize; }
   // When true the panel leaves PlotRect as a caller set it.
   bool KeepPlotRect = false;
   // Depth of the 3-D box in pixels (set by the axis panel).
@@ -440,6 +444,8 @@ protected:
   TCanvas* FDeviceCanvas = nullptr;
   bool FInRegionUpdate = false;
   TPlotPrintEvent FOnBeforePrint;
+  // Set for a paint into a rectangle of another size than the window's.
+  bool FPaintsOtherSize = false;
 };
 
 // --- Zoom, panning and the back image ----------------------------------------------------

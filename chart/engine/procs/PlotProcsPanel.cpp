@@ -226,6 +226,12 @@ void TCustomPlotPanel::PaintPanel() {
 void TCustomPlotPanel::DrawToClientRect() { PaintToCanvas(FDeviceCanvas, ClientRect()); }
 
 void TCustomPlotPanel::PaintToCanvas(TCanvas* Canvas, const TRect& Rect) {
+  // A picture of another size than the window is laid out as a page is.
+  const TRect Window = DrawingBounds();
+  const bool Outer = FPaintsOtherSize;
+  FPaintsOtherSize = Rect.Right - Rect.Left != Window.Right - Window.Left ||
+                     Rect.Bottom - Rect.Top != Window.Bottom - Window.Top;
+  TScopeGuard Restore([&] { FPaintsOtherSize = Outer; });
   PanelRect = FCanvas3D->BeginFrame(Canvas, FView3DOptions.get(), Rect, FView3D, Color());
   CalcPlotRect();
   RecalcPlotRectSize();

@@ -120,15 +120,17 @@ void TSeriesPointer::DrawOnParentChart(Integer X, Integer Y, TColor Colour, TSer
   // the window's pixels, where the point falls between the page's units (a
   // blend or a gradient of its own needs the page's pixels under it).
   TPlotMarkLayer* Layer = FTransparency == 0 && !FGradient->Visible() ? C->MarkLayer() : nullptr;
+  const Integer H = SizeLimit < 0 ? FHorizSize : std::min(FHorizSize, SizeLimit);
+  const Integer V = SizeLimit < 0 ? FVertSize : std::min(FVertSize, SizeLimit);
+  if (SizeLimit == 0 && Style != psNothing) Style = psSmallDot;
   if (!Layer) {
-    DrawStyledShape(C->Canvas3D(), C->View3D(), X, Y, FHorizSize, FVertSize, Colour, Style);
+    DrawStyledShape(C->Canvas3D(), C->View3D(), X, Y, H, V, Colour, Style);
     return;
   }
   const TPoint At = Exact ? Layer->Place(Exact->X, Exact->Y) : Layer->Place(X, Y);
-  const Integer Reach = std::max(FHorizSize, FVertSize) + std::max<Integer>(C->Canvas3D()->Pen()->Width(), 1);
-  Layer->Draw(C->Canvas3D(), At, Reach, [&](TCanvas3D* Canvas) {
-    DrawStyledShape(Canvas, false, At.X, At.Y, FHorizSize, FVertSize, Colour, Style);
-  });
+  const Integer Reach = std::max(H, V) + std::max<Integer>(C->Canvas3D()->Pen()->Width(), 1);
+  Layer->Draw(C->Canvas3D(), At, Reach,
+              [&](TCanvas3D* Canvas) { DrawStyledShape(Canvas, false, At.X, At.Y, H, V, Colour, Style); });
 }
 
 void TSeriesPointer::DrawStyledShape(TCanvas3D* Canvas, bool Is3D, Integer X, Integer Y, Integer H, Integer V,

@@ -42,6 +42,10 @@ public:
   bool SizeEditable = true;
   // The colour the series types prepared last.
   TColor LastColor = clDefault;
+  // The most half width and half height the owner lets this paint draw
+  // (pixels of the window): points too close for the pointer's own size are
+  // drawn smaller, a single pixel each at 0. Negative: the pointer's sizes.
+  Integer SizeLimit = -1;
 
   void TakeSettingsFrom(TPersistent* Source) override;
   void InflateHorizMargins(Integer& Left, Integer& Right);

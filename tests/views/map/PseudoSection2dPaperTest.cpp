@@ -3,10 +3,13 @@
 // through the map's own "Print preview" command and the preview's buttons.
 #include "views/map/PseudoSection2d.h"
 
+#include "chart/editors/common/PlotEditorHelpers.h"
+#include "chart/editors/export/PlotExport.h"
 #include "chart/editors/preview/PlotPrevi.h"
 #include "chart/editors/preview/PlotPreviewPanel.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/services/Printers.h"
@@ -87,31 +90,43 @@ protected:
   // The screen's render, then the print preview opened by the map's own
   // command: its picture, its "Save" as PNG and its "Print" to a PDF file
   // rasterised at the printer's resolution.
-  std::vector<TShot> Shoot() {
-    const std::string Name = "page" + std::to_string(++FShots);
-    // The layout of each painting of the chart, in the order they came.
-    struct TLayout {
-      TRect Plot, Panel, Legend;
-    };
-    std::vector<TLayout> Painted;
+  // The layout of each painting of the chart, in the order they came.
+  struct TLayout {
+    TRect Plot, Panel, Legend;
+  };
+  std::vector<TLayout> Painted;
+  // Records the chart's paintings; answers the handler it chains to, which
+  // the caller puts back.
+  TNotifyEvent WatchPaintings() {
     const TNotifyEvent Chained = M->OnAfterDraw;
-    M->OnAfterDraw = TNotifyEvent([&](TObject* Sender) {
+    M->OnAfterDraw = TNotifyEvent([this, Chained](TObject* Sender) {
       if (Chained) Chained(Sender);
       TRect L;
       M->Legend()->CopyBoundsRect(L);
       Painted.push_back({M->PlotRect, M->PanelRect, L});
     });
-    TScopeGuard Unchain([&] { M->OnAfterDraw = Chained; });
-    auto FirstPainting = [&](TShot& Shot) {
-      if (Painted.empty()) return;
-      Shot.Plot = Painted.front().Plot;
-      Shot.Legend = Painted.front().Legend;
-      Painted.clear();
-    };
-    std::vector<TShot> Shots;
+    return Chained;
+  }
+  // The shot takes the layout of the first painting since the last shot.
+  void FirstPainting(TShot& Shot) {
+    if (Painted.empty()) return;
+    Shot.Plot = Painted.front().Plot;
+    Shot.Legend = Painted.front().Legend;
+    Painted.clear();
+  }
+  TShot ScreenShot() {
+    Painted.clear();
     TShot Screen{"screen", std::unique_ptr<TBitmap>(M->RenderBitmap(clWhite, {0, 0, M->Width(), M->Height()}, pf24bit))};
     FirstPainting(Screen);
-    Shots.push_back(std::move(Screen));
+    return Screen;
+  }
+
+  std::vector<TShot> Shoot() {
+    const std::string Name = "page" + std::to_string(++FShots);
+    const TNotifyEvent Chained = WatchPaintings();
+    TScopeGuard Unchain([&] { M->OnAfterDraw = Chained; });
+    std::vector<TShot> Shots;
+    Shots.push_back(ScreenShot());
     TDialogAnswer A;
     A.Result = mrOk;
     A.Action = [&](TObject* Form) {
@@ -163,6 +178,57 @@ protected:
     QueueDialogAnswer(A);
     M->ExecuteCommand(5);
     return Shots;
+  }
+
+  // The window's picture, then the chart saved from the export dialog at
+  // each of Factors times the window's size (its Width and Height typed):
+  // as a bitmap, and as an enhanced metafile played back.
+  std::vector<TShot> ShootExports(std::initializer_list<Double> Factors) {
+    const TNotifyEvent Chained = WatchPaintings();
+    TScopeGuard Unchain([&] { M->OnAfterDraw = Chained; });
+    std::vector<TShot> Shots;
+    Shots.push_back(ScreenShot());
+    std::unique_ptr<TPlotExportForm> Dialog(CreateForm<TPlotExportForm>(nullptr));
+    SetTagObject(Dialog.get(), M.get());
+    Dialog->Show();
+    for (const Double F : Factors) {
+      const Integer W = static_cast<Integer>(M->Width() * F), H = static_cast<Integer>(M->Height() * F);
+      Dialog->EWidth->SetText(std::to_string(W));
+      Dialog->EHeight->SetText(std::to_string(H));
+      for (const std::string Ext : {"bmp", "emf"}) {
+        const std::string Route = Ext + " at " + std::to_string(F).substr(0, 3) + "x";
+        const std::string Name = File("export" + std::to_string(++FShots) + "." + Ext);
+        QueueDialogAnswer({IDOK, Name, [Ext](TObject* D) { static_cast<TOpenDialog*>(D)->SetFilterIndex(Ext == "emf" ? 1 : 3); }});
+        Painted.clear();
+        Dialog->BSaveClick(nullptr);
+        TShot Shot{Route, nullptr};
+        if (Ext == "bmp") {
+          Shot.Picture = LoadPicture(Name);
+        } else {
+          TMetafile Meta;
+          Meta.LoadFromFile(Name);
+          Shot.Picture = std::make_unique<TBitmap>();
+          Shot.Picture->SetPixelFormat(pf24bit);
+          Shot.Picture->SetSize(W, H);
+          PatBlt(Shot.Picture->Canvas()->Handle(), 0, 0, W, H, WHITENESS);
+          PlayEnhMetaFile(Shot.Picture->Canvas()->Handle(), Meta.Handle(), {0, 0, W, H});
+        }
+        EXPECT_EQ(Shot.Picture->Width(), W) << Route;
+        FirstPainting(Shot);
+        Shots.push_back(std::move(Shot));
+      }
+    }
+    return Shots;
+  }
+
+  // The chart printed on a page of 1200 x 850 dots.
+  std::unique_ptr<TBitmap> Printed() {
+    auto Page = std::make_unique<TBitmap>();
+    Page->SetPixelFormat(pf24bit);
+    Page->SetSize(1200, 850);
+    PatBlt(Page->Canvas()->Handle(), 0, 0, 1200, 850, WHITENESS);
+    M->PrintToCanvas(Page->Canvas(), {0, 0, 1200, 850});
+    return Page;
   }
 
   std::filesystem::path Dir;
@@ -266,16 +332,17 @@ TMarkShare MarkShare(const TShot& S, TColor Key, Integer Tolerance) {
 }
 
 // On every route the marks cover the share of their box they cover on the
-// screen (within 0.67-1.5 of it), and some are there.
-void ExpectScreenProportions(const std::vector<TShot>& Shots, TColor Key, Integer Tolerance, const std::string& What) {
+// screen (within Least-Most of it, 0.67-1.5 unless said), and some are there.
+void ExpectScreenProportions(const std::vector<TShot>& Shots, TColor Key, Integer Tolerance, const std::string& What,
+                             Double Least = 0.67, Double Most = 1.5) {
   ASSERT_FALSE(Shots.empty());
   const TMarkShare Screen = MarkShare(Shots.front(), Key, Tolerance);
   ASSERT_GT(Screen.Pixels, 0) << What << ": the screen shows the marks";
   for (const TShot& S : Shots) {
     const TMarkShare Paper = MarkShare(S, Key, Tolerance);
     EXPECT_GT(Paper.Pixels, 0) << What << ", " << S.Route << ": the marks are there";
-    EXPECT_GE(Paper.Share, 0.67 * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
-    EXPECT_LE(Paper.Share, 1.5 * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
+    EXPECT_GE(Paper.Share, Least * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
+    EXPECT_LE(Paper.Share, Most * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
   }
 }
 
@@ -301,6 +368,39 @@ TEST_F(MapOnPaper, TheMarksKeepTheScreensProportions) {
       PaintKeysIn(M.get(), clFuchsia);
       ExpectScreenProportions(Shoot(), clFuchsia, 80, (Kind == 2 ? "plan graphs, " : "points map, ") + Size);
     }
+  }
+}
+
+// A picture exported at a size of its own (the export dialog's Width and
+// Height) is laid out as a page is: the station dots, the points map's
+// points and the plan graphs' bands cover the share of the map they cover
+// in the window, at half and at twice its size, as a bitmap and as a
+// metafile; and the window's own reference stays: the page printed after
+// such an export is the page printed before it.
+TEST_F(MapOnPaper, AnExportOfItsOwnSizeKeepsTheScreensProportions) {
+  M->SetBounds(0, 0, 1400, 800);  // twice that is within the dialog's 3,000 pixels
+  for (const Integer Kind : {1, 2, 3}) {
+    const std::string What = Kind == 1 ? "contour map" : Kind == 2 ? "plan graphs" : "points map";
+    if (Kind == 1) {
+      LoadGridMap(M.get(), 60);  // 3,600 stations
+      if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
+      ASSERT_TRUE(M->FGridNodeSeries->Active());
+      M->FGridNodeSeries->Pointer()->ChangePointerColor(clFuchsia);  // a colour no band or line has
+      M->FGridNodeSeries->SetSeriesColor(clFuchsia);
+    } else {
+      ShowPlanLines(M.get(), Kind, 20);
+      PaintKeysIn(M.get(), clFuchsia);
+    }
+    ScreenShot();
+    const std::unique_ptr<TBitmap> Before = Printed();
+    const std::vector<TShot> Shots = ShootExports({0.5, 2.0});
+    ExpectScreenProportions(Shots, clFuchsia, Kind == 1 ? 60 : 80, What, 0.7, 1.4);
+    const std::unique_ptr<TBitmap> After = Printed();
+    Integer Differ = 0;
+    for (Integer Y = 0; Y < 850; ++Y)
+      for (Integer X = 0; X < 1200; ++X)
+        if (Before->Image()->GetColor(X, Y) != After->Image()->GetColor(X, Y)) ++Differ;
+    EXPECT_EQ(Differ, 0) << What << ": pixels of the page printed after the exports that differ from before";
   }
 }
 
