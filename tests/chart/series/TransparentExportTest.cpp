@@ -39,11 +39,29 @@ void LoadPng(TPicture* Picture, const std::string& Name,
   Picture->LoadFromFile(File);
 }
 
-// Pixels of the plot where the chart's metafile, played over white, differs
-// from the screen by more than Tolerance in a channel.
-Integer ExportDifferences(TToolRig& Rig, Integer Tolerance) {
+// The chart's metafile saved as an ".emf" file, read back and played over white.
+std::unique_ptr<TBitmap> ExportedToFileAndPlayed(TToolRig& Rig) {
+  const std::string File = TestTempFolder("transparent-export") + "/chart.emf";
+  {
+    std::unique_ptr<TMetafile> Meta(Rig.Chart->RenderMetafile(true, {0, 0, 220, 220}));
+    Meta->SaveToFile(File);
+  }
+  TMetafile Read;
+  Read.LoadFromFile(File);
+  auto Played = std::make_unique<TBitmap>();
+  Played->SetPixelFormat(pf24bit);
+  Played->SetSize(220, 220);
+  PatBlt(Played->Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
+  PlayEnhMetaFile(Played->Canvas()->Handle(), Read.Handle(), {0, 0, 220, 220});
+  return Played;
+}
+
+// Pixels of the plot where the chart's metafile (as exported, or through a
+// file), played over white, differs from the screen by more than Tolerance in
+// a channel.
+Integer ExportDifferences(TToolRig& Rig, Integer Tolerance, bool ThroughFile = false) {
   Rig.Paint();
-  const std::unique_ptr<TBitmap> Played = Rig.ExportedAndPlayed();
+  const std::unique_ptr<TBitmap> Played = ThroughFile ? ExportedToFileAndPlayed(Rig) : Rig.ExportedAndPlayed();
   Integer Off = 0;
   for (Integer Y = 12; Y < 208; ++Y)
     for (Integer X = 12; X < 208; ++X) {
@@ -120,7 +138,8 @@ TEST(TransparentExport, EveryColourOfAHalfTransparentSeriesOrBandExportsAsTheScr
 // transparent pixels were laid onto the layer's ground, RGB 253, 1, 254, and
 // then taken as drawn, so that a blue PNG at alpha 128, (191, 191, 255) on the
 // screen, exported as (191, 128, 255). Over white and over a line, before and
-// after the series, each exports as the screen shows it.
+// after the series, each saved as an ".emf" file and read back shows as the
+// screen does.
 TEST(TransparentExport, AHalfTransparentPictureOfSoftEdgesExportsAsTheScreenShowsIt) {
   const struct {
     const char* Name;
@@ -149,7 +168,7 @@ TEST(TransparentExport, AHalfTransparentPictureOfSoftEdgesExportsAsTheScreenShow
         LoadPng(Tool->Picture(), "soft", P.Pixel);
         Tool->Transparency = Transparency;
         Tool->LateDrawing = Late;
-        EXPECT_EQ(ExportDifferences(Rig, 1), 0);
+        EXPECT_EQ(ExportDifferences(Rig, 1, true), 0);
       }
   // The figure of the report: blue at alpha 128, half transparent, over white.
   TToolRig Rig;
@@ -161,6 +180,6 @@ TEST(TransparentExport, AHalfTransparentPictureOfSoftEdgesExportsAsTheScreenShow
   Tool->Transparency = 50;
   Rig.Paint();
   EXPECT_TRUE(ColorNear(Rig.Px(100, 100), static_cast<TColor>(RGB(191, 191, 255)), 2));
-  EXPECT_TRUE(ColorNear(static_cast<TColor>(Rig.ExportedAndPlayed()->Image()->GetColor(100, 100)),
+  EXPECT_TRUE(ColorNear(static_cast<TColor>(ExportedToFileAndPlayed(Rig)->Image()->GetColor(100, 100)),
                         static_cast<TColor>(RGB(191, 191, 255)), 2));
 }
