@@ -48,12 +48,7 @@ std::unique_ptr<TBitmap> ExportedToFileAndPlayed(TToolRig& Rig) {
   }
   TMetafile Read;
   Read.LoadFromFile(File);
-  auto Played = std::make_unique<TBitmap>();
-  Played->SetPixelFormat(pf24bit);
-  Played->SetSize(220, 220);
-  PatBlt(Played->Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
-  PlayEnhMetaFile(Played->Canvas()->Handle(), Read.Handle(), {0, 0, 220, 220});
-  return Played;
+  return TToolRig::PlayedOverWhite(Read);
 }
 
 // Pixels of the plot where the chart's metafile (as exported, or through a
