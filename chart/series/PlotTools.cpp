@@ -280,7 +280,7 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
   // A blend into a metafile draws into a layer of its own: the DC is asked again.
   if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect);
-  else C->StretchGraphic(Rect, Graphic);
+  else if (!Blend || !Blend->LayGraphic(Rect, Graphic)) C->StretchGraphic(Rect, Graphic);
   if (Blend) C->FinishBlend(Blend);
 }
 

@@ -338,6 +338,10 @@ public:
   void ApplyBlend(Integer Transparency);
   const TRect& BlendRect() const { return FRect; }
   bool Valid() const { return FValid; }
+  // Recorded into a metafile: lays Graphic into the layer at Rect with the
+  // alpha of its pixels kept, so that a picture of soft edges blends as on
+  // the screen. False (nothing drawn) where the blend keeps no layer.
+  bool LayGraphic(const TRect& Rect, TGraphic* Graphic);
 
 private:
   TPlotCanvas* FCanvas;

@@ -656,6 +656,16 @@ namespace {
 // still counts as drawn.
 constexpr Byte LayerBlankBlue = 0xFE, LayerBlankGreen = 0x01, LayerBlankRed = 0xFD, LayerBlankAlpha = 0x5A;
 
+bool LayerBlank(const Byte* P) {
+  return P[3] == LayerBlankAlpha && P[0] == LayerBlankBlue && P[1] == LayerBlankGreen && P[2] == LayerBlankRed;
+}
+
+// A pixel partly covered: its fourth byte an alpha between the drawing calls'
+// 0 and 255, its channels premultiplied by it (none greater).
+bool LayerPartly(const Byte* P) {
+  return P[3] != 0 && P[3] != 255 && P[0] <= P[3] && P[1] <= P[3] && P[2] <= P[3];
+}
+
 void CopyCanvasState(TCanvas* From, TCanvas* To) {
   To->Pen()->Assign(From->Pen());
   To->Brush()->Assign(From->Brush());
@@ -707,6 +717,54 @@ void TPlotBlend::EndLayer() {
   FCanvas->BindCanvas(Target);
 }
 
+bool TPlotBlend::LayGraphic(const TRect& Rect, TGraphic* Graphic) {
+  if (!FLayer || !FLayerTarget || !Graphic) return false;
+  // Drawn twice, over black and over white, as the layer would draw it: a
+  // pixel's alpha is what the white let through, its colour over black that
+  // colour premultiplied by it.
+  const Integer W = FLayer->Width(), H = FLayer->Height();
+  HDC L = FLayer->Canvas()->Handle();
+  TPoint Origin;
+  GetWindowOrgEx(L, &Origin);
+  XFORM Turn;
+  const bool Turned = GetGraphicsMode(L) == GM_ADVANCED && GetWorldTransform(L, &Turn);
+  TBitmap Over[2];
+  for (Integer K = 0; K < 2; ++K) {
+    Over[K].SetPixelFormat(pf24bit);
+    Over[K].SetSize(W, H);
+    HDC D = Over[K].Canvas()->Handle();
+    PatBlt(D, 0, 0, W, H, K == 0 ? BLACKNESS : WHITENESS);
+    SetWindowOrgEx(D, Origin.X, Origin.Y);
+    if (Turned) {
+      SetGraphicsMode(D, GM_ADVANCED);
+      SetWorldTransform(D, Turn);
+    }
+    Over[K].Canvas()->StretchDraw(Rect, Graphic);
+  }
+  // Laid over what the layer holds already.
+  for (Integer Y = 0; Y < H; ++Y) {
+    const Byte* B = static_cast<const Byte*>(Over[0].ScanLine(Y));
+    const Byte* Wh = static_cast<const Byte*>(Over[1].ScanLine(Y));
+    Byte* P = static_cast<Byte*>(FLayer->ScanLine(Y));
+    for (Integer X = 0; X < W; ++X, B += 3, Wh += 3, P += 4) {
+      Integer A = 0;
+      for (Integer C = 0; C < 3; ++C) A = std::max(A, 255 - (Wh[C] - B[C]));
+      A = std::clamp(A, 0, 255);
+      if (A == 0) continue;
+      const bool Blank = LayerBlank(P);
+      const Integer Under = Blank ? 0 : LayerPartly(P) ? P[3] : 255;
+      for (Integer C = 0; C < 3; ++C)
+        P[C] = static_cast<Byte>(std::min(255, B[C] + (Blank ? 0 : (P[C] * (255 - A) + 127) / 255)));
+      const Integer Cover = A + (Under * (255 - A) + 127) / 255;
+      // Whole cover counts as a drawing call's.
+      P[3] = static_cast<Byte>(Cover >= 255 ? 255 : Cover);
+      if (Cover < 255)
+        for (Integer C = 0; C < 3; ++C) P[C] = static_cast<Byte>(std::min<Integer>(P[C], Cover));
+    }
+  }
+  return true;
+}
+
 void TPlotBlend::ApplyBlend(Integer Transparency) {
   if (FLayer) {
     // The layer's drawing, clear where it drew nothing, blended into the
@@ -717,13 +775,12 @@ void TPlotBlend::ApplyBlend(Integer Transparency) {
     if (!Target) return;
     const Integer W = Layer->Width(), H = Layer->Height();
     // The layer made its own blend: opaque where drawn, clear elsewhere.
+    // A picture's partly covered pixels keep their own alpha.
     for (Integer Y = 0; Y < H; ++Y) {
       Byte* P = static_cast<Byte*>(Layer->ScanLine(Y));  // blue, green, red, the fourth byte
       for (Integer X = 0; X < W; ++X, P += 4) {
-        const bool Blank = P[3] == LayerBlankAlpha && P[0] == LayerBlankBlue && P[1] == LayerBlankGreen &&
-                           P[2] == LayerBlankRed;
-        if (Blank) P[0] = P[1] = P[2] = P[3] = 0;
-        else P[3] = 255;
+        if (LayerBlank(P)) P[0] = P[1] = P[2] = P[3] = 0;
+        else if (!LayerPartly(P)) P[3] = 255;
       }
     }
     // Read from the layer's own pixels, without the chart's units.

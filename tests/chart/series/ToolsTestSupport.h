@@ -55,11 +55,15 @@ struct TToolRig {
   // The chart's metafile (its export) played over white.
   std::unique_ptr<TBitmap> ExportedAndPlayed() const {
     std::unique_ptr<TMetafile> Meta(Chart->RenderMetafile(true, {0, 0, 220, 220}));
+    return PlayedOverWhite(*Meta);
+  }
+  // A metafile played over white at the chart's size.
+  static std::unique_ptr<TBitmap> PlayedOverWhite(TMetafile& Meta) {
     auto Played = std::make_unique<TBitmap>();
     Played->SetPixelFormat(pf24bit);
     Played->SetSize(220, 220);
     PatBlt(Played->Canvas()->Handle(), 0, 0, 220, 220, WHITENESS);
-    PlayEnhMetaFile(Played->Canvas()->Handle(), Meta->Handle(), {0, 0, 220, 220});
+    PlayEnhMetaFile(Played->Canvas()->Handle(), Meta.Handle(), {0, 0, 220, 220});
     return Played;
   }
   // Pixels where the screen differs from Other.
