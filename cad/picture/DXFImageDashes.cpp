@@ -73,7 +73,7 @@ struct TTablePattern {
 // thousands of line types at thousands of scales fills it; its figures'
 // comments then hold their patterns).
 constexpr size_t MaxTablePatterns = 1 << 16;
-constexpr size_t MaxTableElements = 1 << 22;
+constexpr size_t MaxTableElements = 1 << 20;
 
 struct TPatternTable {
   std::mutex Lock;

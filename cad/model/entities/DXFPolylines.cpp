@@ -613,6 +613,13 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   return I < N;
 }
 
+bool TcdDXFPolyline::DashedBySegments() const {
+  if (DashedAsOneChain() || IsMeshByDefinition() || HasThickness()) return false;
+  for (const TcdDXFVertex& V : FVertices)
+    if (IsArcBulge(V.Bulge()) || V.IsFaceRecord()) return false;
+  return true;
+}
+
 bool TcdDXFPolyline::WalksContinuous(const TcdCurveWalk& Walk) const {
   return FPatternIsCurve || CopiedScaledLines().IsFinerThan(Walk.SolidBelow);
 }
