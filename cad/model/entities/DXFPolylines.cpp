@@ -615,9 +615,14 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
 
 bool TcdDXFPolyline::DashedBySegments() const {
   if (DashedAsOneChain() || IsMeshByDefinition() || HasThickness()) return false;
-  for (const TcdDXFVertex& V : FVertices)
+  // Its curve points are its vertices, one a segment (a curve made of them,
+  // a spline leader's, is not).
+  size_t Points = 0;
+  for (const TcdDXFVertex& V : FVertices) {
     if (IsArcBulge(V.Bulge()) || V.IsFaceRecord()) return false;
-  return true;
+    Points += V.IsFrameControlPoint() ? 0 : 1;
+  }
+  return Points == CurvePoints().size();
 }
 
 bool TcdDXFPolyline::WalksContinuous(const TcdCurveWalk& Walk) const {

@@ -82,9 +82,9 @@ std::string Tables(bool Dashed) {
   return W.Text();
 }
 
-enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band };
-constexpr TKind Kinds[] = {TKind::Line,   TKind::Arc,      TKind::Circle, TKind::Ellipse,
-                           TKind::Spline, TKind::Polyline, TKind::Band};
+enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader };
+constexpr TKind Kinds[] = {TKind::Line,     TKind::Arc,  TKind::Circle, TKind::Ellipse,
+                           TKind::Spline,   TKind::Polyline, TKind::Band, TKind::Leader};
 
 // A figure of Kind about (X, 0, 0) of radius R in the plane of normal N on
 // the layer of pattern P; a polyline (a band) of Width: half circles and a
@@ -136,6 +136,11 @@ void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, siz
       for (int K = 0; K < 4; ++K) Point(10, InPlane(A[K] * R, B[K] * R));
       break;
     }
+    case TKind::Leader:
+      W.G(0, "LEADER").G(8, Layer).G(71, "0").G(72, "0").G(76, "4");
+      for (int K = 0; K < 4; ++K) Point(10, InPlane((K - 1.5) * R, K % 2 == 0 ? 0 : R));
+      Normal();
+      break;
     case TKind::Polyline:
     case TKind::Band: {
       W.G(0, "LWPOLYLINE").G(8, Layer).G(90, "4").G(70, "0");
@@ -228,8 +233,8 @@ const TRect Frame{0, 0, 1920, 1080};
 // processor time of a repaint at most twice the twin's. (What a repaint
 // draws is more: the dashes that show there are pieces of their own, where
 // the twin draws a line.)
-// Each run does the work Times times over (the sweep's drawings take
-// milliseconds).
+// Each run does the load Times times over and the repaint ten times that
+// (the sweep's drawings take milliseconds, a repaint of them one).
 void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, int Times) {
   size_t Recorded[2] = {};
   TWorkCost Load[2], Repaint[2];
@@ -246,7 +251,7 @@ void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, 
     std::unique_ptr<TMetafile> Meta = RecordedAsTheMap(*Image);
     TBitmap Window(1920, 1080);
     Repaint[K] = WorkCostLeastOfThree([&] {
-      for (int T = 0; T < Times; ++T) Window.Canvas()->StretchDraw(Frame, Meta.get());
+      for (int T = 0; T < 10 * Times; ++T) Window.Canvas()->StretchDraw(Frame, Meta.get());
     });
   }
   EXPECT_LE(Recorded[1], 2 * Recorded[0]) << "recording bytes, dashed against continuous";
@@ -263,7 +268,7 @@ TEST(DxfDashedFamilyHostileSizes, EveryKindWidthPlaneAndPatternCostsWhatItsConti
   for (size_t Plane = 0; Plane < std::size(Planes); ++Plane) {
     const TVector& N = Planes[Plane];
     SCOPED_TRACE("extrusion " + Number(N.X) + ", " + Number(N.Y) + ", " + Number(N.Z));
-    ExpectTheTwinsCost([&](bool Dashed) { return Sweep(N, Plane, 40, Dashed); }, 20);
+    ExpectTheTwinsCost([&](bool Dashed) { return Sweep(N, Plane, 40, Dashed); }, 8);
   }
 }
 
