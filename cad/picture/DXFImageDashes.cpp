@@ -109,18 +109,34 @@ void Through(const TRecordedMetric& M, Double X, Double Y, Double& OutX, Double&
   OutY = M.XY * X + M.YY * Y;
 }
 
+// A comment's pattern: the table's (Named), or the one it holds (Own),
+// and the metric it is measured through.
+struct TCommentPattern {
+  TcdLines Own;
+  const TcdLines* Named = nullptr;
+  TRecordedMetric Metric, Back;
+  const TcdLines& Lines() const { return Named ? *Named : Own; }
+  // A copy that cuts dashes (the table's pattern is read by every play).
+  TcdLines Cutter() const {
+    TcdLines Cut;
+    Cut.AssignPattern(Lines());
+    return Cut;
+  }
+};
+
 // False when the pattern is not sound (EReadError when cut short). A
 // comment that names a pattern of the table gives its metric too.
-bool ReadPattern(TByteReader& R, TcdLines& Lines, TRecordedMetric& Metric, TRecordedMetric& Back) {
+bool ReadPattern(TByteReader& R, TCommentPattern& Out) {
   const Cardinal Version = R.U32();
   if (Version == NamedPatternVersion) {
     const TTablePattern* P = TablePattern(R.U32());
     if (!P) return false;
-    Lines.AssignPattern(P->Lines);
-    Metric = P->Metric;
-    Back = P->Back;
+    Out.Named = &P->Lines;
+    Out.Metric = P->Metric;
+    Out.Back = P->Back;
     return true;
   }
+  TcdLines& Lines = Out.Own;
   if (Version != CommentVersion) return false;
   const Double Scale = R.F64();
   if (!std::isfinite(Scale) || Scale < 1e-6) return false;
@@ -138,15 +154,14 @@ bool ReadPattern(TByteReader& R, TcdLines& Lines, TRecordedMetric& Metric, TReco
 
 // The comment's data, read and checked against the polyline it goes with.
 struct TDashComment {
-  TcdLines Lines;
-  TRecordedMetric Metric, Back;
+  TCommentPattern Pattern;
   std::vector<TcdDashPart> Parts;
 };
 
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
   try {
     TByteReader R(Data, Size, "dash comment");
-    if (!ReadPattern(R, Out.Lines, Out.Metric, Out.Back)) return false;
+    if (!ReadPattern(R, Out.Pattern)) return false;
     const Cardinal Parts = R.U32();
     if (Parts == EverySegment) {
       for (size_t I = 0; I + 1 < Count; ++I) Out.Parts.push_back({I, false});
@@ -339,8 +354,7 @@ private:
 
 // The arcs of a band's comment, read and checked.
 struct TBandComment {
-  TcdLines Lines;
-  TRecordedMetric Metric, Back;
+  TCommentPattern Pattern;
   std::vector<TRecordedBandArc> Arcs;
 };
 
@@ -356,7 +370,7 @@ constexpr Double MaxBandCoordinate = 2147483647.0;
 bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
   try {
     TByteReader R(Data, Size, "band comment");
-    if (!ReadPattern(R, Out.Lines, Out.Metric, Out.Back)) return false;
+    if (!ReadPattern(R, Out.Pattern)) return false;
     const Cardinal Count = R.U32();
     if (Count == 0) return false;
     R.NeedItems(Count, BandArcBytes);
@@ -610,26 +624,28 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
   TBandComment Comment;
   if (!ReadBandComment(Data, Size, Comment)) return false;
   TPlayWindow Play;
-  if (!PlayWindowOf(Dc, Comment.Lines, Comment.Metric, Comment.Back, Play)) return false;
+  const TCommentPattern& Pattern = Comment.Pattern;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
   // The arcs in the metric's plane, where their pattern runs along them.
-  const bool Measured = !Comment.Metric.IsIdentity();
+  const bool Measured = !Pattern.Metric.IsIdentity();
   if (Measured)
     for (TRecordedBandArc& A : Comment.Arcs) {
-      Through(Comment.Metric, A.CentreX, A.CentreY, A.CentreX, A.CentreY);
-      Through(Comment.Metric, A.UX, A.UY, A.UX, A.UY);
-      Through(Comment.Metric, A.VX, A.VY, A.VX, A.VY);
+      Through(Pattern.Metric, A.CentreX, A.CentreY, A.CentreX, A.CentreY);
+      Through(Pattern.Metric, A.UX, A.UY, A.UX, A.UY);
+      Through(Pattern.Metric, A.VX, A.VY, A.VX, A.VY);
     }
-  const TRecordedMetric* Back = Measured ? &Comment.Back : nullptr;
+  const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
   const TcdDashWindow* LogicalCut = Play.Bounded ? &Play.LogicalWindow : nullptr;
   // Where every arc's pattern repeats within two pixels the band is drawn
   // as recorded.
   std::vector<bool> Fine(Comment.Arcs.size());
   bool AllFine = true;
   for (size_t K = 0; K < Comment.Arcs.size(); ++K) {
-    Fine[K] = BandArcFinerThanTwoPixels(Comment.Arcs[K], Comment.Lines, Play.Transform);
+    Fine[K] = BandArcFinerThanTwoPixels(Comment.Arcs[K], Pattern.Lines(), Play.Transform);
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
+  TcdLines Cut = Pattern.Cutter();
   TDashBatch Batch(Dc, LogicalCut, false, Back), LineBatch(Dc, LogicalCut, true, Back);
   std::vector<TCADPoint3D> Chain, Pieces;
   for (size_t ArcIndex = 0; ArcIndex < Comment.Arcs.size(); ++ArcIndex) {
@@ -660,7 +676,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     // within is filled whole (the dashes of a band as wide as its diameter
     // all meet at its centre). An arc whose pattern repeats within two
     // pixels all along it is filled whole.
-    const Double Inner = 2 / (Comment.Lines.ShownPeriod() * Play.Most);
+    const Double Inner = 2 / (Pattern.Lines().ShownPeriod() * Play.Most);
     // A band of no width is a line: its dashes (or the whole of it) drawn
     // in the pen.
     const bool Line = A.Half1 == 0 && A.Half2 == 0;
@@ -714,7 +730,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
       if (!Any) continue;
     }
     Pieces.clear();
-    Comment.Lines.DashCurve(Chain, Pieces, false, Play.Bounded ? &Window : nullptr);
+    Cut.DashCurve(Chain, Pieces, false, Play.Bounded ? &Window : nullptr);
     // Each dash widened along the radii of the drawing's arc, its width as
     // far along the arc as its points lie; a piece that starts where the one
     // before it ends (a dash over a point of the chain) goes on its dash.
@@ -758,13 +774,14 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   TDashComment Comment;
   if (!ReadComment(Data, Size, N, Comment)) return false;
   TPlayWindow Play;
-  if (!PlayWindowOf(Dc, Comment.Lines, Comment.Metric, Comment.Back, Play)) return false;
+  const TCommentPattern& Pattern = Comment.Pattern;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
   // The points in the metric's plane, where the pattern runs along them.
-  const bool Measured = !Comment.Metric.IsIdentity();
+  const bool Measured = !Pattern.Metric.IsIdentity();
   std::vector<TCADPoint3D> At(N);
   for (size_t I = 0; I < N; ++I) {
     At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
-    if (Measured) Through(Comment.Metric, At[I].x, At[I].y, At[I].x, At[I].y);
+    if (Measured) Through(Pattern.Metric, At[I].x, At[I].y, At[I].x, At[I].y);
   }
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
@@ -773,12 +790,13 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   std::vector<bool> Fine(Parts.size());
   bool AllFine = true;
   for (size_t K = 0; K < Parts.size(); ++K) {
-    Fine[K] = PartFinerThanTwoPixels(At.data(), Parts[K].First, LastOf(K), Parts[K].Chain, Comment.Lines,
+    Fine[K] = PartFinerThanTwoPixels(At.data(), Parts[K].First, LastOf(K), Parts[K].Chain, Pattern.Lines(),
                                      Play.Transform);
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
-  TPieceBatch Batch(Dc, Measured ? &Comment.Back : nullptr);
+  TcdLines Cut = Pattern.Cutter();
+  TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
   std::vector<TCADPoint3D> Chain, Pieces;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
@@ -803,9 +821,9 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       }
     } else if (Parts[K].Chain) {
       Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-      Comment.Lines.DashCurve(Chain, Pieces, false, Play.Cut());
+      Cut.DashCurve(Chain, Pieces, false, Play.Cut());
     } else {
-      Comment.Lines.DashSegment(At[First], At[Last], Pieces, Play.Cut());
+      Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut());
     }
     Batch.Add(Pieces);
   }

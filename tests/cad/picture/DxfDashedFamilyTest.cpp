@@ -228,14 +228,18 @@ std::unique_ptr<TMetafile> RecordedAsTheMap(TcdDXFImage& Image) {
 // whole picture, as the map shows it.
 const TRect Frame{0, 0, 1920, 1080};
 
-// A drawing and its twin through the map's path: the recording's bytes,
-// the processor time and memory of the load with the recording, and the
-// processor time of a repaint at most twice the twin's. (What a repaint
-// draws is more: the dashes that show there are pieces of their own, where
-// the twin draws a line.)
+// A drawing and its twin through the map's path: the recording's bytes and
+// the processor time and memory of the load with the recording at most
+// twice the twin's, the processor time of a repaint at most Repaints times.
+// (What a repaint draws is more: the dashes that show there are pieces of
+// their own, where the twin draws a line. The sweep's patterns of 100
+// units show at the window's size, and their dashes take its repaint to
+// 1.4 to 1.8 times the twin's, too near twice for a loaded machine; a
+// recording cut dash by dash, or a long pattern cut into pieces under a
+// pixel, took 5 to 7 times, the findings 13 to 50.)
 // Each run does the load Times times over and the repaint ten times that
 // (the sweep's drawings take milliseconds, a repaint of them one).
-void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, int Times) {
+void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, int Times, double Repaints) {
   size_t Recorded[2] = {};
   TWorkCost Load[2], Repaint[2];
   for (const bool Dashed : {false, true}) {
@@ -256,7 +260,7 @@ void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, 
   }
   EXPECT_LE(Recorded[1], 2 * Recorded[0]) << "recording bytes, dashed against continuous";
   EXPECT_LT(Load[1].Seconds, 2 * Load[0].Seconds) << "processor seconds of the load, dashed against continuous";
-  EXPECT_LT(Repaint[1].Seconds, 2 * Repaint[0].Seconds) << "processor seconds of a repaint";
+  EXPECT_LT(Repaint[1].Seconds, Repaints * Repaint[0].Seconds) << "processor seconds of a repaint";
   if (Load[0].Growth >= 0 && Load[1].Growth >= 0) {
     EXPECT_LT(Load[1].Growth, 2 * Load[0].Growth + (4L << 20)) << "bytes taken, dashed against continuous";
   }
@@ -268,17 +272,17 @@ TEST(DxfDashedFamilyHostileSizes, EveryKindWidthPlaneAndPatternCostsWhatItsConti
   for (size_t Plane = 0; Plane < std::size(Planes); ++Plane) {
     const TVector& N = Planes[Plane];
     SCOPED_TRACE("extrusion " + Number(N.X) + ", " + Number(N.Y) + ", " + Number(N.Z));
-    ExpectTheTwinsCost([&](bool Dashed) { return Sweep(N, Plane, 40, Dashed); }, 8);
+    ExpectTheTwinsCost([&](bool Dashed) { return Sweep(N, Plane, 40, Dashed); }, 8, 2.5);
   }
 }
 
 TEST(DxfDashedFamilyHostileSizes, TheFindingsSeenEdgeOnCostWhatTheirTwinsCost) {
   {
     SCOPED_TRACE("1,500 half circles of width 1 seen edge on");
-    ExpectTheTwinsCost(EdgeOnNarrowBand, 1);
+    ExpectTheTwinsCost(EdgeOnNarrowBand, 1, 2);
   }
   {
     SCOPED_TRACE("10,000 arcs seen edge on, a pattern of 64 elements");
-    ExpectTheTwinsCost(EdgeOnArcsOfALongPattern, 1);
+    ExpectTheTwinsCost(EdgeOnArcsOfALongPattern, 1, 2);
   }
 }
