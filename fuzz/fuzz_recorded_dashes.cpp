@@ -8,7 +8,10 @@
 // unit), a byte of the point count (mod 64; its top bit set: a band's
 // comment), that many points of two 16-bit coordinates, then the comment's
 // data after its tag. Little-endian, as the seeds in
-// fuzz/corpus/fuzz_recorded_dashes.
+// fuzz/corpus/fuzz_recorded_dashes. A comment that names a pattern of the
+// process's table (version 2) finds patterns 1 to 4 there: of two and of
+// 64 elements, measured through no metric, a stretch of one direction, a
+// turn and shear, and a stretch of a million to one.
 #include "cad/picture/RecordedDashes.h"
 #include "fuzz/FuzzBitmapDc.h"
 #include "platform/graphics/Gdi.h"
@@ -18,7 +21,24 @@
 #include <cstdint>
 #include <vector>
 
+namespace {
+
+void RegisterPatterns() {
+  TcdLines Two, Long;
+  Two.AddDashLength(10);
+  Two.AddDashLength(-5);
+  for (int I = 0; I < 64; ++I) Long.AddDashLength(I % 2 == 0 ? 0.5F : -0.25F);
+  RecordedPatternNumber(Two, 1, {});
+  RecordedPatternNumber(Long, 1, {1, 0, 0, 30});
+  RecordedPatternNumber(Two, 2, {0.6, 0.8, -0.9, 0.4});
+  RecordedPatternNumber(Long, 0.5, {1e3, 0, 0, 1e-3});
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  static const bool Registered = (RegisterPatterns(), true);
+  (void)Registered;
   if (Size < 2) return 0;
   const Single Scale = static_cast<Single>(std::ldexp(1.0, Data[0] / 16 - 4));
   const size_t Count = Data[1] % 64;

@@ -14,12 +14,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
+// A comment that holds its pattern, and one that names a pattern of the
+// table.
 constexpr Cardinal CommentVersion = 1;
+constexpr Cardinal NamedPatternVersion = 2;
 // In place of the parts: every segment of the polyline is a straight part.
 constexpr Cardinal EverySegment = 0xFFFFFFFF;
 constexpr Cardinal ChainBit = 0x80000000;
@@ -55,9 +61,83 @@ void PutPattern(std::vector<Byte>& Out, const TcdLines& Lines, Double Scale) {
   }
 }
 
-// False when the pattern is not sound (EReadError when cut short).
-bool ReadPattern(TByteReader& R, TcdLines& Lines) {
-  if (R.U32() != CommentVersion) return false;
+// A recorded pattern of the table: its elements and scale, and the metric
+// its figures are measured through, with the way back.
+struct TTablePattern {
+  TcdLines Lines;
+  TRecordedMetric Metric, Back;
+};
+
+// The patterns the recordings of this process name, each once: at most
+// MaxTablePatterns, of MaxTableElements elements together (a drawing of
+// thousands of line types at thousands of scales fills it; its figures'
+// comments then hold their patterns).
+constexpr size_t MaxTablePatterns = 1 << 16;
+constexpr size_t MaxTableElements = 1 << 20;
+
+struct TPatternTable {
+  std::mutex Lock;
+  std::deque<TTablePattern> Patterns;  // a pattern keeps its place
+  std::unordered_map<std::string, Cardinal> ByBytes;
+  size_t Elements = 0;
+};
+
+TPatternTable& PatternTable() {
+  static TPatternTable* Table = new TPatternTable;
+  return *Table;
+}
+
+// The pattern numbered Number; nullptr when there is none.
+const TTablePattern* TablePattern(Cardinal Number) {
+  TPatternTable& T = PatternTable();
+  std::lock_guard<std::mutex> Hold(T.Lock);
+  return Number == 0 || Number > T.Patterns.size() ? nullptr : &T.Patterns[Number - 1];
+}
+
+// The inverse of a metric; false when it has none, or not a finite one.
+bool Inverted(const TRecordedMetric& M, TRecordedMetric& Back) {
+  const Double Det = M.XX * M.YY - M.YX * M.XY;
+  if (!std::isfinite(Det) || !(std::fabs(Det) > 1e-12 * (M.XX * M.XX + M.XY * M.XY + M.YX * M.YX + M.YY * M.YY)))
+    return false;
+  Back = {M.YY / Det, -M.XY / Det, -M.YX / Det, M.XX / Det};
+  return std::isfinite(Back.XX) && std::isfinite(Back.XY) && std::isfinite(Back.YX) && std::isfinite(Back.YY);
+}
+
+// A point through a metric.
+void Through(const TRecordedMetric& M, Double X, Double Y, Double& OutX, Double& OutY) {
+  OutX = M.XX * X + M.YX * Y;
+  OutY = M.XY * X + M.YY * Y;
+}
+
+// A comment's pattern: the table's (Named), or the one it holds (Own),
+// and the metric it is measured through.
+struct TCommentPattern {
+  TcdLines Own;
+  const TcdLines* Named = nullptr;
+  TRecordedMetric Metric, Back;
+  const TcdLines& Lines() const { return Named ? *Named : Own; }
+  // A copy that cuts dashes (the table's pattern is read by every play).
+  TcdLines Cutter() const {
+    TcdLines Cut;
+    Cut.AssignPattern(Lines());
+    return Cut;
+  }
+};
+
+// False when the pattern is not sound (EReadError when cut short). A
+// comment that names a pattern of the table gives its metric too.
+bool ReadPattern(TByteReader& R, TCommentPattern& Out) {
+  const Cardinal Version = R.U32();
+  if (Version == NamedPatternVersion) {
+    const TTablePattern* P = TablePattern(R.U32());
+    if (!P) return false;
+    Out.Named = &P->Lines;
+    Out.Metric = P->Metric;
+    Out.Back = P->Back;
+    return true;
+  }
+  TcdLines& Lines = Out.Own;
+  if (Version != CommentVersion) return false;
   const Double Scale = R.F64();
   if (!std::isfinite(Scale) || Scale < 1e-6) return false;
   const Cardinal Elements = R.U32();
@@ -74,14 +154,14 @@ bool ReadPattern(TByteReader& R, TcdLines& Lines) {
 
 // The comment's data, read and checked against the polyline it goes with.
 struct TDashComment {
-  TcdLines Lines;
+  TCommentPattern Pattern;
   std::vector<TcdDashPart> Parts;
 };
 
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
   try {
     TByteReader R(Data, Size, "dash comment");
-    if (!ReadPattern(R, Out.Lines)) return false;
+    if (!ReadPattern(R, Out.Pattern)) return false;
     const Cardinal Parts = R.U32();
     if (Parts == EverySegment) {
       for (size_t I = 0; I + 1 < Count; ++I) Out.Parts.push_back({I, false});
@@ -122,16 +202,20 @@ Double PenWidth(HDC Dc) {
   return 0;
 }
 
-// Where and how finely a comment's dashes are played on a DC.
+// Where and how finely a comment's dashes are played on a DC, in the plane
+// its metric measures the recording in (the recording's own units where it
+// has none).
 struct TPlayWindow {
-  // Dc's transform, and the device pixels a logical unit spans where it
-  // stretches most.
+  // From that plane to Dc's pixels, and the device pixels a unit of it
+  // spans where that stretches most.
   XFORM Transform{};
   Double Most = 0;
   // The logical box that can show, widened by the pen and a few pixels;
   // without a bound every piece is cut.
   bool Bounded = false;
   TcdDashWindow Window;
+  // The same in the recording's units.
+  TcdDashWindow LogicalWindow;
   const TcdDashWindow* Cut() const { return Bounded ? &Window : nullptr; }
   // Whether a logical box meets the window.
   bool Meets(Double X0, Double Y0, Double X1, Double Y1) const {
@@ -139,27 +223,56 @@ struct TPlayWindow {
   }
 };
 
+// X after the map Back (from the metric's plane to the recording's units).
+XFORM AfterBack(const XFORM& X, const TRecordedMetric& Back) {
+  XFORM Out = X;
+  Out.eM11 = X.eM11 * Back.XX + X.eM21 * Back.XY;
+  Out.eM12 = X.eM12 * Back.XX + X.eM22 * Back.XY;
+  Out.eM21 = X.eM11 * Back.YX + X.eM21 * Back.YY;
+  Out.eM22 = X.eM12 * Back.YX + X.eM22 * Back.YY;
+  return Out;
+}
+
 // False when Dc's transform is not sound or the pattern of Lines repeats
-// within two pixels of Dc (as ShortestShownPattern has it): the recorded
-// figure is drawn as it is then.
-bool PlayWindowOf(HDC Dc, const TcdLines& Lines, TPlayWindow& Out) {
+// within two pixels of Dc (as ShortestShownPattern has it) in the plane of
+// Metric (Back its inverse): the recorded figure is drawn as it is then.
+bool PlayWindowOf(HDC Dc, const TcdLines& Lines, const TRecordedMetric& Metric, const TRecordedMetric& Back,
+                  TPlayWindow& Out) {
   XFORM X;
   if (!GetWorldTransform(Dc, &X)) return false;
+  const bool Measured = !Metric.IsIdentity();
+  const XFORM Played = Measured ? AfterBack(X, Back) : X;
   Double Most = 0, Least = 0;
-  // The device pixels a logical unit spans where the transform stretches
-  // most, and least.
-  PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, Most, Least);
+  // The device pixels a unit spans where the transform stretches most, and
+  // least.
+  PlaneStretches(Played.eM11, Played.eM12, Played.eM21, Played.eM22, Most, Least);
   if (!(Most > 0) || !std::isfinite(Most)) return false;
   if (Lines.IsFinerThan(2 / Most)) return false;
-  Out.Transform = X;
+  Out.Transform = Played;
   Out.Most = Most;
+  Double LogicalMost = Most, LogicalLeast = Least;
+  if (Measured) PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, LogicalMost, LogicalLeast);
   TRect Shown{0, 0, 0, 0};
-  Out.Bounded = ShownLogicalBox(Dc, X, Shown) && Least > 0;
+  Out.Bounded = ShownLogicalBox(Dc, X, Shown) && LogicalLeast > 0;
   if (!Out.Bounded) return true;
   // A part whose points lie farther off than the pen and a few pixels
   // cannot show: its dashes are not cut.
-  const Double Margin = PenWidth(Dc) + 4 / Least;
+  const Double Margin = PenWidth(Dc) + 4 / LogicalLeast;
   Out.Window = {Shown.Left - Margin, Shown.Top - Margin, Shown.Right + Margin, Shown.Bottom + Margin};
+  Out.LogicalWindow = Out.Window;
+  if (!Measured) return true;
+  // The box of the window's corners in the metric's plane.
+  const TcdDashWindow W = Out.Window;
+  bool First = true;
+  for (const Double CX : {W.Left, W.Right})
+    for (const Double CY : {W.Top, W.Bottom}) {
+      Double MX = 0, MY = 0;
+      Through(Metric, CX, CY, MX, MY);
+      Out.Window = First ? TcdDashWindow{MX, MY, MX, MY}
+                         : TcdDashWindow{std::min(Out.Window.Left, MX), std::min(Out.Window.Top, MY),
+                                         std::max(Out.Window.Right, MX), std::max(Out.Window.Bottom, MY)};
+      First = false;
+    }
   return true;
 }
 
@@ -172,6 +285,14 @@ Integer Logical(Double V) {
   const auto T = static_cast<Int64>(V);  // toward zero; V - T is exact
   const Double F = V - static_cast<Double>(T);
   return static_cast<Integer>(T + (F >= 0.5 ? 1 : 0) - (F <= -0.5 ? 1 : 0));
+}
+
+// A point as recorded: through Back (when given) from the metric's plane.
+TPoint LogicalOf(const TRecordedMetric* Back, const TCADPoint3D& P) {
+  if (!Back) return {Logical(P.x), Logical(P.y)};
+  Double X = 0, Y = 0;
+  Through(*Back, P.x, P.y, X, Y);
+  return {Logical(X), Logical(Y)};
 }
 
 // Figures of Size points each, drawn a batch at a time: lines or fills.
@@ -210,12 +331,13 @@ private:
 // logical unit is a single pixel, as DrawSegmentPairs draws it.
 class TPieceBatch {
 public:
-  explicit TPieceBatch(HDC Dc) : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false) {}
+  // Back (when given) takes the pieces' points to the recording's units.
+  TPieceBatch(HDC Dc, const TRecordedMetric* Back)
+      : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false), FBack(Back) {}
 
   void Add(const std::vector<TCADPoint3D>& Pairs) {
     for (size_t I = 0; I + 1 < Pairs.size(); I += 2) {
-      const TPoint Piece[2] = {{Logical(Pairs[I].x), Logical(Pairs[I].y)},
-                               {Logical(Pairs[I + 1].x), Logical(Pairs[I + 1].y)}};
+      const TPoint Piece[2] = {LogicalOf(FBack, Pairs[I]), LogicalOf(FBack, Pairs[I + 1])};
       if (Piece[0] == Piece[1])
         SetPixel(FDc, Piece[0].X, Piece[0].Y, FColor);
       else
@@ -227,11 +349,12 @@ private:
   HDC FDc;
   COLORREF FColor;
   TFigureBatch FLines;
+  const TRecordedMetric* FBack;
 };
 
 // The arcs of a band's comment, read and checked.
 struct TBandComment {
-  TcdLines Lines;
+  TCommentPattern Pattern;
   std::vector<TRecordedBandArc> Arcs;
 };
 
@@ -247,7 +370,7 @@ constexpr Double MaxBandCoordinate = 2147483647.0;
 bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
   try {
     TByteReader R(Data, Size, "band comment");
-    if (!ReadPattern(R, Out.Lines)) return false;
+    if (!ReadPattern(R, Out.Pattern)) return false;
     const Cardinal Count = R.U32();
     if (Count == 0) return false;
     R.NeedItems(Count, BandArcBytes);
@@ -281,10 +404,11 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
 // through its pieces' ends, one within a logical unit a single pixel.
 class TDashBatch {
 public:
-  // Dashes wholly outside Window (when given) are passed over.
-  TDashBatch(HDC Dc, const TcdDashWindow* Window, bool Lines)
+  // Dashes wholly outside Window (when given, in the recording's units) are
+  // passed over; Back (when given) takes the points to those units.
+  TDashBatch(HDC Dc, const TcdDashWindow* Window, bool Lines, const TRecordedMetric* Back)
       : FDc(Dc), FLines(Lines), FOldMode(Lines ? 0 : SetPolyFillMode(Dc, WINDING)), FColor(PenColorOf(Dc)),
-        FBounded(Window != nullptr) {
+        FBounded(Window != nullptr), FBack(Back) {
     if (Window) FWindow = *Window;
   }
   ~TDashBatch() {
@@ -298,8 +422,8 @@ public:
   // the first of a dash.
   void Add(bool Starts, const TCADPoint3D& Out, const TCADPoint3D& In) {
     if (Starts) EndDash();
-    FOut.push_back({Logical(Out.x), Logical(Out.y)});
-    if (!FLines) FIn.push_back({Logical(In.x), Logical(In.y)});
+    FOut.push_back(LogicalOf(FBack, Out));
+    if (!FLines) FIn.push_back(LogicalOf(FBack, In));
   }
 
   void Flush() {
@@ -356,6 +480,7 @@ private:
   COLORREF FColor;
   bool FBounded;
   TcdDashWindow FWindow;
+  const TRecordedMetric* FBack;
   std::vector<TPoint> FOut, FIn, FPoints;
   std::vector<Integer> FCounts;
 };
@@ -369,16 +494,83 @@ void PlaneStretches(Double A, Double B, Double C, Double D, Double& Most, Double
   Least = std::sqrt(std::max(0.0, Half - Spread));
 }
 
-std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs) {
-  std::vector<Byte> Out;
-  Out.reserve(24 + 4 * static_cast<size_t>(Lines.ElementCount()) + BandArcBytes * Arcs.size());
-  Put32(Out, RecordedBandsTag);
-  PutPattern(Out, Lines, Scale);
+Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric) {
+  const Integer Elements = Lines.ElementCount();
+  TRecordedMetric Back;
+  if (Elements < 2 || Elements > MaxRecordedDashElements || !std::isfinite(Scale) || Scale < 1e-6 ||
+      !Inverted(Metric, Back))
+    return 0;
+  // The pattern's bytes as a comment holds them, then the metric's: its key.
+  std::vector<Byte> Key;
+  PutPattern(Key, Lines, Scale);
+  for (const Double V : {Metric.XX, Metric.XY, Metric.YX, Metric.YY}) PutF64(Key, V);
+  std::string Bytes(Key.begin(), Key.end());
+  TPatternTable& T = PatternTable();
+  std::lock_guard<std::mutex> Hold(T.Lock);
+  if (const auto It = T.ByBytes.find(Bytes); It != T.ByBytes.end()) return It->second;
+  if (T.Patterns.size() >= MaxTablePatterns || T.Elements + static_cast<size_t>(Elements) > MaxTableElements) return 0;
+  TTablePattern& P = T.Patterns.emplace_back();
+  for (Integer I = 0; I < Elements; ++I) P.Lines.AddDashLength(Lines.ElementAt(I));
+  P.Lines.SetPatternScale(Scale);
+  P.Metric = Metric;
+  P.Back = Back;
+  T.Elements += static_cast<size_t>(Elements);
+  const auto Number = static_cast<Cardinal>(T.Patterns.size());
+  T.ByBytes.emplace(std::move(Bytes), Number);
+  return Number;
+}
+
+namespace {
+
+void PutArcs(std::vector<Byte>& Out, const std::vector<TRecordedBandArc>& Arcs) {
   Put32(Out, static_cast<Cardinal>(Arcs.size()));
   for (const TRecordedBandArc& A : Arcs) {
     for (const Double V : {A.CentreX, A.CentreY, A.UX, A.UY, A.VX, A.VY, A.Sweep, A.Half1, A.Half2}) PutF64(Out, V);
     Put32(Out, A.Pieces);
   }
+}
+
+// A polyline of straight segments, each its own part (a polyline of
+// chords, a line), needs no list.
+void PutParts(std::vector<Byte>& Out, const std::vector<TcdDashPart>& Parts, size_t Count) {
+  bool Segments = Parts.size() + 1 == Count;
+  for (size_t I = 0; Segments && I < Parts.size(); ++I) Segments = Parts[I].First == I && !Parts[I].Chain;
+  if (Segments) {
+    Put32(Out, EverySegment);
+    return;
+  }
+  Put32(Out, static_cast<Cardinal>(Parts.size()));
+  for (const TcdDashPart& P : Parts) Put32(Out, static_cast<Cardinal>(P.First) | (P.Chain ? ChainBit : 0));
+}
+
+}  // namespace
+
+std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs) {
+  std::vector<Byte> Out;
+  Out.reserve(24 + 4 * static_cast<size_t>(Lines.ElementCount()) + BandArcBytes * Arcs.size());
+  Put32(Out, RecordedBandsTag);
+  PutPattern(Out, Lines, Scale);
+  PutArcs(Out, Arcs);
+  return Out;
+}
+
+std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TRecordedBandArc>& Arcs) {
+  std::vector<Byte> Out;
+  Out.reserve(16 + BandArcBytes * Arcs.size());
+  Put32(Out, RecordedBandsTag);
+  Put32(Out, NamedPatternVersion);
+  Put32(Out, Pattern);
+  PutArcs(Out, Arcs);
+  return Out;
+}
+
+std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count) {
+  std::vector<Byte> Out;
+  Out.reserve(16 + 4 * Parts.size());
+  Put32(Out, RecordedDashesTag);
+  Put32(Out, NamedPatternVersion);
+  Put32(Out, Pattern);
+  PutParts(Out, Parts, Count);
   return Out;
 }
 
@@ -390,12 +582,12 @@ namespace {
 // unit spans where X stretches the part most (a line played stretched
 // across it, a map's background of no height, is drawn as long as it is,
 // not as wide).
-bool PartFinerThanTwoPixels(const TPoint* Points, size_t First, size_t Last, bool Chain, const TcdLines& Lines,
+bool PartFinerThanTwoPixels(const TCADPoint3D* Points, size_t First, size_t Last, bool Chain, const TcdLines& Lines,
                             const XFORM& X) {
   Double Most = 0;
   for (size_t I = First; I < Last; I = Chain ? I + 1 : Last) {
-    const TPoint &A = Points[I], &B = Points[Chain ? I + 1 : Last];
-    const Double DX = static_cast<Double>(B.X) - A.X, DY = static_cast<Double>(B.Y) - A.Y;
+    const TCADPoint3D &A = Points[I], &B = Points[Chain ? I + 1 : Last];
+    const Double DX = B.x - A.x, DY = B.y - A.y;
     const Double Length = std::hypot(DX, DY);
     if (Length > 0)
       Most = std::max(Most, std::hypot(X.eM11 * DX + X.eM21 * DY, X.eM12 * DX + X.eM22 * DY) / Length);
@@ -432,17 +624,29 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
   TBandComment Comment;
   if (!ReadBandComment(Data, Size, Comment)) return false;
   TPlayWindow Play;
-  if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
+  const TCommentPattern& Pattern = Comment.Pattern;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  // The arcs in the metric's plane, where their pattern runs along them.
+  const bool Measured = !Pattern.Metric.IsIdentity();
+  if (Measured)
+    for (TRecordedBandArc& A : Comment.Arcs) {
+      Through(Pattern.Metric, A.CentreX, A.CentreY, A.CentreX, A.CentreY);
+      Through(Pattern.Metric, A.UX, A.UY, A.UX, A.UY);
+      Through(Pattern.Metric, A.VX, A.VY, A.VX, A.VY);
+    }
+  const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
+  const TcdDashWindow* LogicalCut = Play.Bounded ? &Play.LogicalWindow : nullptr;
   // Where every arc's pattern repeats within two pixels the band is drawn
   // as recorded.
   std::vector<bool> Fine(Comment.Arcs.size());
   bool AllFine = true;
   for (size_t K = 0; K < Comment.Arcs.size(); ++K) {
-    Fine[K] = BandArcFinerThanTwoPixels(Comment.Arcs[K], Comment.Lines, Play.Transform);
+    Fine[K] = BandArcFinerThanTwoPixels(Comment.Arcs[K], Pattern.Lines(), Play.Transform);
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
-  TDashBatch Batch(Dc, Play.Cut(), false), LineBatch(Dc, Play.Cut(), true);
+  TcdLines Cut = Pattern.Cutter();
+  TDashBatch Batch(Dc, LogicalCut, false, Back), LineBatch(Dc, LogicalCut, true, Back);
   std::vector<TCADPoint3D> Chain, Pieces;
   for (size_t ArcIndex = 0; ArcIndex < Comment.Arcs.size(); ++ArcIndex) {
     const TRecordedBandArc& A = Comment.Arcs[ArcIndex];
@@ -472,7 +676,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     // within is filled whole (the dashes of a band as wide as its diameter
     // all meet at its centre). An arc whose pattern repeats within two
     // pixels all along it is filled whole.
-    const Double Inner = 2 / (Comment.Lines.Period() * Play.Most);
+    const Double Inner = 2 / (Pattern.Lines().ShownPeriod() * Play.Most);
     // A band of no width is a line: its dashes (or the whole of it) drawn
     // in the pen.
     const bool Line = A.Half1 == 0 && A.Half2 == 0;
@@ -496,31 +700,37 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     if (Fine[ArcIndex]) continue;
     // The arc is cut on its circle, (Radius cos t, Radius sin t) for t from 0
     // to Sweep, which the recording shows at Centre + (U x + V y) / Radius.
-    const Double Det = A.UX * A.VY - A.UY * A.VX;
-    auto ToCircle = [&](Double X, Double Y, Double& CX, Double& CY) {
-      const Double DX = X - A.CentreX, DY = Y - A.CentreY;
-      CX = Radius * (DX * A.VY - DY * A.VX) / Det;
-      CY = Radius * (A.UX * DY - A.UY * DX) / Det;
-    };
-    // The pattern is passed over outside the window widened by the band:
-    // a dash whose middle lies off the view may reach into it.
+    // The pattern is passed over outside the box, on the circle, of the
+    // pieces of the arc that meet the window widened by the band and a
+    // pixel (a dash whose middle lies off the view may reach into it): an
+    // arc seen edge on, its circle a line in the recording, has its dashes
+    // cut where the view shows it only.
     TcdDashWindow Window;
     if (Play.Bounded) {
       const TcdDashWindow& W = Play.Window;
-      const Double Wide = Most * Half;
-      bool First = true;
-      for (const Double X : {W.Left - Wide, W.Right + Wide})
-        for (const Double Y : {W.Top - Wide, W.Bottom + Wide}) {
-          Double CX = 0, CY = 0;
-          ToCircle(X, Y, CX, CY);
-          Window = First ? TcdDashWindow{CX, CY, CX, CY}
-                         : TcdDashWindow{std::min(Window.Left, CX), std::min(Window.Top, CY),
-                                         std::max(Window.Right, CX), std::max(Window.Bottom, CY)};
-          First = false;
+      const Double Wide = Most * Half + 1 / Play.Most;
+      bool Any = false;
+      Double PX = 0, PY = 0, RX = 0, RY = 0;
+      OnArc(Chain[0], PX, PY, RX, RY);
+      for (size_t K = 0; K + 1 < Chain.size(); ++K) {
+        Double QX = 0, QY = 0;
+        OnArc(Chain[K + 1], QX, QY, RX, RY);
+        const bool Meets = !(std::max(PX, QX) + Wide < W.Left || std::min(PX, QX) - Wide > W.Right ||
+                             std::max(PY, QY) + Wide < W.Top || std::min(PY, QY) - Wide > W.Bottom);
+        PX = QX;
+        PY = QY;
+        if (!Meets) continue;
+        for (const TCADPoint3D& C : {Chain[K], Chain[K + 1]}) {
+          Window = Any ? TcdDashWindow{std::min(Window.Left, C.x), std::min(Window.Top, C.y),
+                                       std::max(Window.Right, C.x), std::max(Window.Bottom, C.y)}
+                       : TcdDashWindow{C.x, C.y, C.x, C.y};
+          Any = true;
         }
+      }
+      if (!Any) continue;
     }
     Pieces.clear();
-    Comment.Lines.DashCurve(Chain, Pieces, false, Play.Bounded ? &Window : nullptr);
+    Cut.DashCurve(Chain, Pieces, false, Play.Bounded ? &Window : nullptr);
     // Each dash widened along the radii of the drawing's arc, its width as
     // far along the arc as its points lie; a piece that starts where the one
     // before it ends (a dash over a point of the chain) goes on its dash.
@@ -554,16 +764,7 @@ std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, con
   Out.reserve(24 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size());
   Put32(Out, RecordedDashesTag);
   PutPattern(Out, Lines, Scale);
-  // A polyline of straight segments, each its own part (a polyline of
-  // chords, a line), needs no list.
-  bool Segments = Parts.size() + 1 == Count;
-  for (size_t I = 0; Segments && I < Parts.size(); ++I) Segments = Parts[I].First == I && !Parts[I].Chain;
-  if (Segments) {
-    Put32(Out, EverySegment);
-    return Out;
-  }
-  Put32(Out, static_cast<Cardinal>(Parts.size()));
-  for (const TcdDashPart& P : Parts) Put32(Out, static_cast<Cardinal>(P.First) | (P.Chain ? ChainBit : 0));
+  PutParts(Out, Parts, Count);
   return Out;
 }
 
@@ -573,7 +774,15 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   TDashComment Comment;
   if (!ReadComment(Data, Size, N, Comment)) return false;
   TPlayWindow Play;
-  if (!PlayWindowOf(Dc, Comment.Lines, Play)) return false;
+  const TCommentPattern& Pattern = Comment.Pattern;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  // The points in the metric's plane, where the pattern runs along them.
+  const bool Measured = !Pattern.Metric.IsIdentity();
+  std::vector<TCADPoint3D> At(N);
+  for (size_t I = 0; I < N; ++I) {
+    At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
+    if (Measured) Through(Pattern.Metric, At[I].x, At[I].y, At[I].x, At[I].y);
+  }
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
   // Where every part's pattern repeats within two pixels the polyline is
@@ -581,43 +790,40 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   std::vector<bool> Fine(Parts.size());
   bool AllFine = true;
   for (size_t K = 0; K < Parts.size(); ++K) {
-    Fine[K] = PartFinerThanTwoPixels(Points, Parts[K].First, LastOf(K), Parts[K].Chain, Comment.Lines, Play.Transform);
+    Fine[K] = PartFinerThanTwoPixels(At.data(), Parts[K].First, LastOf(K), Parts[K].Chain, Pattern.Lines(),
+                                     Play.Transform);
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
-  TPieceBatch Batch(Dc);
+  TcdLines Cut = Pattern.Cutter();
+  TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
   std::vector<TCADPoint3D> Chain, Pieces;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = LastOf(K);
     if (Play.Bounded) {
-      Double X0 = Points[First].X, X1 = X0, Y0 = Points[First].Y, Y1 = Y0;
+      Double X0 = At[First].x, X1 = X0, Y0 = At[First].y, Y1 = Y0;
       for (size_t I = First + 1; I <= Last; ++I) {
-        X0 = std::min<Double>(X0, Points[I].X);
-        X1 = std::max<Double>(X1, Points[I].X);
-        Y0 = std::min<Double>(Y0, Points[I].Y);
-        Y1 = std::max<Double>(Y1, Points[I].Y);
+        X0 = std::min(X0, At[I].x);
+        X1 = std::max(X1, At[I].x);
+        Y0 = std::min(Y0, At[I].y);
+        Y1 = std::max(Y1, At[I].y);
       }
       if (!Play.Meets(X0, Y0, X1, Y1)) continue;
     }
     Pieces.clear();
-    const TCADPoint3D A{static_cast<Double>(Points[First].X), static_cast<Double>(Points[First].Y), 0};
-    const TCADPoint3D B{static_cast<Double>(Points[Last].X), static_cast<Double>(Points[Last].Y), 0};
     if (Fine[K]) {
       // The part as recorded: its segments (a straight part from its first
       // point to its last).
       for (size_t I = First; I < Last; I = Parts[K].Chain ? I + 1 : Last) {
-        const TPoint& E = Points[Parts[K].Chain ? I + 1 : Last];
-        Pieces.push_back({static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0});
-        Pieces.push_back({static_cast<Double>(E.X), static_cast<Double>(E.Y), 0});
+        Pieces.push_back(At[I]);
+        Pieces.push_back(At[Parts[K].Chain ? I + 1 : Last]);
       }
     } else if (Parts[K].Chain) {
-      Chain.clear();
-      for (size_t I = First; I <= Last; ++I)
-        Chain.push_back({static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0});
-      Comment.Lines.DashCurve(Chain, Pieces, false, Play.Cut());
+      Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
+      Cut.DashCurve(Chain, Pieces, false, Play.Cut());
     } else {
-      Comment.Lines.DashSegment(A, B, Pieces, Play.Cut());
+      Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut());
     }
     Batch.Add(Pieces);
   }

@@ -172,13 +172,25 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
       // Dashes the device cannot show are not cut: the curve is drawn as one.
       Frame.DrawPointChain(Curve, Curve->CurvePoints(), Close);
       return;
-    case TcdDashWay::Recorded:
-      if (!Curve->DashedAsOneChain()) break;
-      Scratch = Curve->DashedChainPoints();
-      if (Curve->Closed() && !Scratch.empty()) Scratch.push_back(Scratch.front());
-      Frame.DrawRecordedDashes(Curve, Lines, Scratch, {TcdDashPart{0, true}});
+    case TcdDashWay::Recorded: {
+      // One chain, or each straight segment its own part.
+      const bool Chain = Curve->DashedAsOneChain();
+      if (!Chain && !Curve->DashedBySegments()) break;
+      Scratch = Chain ? Curve->DashedChainPoints() : Curve->CurvePoints();
+      if (Curve->Closed() && Scratch.size() > (Chain ? 0 : 2)) Scratch.push_back(Scratch.front());
+      std::vector<TcdDashPart> Parts{TcdDashPart{0, true}};
+      if (!Chain) {
+        Parts.clear();
+        for (size_t I = 0; I + 1 < Scratch.size(); ++I) Parts.push_back({I, false});
+      }
+      if (Parts.empty()) {
+        Scratch.clear();
+        break;
+      }
+      Frame.DrawRecordedDashes(Curve, Lines, Scratch, Parts);
       Scratch.clear();
       return;
+    }
     case TcdDashWay::Pieces: break;
   }
   Frame.DrawSegmentPairs(Curve, Curve->PatternPoints());

@@ -63,14 +63,18 @@ bool SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
 }
 
 // Whether the pattern of Lines, at Scale recording units to a unit of its
-// elements, keeps every one of Parts of the recorded polyline Device whole
-// where it is played (as DrawRecordedDashesLine cuts them).
-bool PartsKeptWhole(const TcdLines& Lines, Double Scale, const std::vector<TPoint>& Device,
-                    const std::vector<TcdDashPart>& Parts) {
+// elements and measured through Metric, keeps every one of Parts of the
+// recorded polyline Device whole where it is played (as
+// DrawRecordedDashesLine cuts them).
+bool PartsKeptWhole(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric,
+                    const std::vector<TPoint>& Device, const std::vector<TcdDashPart>& Parts) {
   TcdLines Played;
   Played.AssignPattern(Lines);
   Played.SetPatternScale(Scale);
-  auto At = [&](size_t I) { return TCADPoint3D{static_cast<Double>(Device[I].X), static_cast<Double>(Device[I].Y), 0}; };
+  auto At = [&](size_t I) {
+    const Double X = Device[I].X, Y = Device[I].Y;
+    return TCADPoint3D{Metric.XX * X + Metric.YX * Y, Metric.XY * X + Metric.YY * Y, 0};
+  };
   std::vector<TCADPoint3D> Chain;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;
@@ -534,10 +538,12 @@ void TcdPictureVisit::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<T
 
 TcdDashWay TcdPictureVisit::DashWay(const TcdLines& Lines) const {
   if (Lines.IsSolidPattern() || Lines.IsFinerThan(ShortestShownPattern(FState.DrawParams))) return TcdDashWay::Line;
-  return RecordedDashScale(Lines) > 0 ? TcdDashWay::Recorded : TcdDashWay::Pieces;
+  TRecordedMetric Metric;
+  return RecordedDashScale(Lines, Metric) > 0 ? TcdDashWay::Recorded : TcdDashWay::Pieces;
 }
 
-Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines) const {
+Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines, TRecordedMetric& Metric) const {
+  Metric = {};
   if (!FState.DrawingToMetafile || Lines.ElementCount() > MaxRecordedDashElements) return 0;
   const auto& M = FState.DrawParams.Matrix.M;
   // A turn and a scale, mirrored or not, that z does not move: the dashes
@@ -547,25 +553,57 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines) const {
   // the two: no dash is a two-hundredth off.
   Double Most = 0, Least = 0;
   PlaneStretches(M[0][0], M[0][1], M[1][0], M[1][1], Most, Least);
-  if (!(Least > 0) || !std::isfinite(Most) || Most > 1.01 * Least) return 0;
   const Double Slack = 1e-3 * Most;
-  if (!(std::fabs(M[2][0]) <= Slack && std::fabs(M[2][1]) <= Slack)) return 0;
-  const Double Scale = Lines.Scale() * std::sqrt(Most * Least);
-  return std::isfinite(Scale) && Scale >= 1e-6 ? Scale : 0;
+  if (Least > 0 && std::isfinite(Most) && Most <= 1.01 * Least && std::fabs(M[2][0]) <= Slack &&
+      std::fabs(M[2][1]) <= Slack) {
+    const Double Scale = Lines.Scale() * std::sqrt(Most * Least);
+    return std::isfinite(Scale) && Scale >= 1e-6 ? Scale : 0;
+  }
+  // Any other matrix takes the drawing's vectors v to the recording's
+  // A v = S R v, R the projection onto the plane of the view (rows of unit
+  // length, at right angles) and S a stretch of that plane: a recorded
+  // vector d is as long there as |S^-1 d|, and (A A^T)^(-1/2) d is a vector
+  // of that length. Times the mean stretch, the metric keeps the recording's
+  // units for the pattern's scale.
+  const Double G11 = M[0][0] * M[0][0] + M[1][0] * M[1][0] + M[2][0] * M[2][0];
+  const Double G22 = M[0][1] * M[0][1] + M[1][1] * M[1][1] + M[2][1] * M[2][1];
+  const Double G12 = M[0][0] * M[0][1] + M[1][0] * M[1][1] + M[2][0] * M[2][1];
+  const Double Half = (G11 + G22) / 2, Spread = std::hypot((G11 - G22) / 2, G12);
+  Most = std::sqrt(Half + Spread);
+  Least = std::sqrt(std::max(0.0, Half - Spread));
+  // A view that puts the drawing on a line has no such plane.
+  if (!std::isfinite(Most) || !(Least > 1e-9 * Most)) return 0;
+  const Double Mean = std::sqrt(Most * Least);
+  // (A A^T)^(1/2) = (G + s I) / t, s = Most Least its determinant, t = Most + Least.
+  const Double S = Most * Least, T = Most + Least;
+  const Double H11 = (G11 + S) / T, H22 = (G22 + S) / T, H12 = G12 / T;
+  Metric = {Mean * H22 / S, -Mean * H12 / S, -Mean * H12 / S, Mean * H11 / S};
+  const Double Scale = Lines.Scale() * Mean;
+  return std::isfinite(Scale) && Scale >= 1e-6 && std::isfinite(Metric.XX + Metric.XY + Metric.YY) ? Scale : 0;
 }
 
 void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
                                          const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
-  const Double Scale = RecordedDashScale(Lines);
-  if (!(Scale > 0) || Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  TRecordedMetric Metric;
+  const Double Scale = RecordedDashScale(Lines, Metric);
+  if (!(Scale > 0) || Parts.empty() || Points.empty()) return;
+  // The comment names the pattern in the table; one that cannot (the table
+  // full) holds it, where the recording keeps lengths in proportion.
+  const Cardinal Pattern = RecordedPatternNumber(Lines, Scale, Metric);
+  if (Pattern == 0 && !Metric.IsIdentity()) {
+    DrawPartsCut(Entity, Lines, Points, Parts);
+    return;
+  }
+  if (!ProjectRecordedFigure(Entity, Points, Parts)) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   const Integer Count = static_cast<Integer>(Device.size());
   // A figure whose parts the pattern keeps whole at every size (lines longer
   // than 1,000 patterns) is its polyline alone, as a continuous one is.
   std::vector<Byte> Comment;
-  if (!PartsKeptWhole(Lines, Scale, Device, FRecordedParts)) {
+  if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedParts)) {
     RegisterRecordedDashes();
-    Comment = RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
+    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size())
+                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
   }
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
@@ -623,9 +661,32 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
   return true;
 }
 
+void TcdPictureVisit::DrawPartsCut(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
+                                   const std::vector<TcdDashPart>& Parts) {
+  TcdLines Cut;
+  Cut.AssignPattern(Lines);
+  std::vector<TCADPoint3D> Chain, Pieces;
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First;
+    const size_t Last = K + 1 < Parts.size() ? Parts[K + 1].First : Points.size() - 1;
+    if (First >= Last || Last >= Points.size()) continue;
+    if (Parts[K].Chain) {
+      Chain.assign(Points.begin() + static_cast<std::ptrdiff_t>(First),
+                   Points.begin() + static_cast<std::ptrdiff_t>(Last + 1));
+      Cut.DashCurve(Chain, Pieces, false);
+    } else {
+      Cut.DashSegment(Points[First], Points[Last], Pieces);
+    }
+  }
+  DrawSegmentPairs(Entity, Pieces);
+}
+
 std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const {
-  const Double Scale = RecordedDashScale(Lines);
+  TRecordedMetric Metric;
+  const Double Scale = RecordedDashScale(Lines, Metric);
   if (!(Scale > 0) || Arcs.empty()) return {};
+  const Cardinal Pattern = RecordedPatternNumber(Lines, Scale, Metric);
+  if (Pattern == 0 && !Metric.IsIdentity()) return {};
   // Each arc in the recording's units, as its centre, start and quarter
   // point lie there.
   std::vector<TRecordedBandArc> Recorded;
@@ -651,7 +712,7 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
                         std::min(A.Half2 / A.Radius, 1.0), static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
   }
   RegisterRecordedDashes();
-  return RecordedBandsComment(Lines, Scale, Recorded);
+  return Pattern != 0 ? RecordedBandsComment(Pattern, Recorded) : RecordedBandsComment(Lines, Scale, Recorded);
 }
 
 // --- Drawing helpers ----------------------------------------------------------------------------------

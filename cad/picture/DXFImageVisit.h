@@ -14,6 +14,7 @@
 #include "cad/picture/PictureFrame.h"
 #include "cad/picture/PictureFrameState.h"
 #include "cad/picture/PictureSettings.h"
+#include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/GdiTypes.h"
 
 #include <functional>
@@ -169,11 +170,16 @@ public:
 private:
   void SetEntityPenColor(TcdDXFEntity* Entity);
   // Recording units to a unit of the pattern of Lines where its dashes can
-  // be recorded with their line: a metafile being recorded under a drawing
-  // matrix that keeps lengths in proportion (a plan view, no direction
-  // stretched a hundredth more than another), a pattern a comment holds;
-  // else 0.
-  Double RecordedDashScale(const TcdLines& Lines) const;
+  // be recorded with their line (a metafile being recorded, a pattern a
+  // comment holds; else 0), and the metric its figures are measured through
+  // there: none under a drawing matrix that keeps lengths in proportion (a
+  // plan view, no direction stretched a hundredth more than another), else
+  // the one that measures the recording as the view's plane is.
+  Double RecordedDashScale(const TcdLines& Lines, TRecordedMetric& Metric) const;
+  // The figure of Points dashed by Lines, its pattern starting over on each
+  // of Parts, cut here (a recording whose table of patterns is full).
+  void DrawPartsCut(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
+                    const std::vector<TcdDashPart>& Parts);
   // The device points of a figure recorded with its pattern (the point
   // buffer) and its parts in them (FRecordedParts): as a chain's, but for
   // the points where parts start and the last. False when they fall on one

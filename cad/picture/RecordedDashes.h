@@ -26,6 +26,37 @@ inline constexpr Cardinal RecordedDashesTag = 0x48534144;
 // line type) is cut into pieces when recorded.
 inline constexpr Integer MaxRecordedDashElements = 1024;
 
+// How a recording measures lengths along its points: the map (x, y) to
+// (XX x + YX y, XY x + YY y) of its units into a plane where a length is
+// the drawing's, in proportion (the pattern's scale keeps them in
+// recording units). Where the drawing matrix stretches one direction more
+// than another (a map's rectangle of another shape than the drawing's box)
+// or moves z (a view from aside), the figure's points as recorded are
+// measured through it: its dashes are cut along the path played, at the
+// length the drawing gives it there. A plan view that keeps lengths in
+// proportion has none (the identity).
+struct TRecordedMetric {
+  Double XX = 1, XY = 0, YX = 0, YY = 1;
+  bool IsIdentity() const { return XX == 1 && XY == 0 && YX == 0 && YY == 1; }
+};
+
+struct TRecordedBandArc;
+
+// The number of the pattern of Lines at Scale recording units to a unit of
+// its elements, measured through Metric, in this process's table of
+// recorded patterns: a figure's comment names it instead of holding it (a
+// long pattern on thousands of small figures cost more than the figures).
+// The table keeps each pattern once for the process's life, as only its
+// own recordings are played with their comments; 0 when it is full or the
+// pattern is none a comment takes.
+Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric);
+
+// The comments that name a pattern of the table (Pattern, from
+// RecordedPatternNumber): of Parts of a polyline of Count points, and of
+// the arcs of a band.
+std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count);
+std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TRecordedBandArc>& Arcs);
+
 // The comment's data, tag first: the pattern of Lines with Scale recording
 // units to a unit of its elements, and Parts of a polyline of Count points.
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,

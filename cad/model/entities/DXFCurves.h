@@ -371,6 +371,11 @@ public:
   // the first point when Closed): a circle, arc, ellipse or spline; a
   // polyline's start over on each segment.
   virtual bool DashedAsOneChain() const { return false; }
+  // Whether its dash pieces are those of the straight segments between its
+  // curve points, the pattern starting over on each (back to the first
+  // point when Closed): a polyline of no arcs that is not dashed as one
+  // chain (a leader's lines, say).
+  bool DashedBySegments() const;
   // The points a curve dashed as one chain is cut along: its curve points,
   // or fewer where its pieces are straight lines (a spline of degree 1, or
   // of control points on one line: the lines of its spans).

@@ -613,6 +613,18 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   return I < N;
 }
 
+bool TcdDXFPolyline::DashedBySegments() const {
+  if (DashedAsOneChain() || IsMeshByDefinition() || HasThickness()) return false;
+  // Its curve points are its vertices, one a segment (a curve made of them,
+  // a spline leader's, is not).
+  size_t Points = 0;
+  for (const TcdDXFVertex& V : FVertices) {
+    if (IsArcBulge(V.Bulge()) || V.IsFaceRecord()) return false;
+    Points += V.IsFrameControlPoint() ? 0 : 1;
+  }
+  return Points == CurvePoints().size();
+}
+
 bool TcdDXFPolyline::WalksContinuous(const TcdCurveWalk& Walk) const {
   return FPatternIsCurve || CopiedScaledLines().IsFinerThan(Walk.SolidBelow);
 }

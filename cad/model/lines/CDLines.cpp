@@ -115,8 +115,13 @@ Double TcdLines::Period() const {
   return P > 0 && std::isfinite(P) ? P : 0;
 }
 
+Double TcdLines::ShownPeriod() const {
+  const Integer Pairs = UsedElements() / 2;
+  return Period() / std::max<Integer>(1, Pairs / 2);
+}
+
 bool TcdLines::IsFinerThan(Double Length) const {
-  const Double P = Period();
+  const Double P = ShownPeriod();
   return P > 0 && P < Length;
 }
 

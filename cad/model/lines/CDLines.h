@@ -38,9 +38,16 @@ public:
   // elements that take part, times the scale. 0 for a continuous pattern or
   // one without a finite positive length (never cut into pieces).
   Double Period() const;
-  // Whether a whole pattern is shorter than Length drawing units (the
-  // shortest a device can show, say: its dashes cannot be told from the line
-  // there). A pattern that cannot cut anything is not.
+  // The length a pattern spans as the device shows it: its Period, or for a
+  // pattern of more than two dashes, the length of two of its dash-and-gap
+  // pairs on average (64 elements of a hundredth of a unit are 32 pieces
+  // within a pixel where the whole pattern spans two: they run together
+  // into the line's pixels as a finer pattern's do, at 16 times the cost).
+  Double ShownPeriod() const;
+  // Whether the pattern as shown (ShownPeriod) is shorter than Length
+  // drawing units (the shortest a device can show, say: its dashes cannot
+  // be told from the line there). A pattern that cannot cut anything is
+  // not.
   bool IsFinerThan(Double Length) const;
 
   // A straight 3-D segment, the pattern centred on it: the first and the

@@ -1,0 +1,288 @@
+// Every kind of dashed figure, of every width, in every plane and on every
+// length of pattern, taken through the map's path (read, recorded as the
+// map's background at some 33,000 pixels, played across 1920 x 1080 pixels
+// and zoomed in) at the cost of its continuous twin: the recording holds
+// each figure whole with its pattern and the dashes are cut where it is
+// played, so that no figure is recorded dash by dash at the recording's own
+// size. Five rounds mended members of this family one at a time (bands seen
+// edge on, tilted arcs, straight splines, ...); the sweep holds the whole
+// family to one bound: at most twice the twin's recording, the twin's work
+// of one repaint (what it draws, recorded) and processor time and memory.
+#include "cad/picture/DXFImage.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/WorkCost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A number as the reader takes it, to the last digit.
+std::string Number(double V) {
+  std::array<char, 32> Text{};
+  const auto End = std::to_chars(Text.data(), Text.data() + Text.size(), V).ptr;
+  return std::string(Text.data(), End);
+}
+
+struct TVector {
+  double X = 0, Y = 0, Z = 0;
+};
+
+TVector Cross(const TVector& A, const TVector& B) {
+  return {A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
+}
+
+TVector Unit(const TVector& V) {
+  const double L = std::sqrt(V.X * V.X + V.Y * V.Y + V.Z * V.Z);
+  return {V.X / L, V.Y / L, V.Z / L};
+}
+
+// The planes: the drawing's, one seen edge on, one a thousandth from edge
+// on, and the drawing's seen from below.
+const TVector Planes[] = {{0, 0, 1}, {0, -1, 0}, {0.8, 0, 0.0008}, {0, 0, -1}};
+
+// The patterns: 2, 8 or 64 elements, dashes and gaps of one length, a whole
+// pattern 0.01, 0.75 or 100 units long.
+struct TPattern {
+  int Elements;
+  double Length;
+};
+const TPattern Patterns[] = {{2, 0.01}, {8, 0.75}, {64, 100}, {8, 0.01}, {64, 0.75},
+                             {2, 100},  {64, 0.01}, {2, 0.75}, {8, 100}};
+
+std::string PatternName(size_t P) { return "P" + std::to_string(P); }
+
+// The line types of the patterns and a layer of each: dashed, or
+// continuous for the twin.
+std::string Tables(bool Dashed) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LTYPE");
+  W.G(0, "LTYPE").G(2, "CONTINUOUS").G(70, "0").G(72, "65").G(73, "0").G(40, "0");
+  for (size_t P = 0; P < std::size(Patterns); ++P) {
+    const TPattern& T = Patterns[P];
+    W.G(0, "LTYPE").G(2, "L" + PatternName(P)).G(70, "0").G(72, "65");
+    W.G(73, std::to_string(T.Elements)).G(40, Number(T.Length));
+    for (int E = 0; E < T.Elements; ++E) W.G(49, Number((E % 2 == 0 ? 1 : -1) * T.Length / T.Elements)).G(74, "0");
+  }
+  W.G(0, "ENDTAB").G(0, "TABLE").G(2, "LAYER");
+  for (size_t P = 0; P < std::size(Patterns); ++P)
+    W.G(0, "LAYER").G(2, PatternName(P)).G(70, "0").G(62, "7").G(6, Dashed ? "L" + PatternName(P) : "CONTINUOUS");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  return W.Text();
+}
+
+enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader };
+constexpr TKind Kinds[] = {TKind::Line,     TKind::Arc,  TKind::Circle, TKind::Ellipse,
+                           TKind::Spline,   TKind::Polyline, TKind::Band, TKind::Leader};
+
+// A figure of Kind about (X, 0, 0) of radius R in the plane of normal N on
+// the layer of pattern P; a polyline (a band) of Width: half circles and a
+// straight segment.
+void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, size_t P, double Width) {
+  const std::string Layer = PatternName(P);
+  // The plane's own axes in the world, for the figures given in world
+  // points.
+  const TVector U = std::fabs(N.X) < 1e-9 && std::fabs(N.Y) < 1e-9 ? TVector{1, 0, 0}
+                                                                   : Unit(Cross(N, {0, 0, 1}));
+  const TVector V = Unit(Cross(N, U));
+  auto InPlane = [&](double A, double B) {
+    return TVector{X + A * U.X + B * V.X, A * U.Y + B * V.Y, A * U.Z + B * V.Z};
+  };
+  auto Normal = [&] { W.G(210, Number(N.X)).G(220, Number(N.Y)).G(230, Number(N.Z)); };
+  auto Point = [&](int Code, const TVector& Q) {
+    W.G(Code, Number(Q.X)).G(Code + 10, Number(Q.Y)).G(Code + 20, Number(Q.Z));
+  };
+  switch (Kind) {
+    case TKind::Line:
+      W.G(0, "LINE").G(8, Layer);
+      Point(10, InPlane(-R, -R / 3));
+      Point(11, InPlane(R, R / 2));
+      Normal();
+      break;
+    case TKind::Arc:
+    case TKind::Circle: {
+      // The centre in the plane's own coordinates (the figures of a plane
+      // whose x axis is not the world's stand along another line).
+      W.G(0, Kind == TKind::Arc ? "ARC" : "CIRCLE").G(8, Layer).G(10, Number(X)).G(20, "0").G(30, "0");
+      W.G(40, Number(R));
+      Normal();
+      if (Kind == TKind::Arc) W.G(50, "20").G(51, "250");
+      break;
+    }
+    case TKind::Ellipse:
+      W.G(0, "ELLIPSE").G(8, Layer);
+      Point(10, InPlane(0, 0));
+      W.G(11, Number(R * U.X)).G(21, Number(R * U.Y)).G(31, Number(R * U.Z));
+      Normal();
+      W.G(40, "0.5").G(41, "0").G(42, "6.283185307179586");
+      break;
+    case TKind::Spline: {
+      W.G(0, "SPLINE").G(8, Layer);
+      Normal();
+      W.G(70, "8").G(71, "3").G(72, "8").G(73, "4");
+      for (const char* K : {"0", "0", "0", "0", "1", "1", "1", "1"}) W.G(40, K);
+      const double A[4] = {-1, -1.0 / 3, 1.0 / 3, 1}, B[4] = {0, 2, -2, 0};
+      for (int K = 0; K < 4; ++K) Point(10, InPlane(A[K] * R, B[K] * R));
+      break;
+    }
+    case TKind::Leader:
+      W.G(0, "LEADER").G(8, Layer).G(71, "0").G(72, "0").G(76, "4");
+      for (int K = 0; K < 4; ++K) Point(10, InPlane((K - 1.5) * R, K % 2 == 0 ? 0 : R));
+      Normal();
+      break;
+    case TKind::Polyline:
+    case TKind::Band: {
+      W.G(0, "LWPOLYLINE").G(8, Layer).G(90, "4").G(70, "0");
+      if (Width > 0) W.G(43, Number(Width));
+      Normal();
+      // Half circles up and down, then a straight segment, in the plane's
+      // own coordinates about the figure's place there.
+      const double Ox = X, Oy = 0;
+      const double Xs[4] = {Ox - R, Ox, Ox + R, Ox + 2 * R}, Bulges[4] = {1, -1, 0, 0};
+      for (int K = 0; K < 4; ++K) {
+        W.G(10, Number(Xs[K])).G(20, Number(Oy + (K == 3 ? R : 0)));
+        if (Bulges[K] != 0) W.G(42, Number(Bulges[K]));
+      }
+      break;
+    }
+  }
+}
+
+// The widths a band takes: a tenth, one and two units, and half its radius.
+double BandWidth(size_t I, double R) {
+  const double Widths[4] = {0.1, 1, 2, R / 2};
+  return Widths[I % 4];
+}
+
+// The drawing of one plane: Each figures of every kind, each kind on every
+// pattern in turn, the bands on every width in turn, side by side and over
+// one another within some 1,000 units: the recording shows a unit at some
+// 33 pixels, where the patterns of 0.75 and 100 units show (the window at
+// two, where that of 100 units does); dashed or its twin.
+std::string Sweep(const TVector& N, size_t Plane, int Each, bool Dashed) {
+  TDxfGroups W;
+  W.Raw(Tables(Dashed));
+  W.BeginEntities();
+  size_t Step = Plane;
+  for (const TKind Kind : Kinds)
+    for (int I = 0; I < Each; ++I, ++Step) {
+      const double R = 5 + 3 * (I % 7);
+      Figure(W, Kind, 130.0 * (I % 8), R, N, Step % std::size(Patterns), Kind == TKind::Band ? BandWidth(Step, R) : 0);
+    }
+  return W.EndSection().Eof().Text();
+}
+
+// The findings of the last round: 1,500 half circles 900 units wide of
+// width 1 in one polyline seen edge on, on a 0.75-unit pattern; 10,000 arcs
+// seen edge on of radius 1 to 10,000 on a pattern of 64 elements.
+std::string EdgeOnNarrowBand(bool Dashed) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LTYPE");
+  W.G(0, "LTYPE").G(2, "DASHY").G(70, "0").G(72, "65").G(73, "2").G(40, "0.75").G(49, "0.5").G(49, "-0.25");
+  W.G(0, "ENDTAB").G(0, "TABLE").G(2, "LAYER");
+  W.G(0, "LAYER").G(2, "L").G(70, "0").G(62, "3").G(6, Dashed ? "DASHY" : "CONTINUOUS");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.BeginEntities();
+  W.G(0, "LWPOLYLINE").G(8, "L").G(90, "1500").G(70, "0").G(210, "0").G(220, "-1").G(230, "0").G(43, "1");
+  for (int I = 0; I < 1500; ++I)
+    W.G(10, I % 2 == 0 ? "0" : "900").G(20, Number(1.1 * I)).G(42, I % 2 == 0 ? "1" : "-1");
+  return W.EndSection().Eof().Text();
+}
+
+std::string EdgeOnArcsOfALongPattern(bool Dashed) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LTYPE");
+  W.G(0, "LTYPE").G(2, "DASHY").G(70, "0").G(72, "65").G(73, "64").G(40, "0.96");
+  for (int E = 0; E < 64; ++E) W.G(49, E % 2 == 0 ? "0.02" : "-0.01").G(74, "0");
+  W.G(0, "ENDTAB").G(0, "TABLE").G(2, "LAYER");
+  W.G(0, "LAYER").G(2, "L").G(70, "0").G(62, "3").G(6, Dashed ? "DASHY" : "CONTINUOUS");
+  W.G(0, "ENDTAB").G(0, "ENDSEC");
+  W.BeginEntities();
+  for (int I = 0; I < 10000; ++I) {
+    W.G(0, "ARC").G(8, "L").G(10, Number(3.0 * I)).G(20, "0").G(30, "0").G(40, std::to_string(I + 1));
+    W.G(210, "0").G(220, "-1").G(230, "0").G(50, "0").G(51, "180");
+  }
+  return W.EndSection().Eof().Text();
+}
+
+// The recording the map makes of a drawing: its longer side 1,000,000
+// hundredths of a millimetre.
+std::unique_ptr<TMetafile> RecordedAsTheMap(TcdDXFImage& Image) {
+  Integer W = 0, H = 0;
+  ExportSizeAsTheMap(Image, 1000000, W, H);
+  return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
+}
+
+// The frame a repaint plays the recording over on 1920 x 1080 pixels: the
+// whole picture, as the map shows it.
+const TRect Frame{0, 0, 1920, 1080};
+
+// A drawing and its twin through the map's path: the recording's bytes and
+// the processor time and memory of the load with the recording at most
+// twice the twin's, the processor time of a repaint at most Repaints times.
+// (What a repaint draws is more: the dashes that show there are pieces of
+// their own, where the twin draws a line. The sweep's patterns of 100
+// units show at the window's size, and their dashes take its repaint to
+// 1.4 to 1.8 times the twin's, too near twice for a loaded machine; a
+// recording cut dash by dash, or a long pattern cut into pieces under a
+// pixel, took 5 to 7 times, the findings 13 to 50.)
+// Each run does the load Times times over and the repaint ten times that
+// (the sweep's drawings take milliseconds, a repaint of them one).
+void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, int Times, double Repaints) {
+  size_t Recorded[2] = {};
+  TWorkCost Load[2], Repaint[2];
+  for (const bool Dashed : {false, true}) {
+    const size_t K = Dashed ? 1 : 0;
+    const std::string Text = Drawing(Dashed);
+    Load[K] = WorkCostLeastOfThree([&] {
+      for (int T = 0; T < Times; ++T) {
+        auto Image = PictureOfDxfText(Text);
+        Recorded[K] = MetafileBytes(*RecordedAsTheMap(*Image));
+      }
+    });
+    auto Image = PictureOfDxfText(Text);
+    std::unique_ptr<TMetafile> Meta = RecordedAsTheMap(*Image);
+    TBitmap Window(1920, 1080);
+    Repaint[K] = WorkCostLeastOfThree([&] {
+      for (int T = 0; T < 10 * Times; ++T) Window.Canvas()->StretchDraw(Frame, Meta.get());
+    });
+  }
+  EXPECT_LE(Recorded[1], 2 * Recorded[0]) << "recording bytes, dashed against continuous";
+  EXPECT_LT(Load[1].Seconds, 2 * Load[0].Seconds) << "processor seconds of the load, dashed against continuous";
+  EXPECT_LT(Repaint[1].Seconds, Repaints * Repaint[0].Seconds) << "processor seconds of a repaint";
+  if (Load[0].Growth >= 0 && Load[1].Growth >= 0) {
+    EXPECT_LT(Load[1].Growth, 2 * Load[0].Growth + (4L << 20)) << "bytes taken, dashed against continuous";
+  }
+}
+
+}  // namespace
+
+TEST(DxfDashedFamilyHostileSizes, EveryKindWidthPlaneAndPatternCostsWhatItsContinuousTwinCosts) {
+  for (size_t Plane = 0; Plane < std::size(Planes); ++Plane) {
+    const TVector& N = Planes[Plane];
+    SCOPED_TRACE("extrusion " + Number(N.X) + ", " + Number(N.Y) + ", " + Number(N.Z));
+    ExpectTheTwinsCost([&](bool Dashed) { return Sweep(N, Plane, 40, Dashed); }, 8, 2.5);
+  }
+}
+
+TEST(DxfDashedFamilyHostileSizes, TheFindingsSeenEdgeOnCostWhatTheirTwinsCost) {
+  {
+    SCOPED_TRACE("1,500 half circles of width 1 seen edge on");
+    ExpectTheTwinsCost(EdgeOnNarrowBand, 1, 2);
+  }
+  {
+    SCOPED_TRACE("10,000 arcs seen edge on, a pattern of 64 elements");
+    ExpectTheTwinsCost(EdgeOnArcsOfALongPattern, 1, 2);
+  }
+}
