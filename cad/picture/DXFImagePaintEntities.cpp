@@ -82,12 +82,7 @@ void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
   const TPoint A = FFrame.ToDevicePoint(Point->BasePoint());
   TPoint B{A.X + 1, A.Y};
   if (std::fabs(Thickness) > 1e-6) {
-    TCADPoint3D Up{0, 0, Thickness};
-    TCADPoint3D Extrusion;
-    Point->GetExtrusionDir(Extrusion);
-    if (IsNonDefaultExtrusion(Extrusion)) WorldToOCSPoint(Up, Extrusion);
-    const TCADPoint3D& P = Point->BasePoint();
-    B = FFrame.ToDevicePoint(TCADPoint3D{P.x + Up.x, P.y + Up.y, P.z + Up.z});
+    B = FFrame.ToDevicePoint(AddOrSubtractPoint(Point->BasePoint(), Point->ThicknessVector(), true));
     if (SamePoint(A, B)) B.X = A.X + 1;
   }
   FPoints = {A, B};
