@@ -234,3 +234,19 @@ TEST(DxfPointSymbols, APaperLayoutOfPointsIsBoxedOverThem) {
     EXPECT_NEAR(Box.y2, 30 - Reach, 1e-9);
   }
 }
+
+// Symbols far under a pixel (the GIS program's wells, circles of 1 m over
+// 560 m, in a picture 100 pixels wide) still ink their pixel each.
+TEST(DxfPointSymbols, SymbolsUnderAPixelInkTheirPixel) {
+  RegisterDXFImageClass();
+  TcdDXFImage P;
+  P.LoadPictureFile(SURVEY_TEST_DATA "/cad/dxf/wells_points.dxf");
+  const auto Points = PointsOf(*P.Converter()->ModelLayout()->Block());
+  ASSERT_EQ(Points.size(), 15u);
+  auto B = Painted(P, 100, 14);
+  for (TcdDXFPoint* Point : Points) {
+    TCADBox3D Own;
+    Point->GetEntityBox(Own);
+    EXPECT_TRUE(InkIn(P, *B, Own)) << Point->BasePoint().x << " " << Point->BasePoint().y;
+  }
+}

@@ -694,6 +694,48 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
   }
 }
 
+// A GIS program's export of 15 wells as points drawn as circles ($PDMODE
+// 33) over a survey of their site: the preset is the wells' box (their
+// circles of radius 0.5 m) and each well shows where its coordinates are.
+TEST_F(MapBackground, WellsDrawnAsSymbolsLieWhereTheirCoordinatesAre) {
+  RegisterDXFImageClass();
+  const auto Well = [](Integer K) { return std::pair<Double, Double>{500000.0 + 40 * K, 5000500.0 + 25 * (K % 4)}; };
+  Map->RestartVertices();
+  for (Integer I = 0; I < 5; ++I)
+    for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, 500000 + 140.0 * I, 5000500 + 18.75 * J, I + J + 1);
+  Map->FChartKind = 1;
+  Map->ApplyChartKind();
+  Map->BuildTriangles(true);
+  Map->ComputeLevels();
+  Map->RedrawMap(Map.get());
+  Draw();
+  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/dxf/wells_points.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  const std::vector<Double> Box{499999.5, 5000575.5, 500560.5, 5000499.5};
+  ASSERT_EQ(Corners().size(), 4u);
+  // The circles are 47-gons: their extremes a little inside.
+  for (size_t I = 0; I < 4; ++I) EXPECT_NEAR(Corners()[I], Box[I], 2e-3) << I;
+  Map->FMapImage->SetActive(false);
+  auto Shot = Draw();
+  // Ink within a pixel of a map position.
+  auto InkNear = [&](Double X, Double Y) {
+    const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+    for (Integer DY = -1; DY <= 1; ++DY)
+      for (Integer DX = -1; DX <= 1; ++DX)
+        if ((Shot->Image()->GetColor(PX + DX, PY + DY) & 0xFFFFFF) != 0xFFFFFF) return true;
+    return false;
+  };
+  for (Integer K = 0; K < 15; ++K) {
+    const auto [X, Y] = Well(K);
+    EXPECT_TRUE(InkNear(X, Y)) << K;
+    // Between the wells' columns, and between the rows of stations.
+    EXPECT_FALSE(InkNear(X + 20, 5000509.375 + 18.75 * (K % 4))) << K;
+  }
+  Map->FMapImage->SetActive(true);
+}
+
 namespace {
 
 // A drawing of Count lines side by side, one unit apart.
