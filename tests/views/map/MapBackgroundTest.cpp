@@ -99,6 +99,19 @@ protected:
     return Shot->Image()->GetColor(Map->BottomAxis()->CalcPosValue(X), Map->LeftAxis()->CalcPosValue(Y));
   }
   void WriteText(const std::string& Name, const std::string& Text) { std::ofstream(File(Name), std::ios::binary) << Text; }
+  // A survey of 5 x 5 stations StepX and StepY apart from (X0, Y0), its map
+  // made and drawn.
+  void StationGrid(Double X0, Double Y0, Double StepX, Double StepY) {
+    Map->RestartVertices();
+    for (Integer I = 0; I < 5; ++I)
+      for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, X0 + StepX * I, Y0 + StepY * J, I + J + 1);
+    Map->FChartKind = 1;
+    Map->ApplyChartKind();
+    Map->BuildTriangles(true);
+    Map->ComputeLevels();
+    Map->RedrawMap(Map.get());
+    Draw();
+  }
   // Loads the small drawing "plan.dxf" as the background, which must lie at
   // Expected; Shown is the picture it shows.
   void LoadPlanBackground(const std::vector<Double>& Expected, TGraphic*& Shown);
@@ -656,16 +669,7 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
   } Plans[] = {{500000, 6000000, 200}, {500000, 6500000, 50}};
   for (const auto& P : Plans) {
     SCOPED_TRACE(P.Size);
-    const Double Step = P.Size / 4;
-    Map->RestartVertices();
-    for (Integer I = 0; I < 5; ++I)
-      for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, P.X0 + Step * I, P.Y0 + Step * J, I + J + 1);
-    Map->FChartKind = 1;
-    Map->ApplyChartKind();
-    Map->BuildTriangles(true);
-    Map->ComputeLevels();
-    Map->RedrawMap(Map.get());
-    Draw();
+    StationGrid(P.X0, P.Y0, P.Size / 4, P.Size / 4);
     WriteText("utm_plan.dxf", MapBackgroundUtmPlan(P.X0, P.Y0, P.Size));
     AnswerFile(File("utm_plan.dxf"));
     QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
@@ -700,15 +704,7 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
 TEST_F(MapBackground, WellsDrawnAsSymbolsLieWhereTheirCoordinatesAre) {
   RegisterDXFImageClass();
   const auto Well = [](Integer K) { return std::pair<Double, Double>{500000.0 + 40 * K, 5000500.0 + 25 * (K % 4)}; };
-  Map->RestartVertices();
-  for (Integer I = 0; I < 5; ++I)
-    for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, 500000 + 140.0 * I, 5000500 + 18.75 * J, I + J + 1);
-  Map->FChartKind = 1;
-  Map->ApplyChartKind();
-  Map->BuildTriangles(true);
-  Map->ComputeLevels();
-  Map->RedrawMap(Map.get());
-  Draw();
+  StationGrid(500000, 5000500, 140, 18.75);
   AnswerFile(std::string(SURVEY_TEST_DATA "/cad/dxf/wells_points.dxf"));
   QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
   Map->ExecuteCommand(miLoadBackground);
