@@ -240,7 +240,7 @@ TEST(DxfPointSymbols, APaperLayoutOfPointsIsBoxedOverThem) {
 TEST(DxfPointSymbols, SymbolsUnderAPixelInkTheirPixel) {
   RegisterDXFImageClass();
   TcdDXFImage P;
-  P.LoadPictureFile(SURVEY_TEST_DATA "/cad/dxf/wells_points.dxf");
+  P.LoadPictureFile(SURVEY_TEST_DATA "/cad/wells_points.dxf");
   const auto Points = PointsOf(*P.Converter()->ModelLayout()->Block());
   ASSERT_EQ(Points.size(), 15u);
   auto B = Painted(P, 100, 14);

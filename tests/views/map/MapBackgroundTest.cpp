@@ -705,7 +705,7 @@ TEST_F(MapBackground, WellsDrawnAsSymbolsLieWhereTheirCoordinatesAre) {
   RegisterDXFImageClass();
   const auto Well = [](Integer K) { return std::pair<Double, Double>{500000.0 + 40 * K, 5000500.0 + 25 * (K % 4)}; };
   StationGrid(500000, 5000500, 140, 18.75);
-  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/dxf/wells_points.dxf"));
+  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/wells_points.dxf"));
   QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
   Map->ExecuteCommand(miLoadBackground);
   EXPECT_EQ(LastMessage(), "");
