@@ -385,6 +385,20 @@ TEST(DxfStructure, Utf8TextsOfADrawingThatNamesNoCodePage) {
   }
 }
 
+// A writer's R2000 drawing with its code page empty: the layer and the
+// text named in UTF-8 read as written.
+TEST(DxfStructure, AWritersUtf8DrawingWithAnEmptyCodePage) {
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/utf8_without_code_page.dxf");
+  auto* T = Nth<TcdDXFText>(C, 0);
+  ASSERT_NE(T, nullptr);
+  const std::string Written = "Stra\xC3\x9F" "e_\xC3\x84rger_\xD0\xA1\xD0\xBA\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xB8\xD0\xBD\xD0\xB0";
+  EXPECT_EQ(C.TextToUtf8(T->TextString()), Written);
+  ASSERT_NE(T->GetEntityLayer(), nullptr);
+  EXPECT_EQ(C.TextToUtf8(T->GetEntityLayer()->Name()), Written);
+  EXPECT_EQ(C.CountInSection(CADSectionLayer), 1);  // the table's layer, not one made for the text
+}
+
 // A drawing in cp1251 that names no code page reads as before: its bytes
 // in the system's page.
 TEST(DxfStructure, Cp1251TextsOfADrawingThatNamesNoCodePage) {
