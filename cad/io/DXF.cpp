@@ -14,6 +14,7 @@
 #include "cad/model/raster/DXFImages.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Workers.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/Format.h"
@@ -157,9 +158,64 @@ Double TdxfReader::FloatValue() const { return LeadingFloat(FValue); }
 bool TdxfReader::NonFiniteValue() const { return NonFiniteNumber(FValue); }
 Integer TdxfReader::HandleValue() const { return HexHandle(FValue); }
 
-std::string TdxfReader::TextValue() const {
-  if (Utf8Texts && HasHighByte(FValue)) return FConverter->Utf8ToDrawingText(std::string(FValue));
-  return std::string(FValue);
+std::string TdxfReader::DrawingText(std::string Bytes) {
+  if (!HasHighByte(Bytes)) return Bytes;
+  if (Utf8Texts || (FConverter->CodePage() == 0 && SourceIsUtf8())) return FConverter->Utf8ToDrawingText(Bytes);
+  return Bytes;
+}
+
+namespace {
+
+std::string_view BytesView(const Byte* Bytes, size_t Size) {
+  return std::string_view(reinterpret_cast<const char*>(Bytes), Size);
+}
+
+// The bytes of a piece of text before the character it ends within, if it
+// ends within one (the rest comes with the next piece).
+size_t WholeCharacters(const Byte* Bytes, size_t Size) {
+  for (size_t Back = 1; Back <= 4 && Back <= Size; ++Back) {
+    const Byte B = Bytes[Size - Back];
+    if ((B & 0xC0) == 0x80) continue;
+    const size_t Length = B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
+    return Length > Back ? Size - Back : Size;
+  }
+  return Size;
+}
+
+}  // namespace
+
+bool TdxfReader::SourceIsUtf8() {
+  if (FSourceUtf8 >= 0) return FSourceUtf8 == 1;
+  bool Valid = true;
+  const size_t Window = static_cast<size_t>(FEnd - FStart);
+  if (!FPieceSource) {
+    // The whole text is in memory.
+    Valid = IsValidUtf8(BytesView(FStart, Window));
+  } else if (const Int64 Resume = FPieceSource->Position();
+             FPieceSource->Seek(FPieceStart, soBeginning) != FPieceStart) {
+    // A stream that cannot go back: the piece at hand is judged.
+    FPieceSource->Seek(Resume, soBeginning);
+    Valid = IsValidUtf8(BytesView(FStart, WholeCharacters(FStart, Window)));
+  } else {
+    // The stream is read once more from where the text began and left where
+    // the reading goes on.
+    constexpr size_t Size = size_t(1) << 20;
+    std::unique_ptr<Byte[]> Buffer(new Byte[Size]);
+    size_t Held = 0;
+    for (Int64 Read; Valid && (Read = FPieceSource->Read(Buffer.get() + Held, static_cast<Int64>(Size - Held))) > 0;) {
+      const size_t End = Held + static_cast<size_t>(Read);
+      const size_t Whole = WholeCharacters(Buffer.get(), End);
+      Valid = IsValidUtf8(BytesView(Buffer.get(), Whole));
+      Held = End - Whole;
+      std::memmove(Buffer.get(), Buffer.get() + Whole, Held);
+    }
+    // A character the text's end cuts short is no UTF-8.
+    Valid = Valid && Held == 0;
+    if (FPieceSource->Seek(Resume, soBeginning) != Resume)
+      throw EReadError("the drawing's stream cannot be read again where it was left");
+  }
+  FSourceUtf8 = Valid ? 1 : 0;
+  return Valid;
 }
 
 // --- Reader ------------------------------------------------------------------------------
@@ -418,7 +474,9 @@ void TdxfReader::ReadAll() {
   if (FPieceSource) {
     FStart = FEnd = FCursor = nullptr;
     FSourceDone = false;
-    SourceBytes = FPieceSource->Size() - FPieceSource->Position();
+    FSourceUtf8 = -1;
+    FPieceStart = FPieceSource->Position();
+    SourceBytes = FPieceSource->Size() - FPieceStart;
     FLoad->SetStreamedSourceSize(SourceBytes);
     // The byte-order mark and the binary form's sentinel are looked for in
     // the first bytes.
@@ -429,6 +487,7 @@ void TdxfReader::ReadAll() {
     FEnd = FStart ? FStart + Source->Size() : nullptr;
     FCursor = FStart;
     FSourceDone = true;
+    FSourceUtf8 = -1;
     SourceBytes = Source ? Source->Size() : 0;
   }
   // A large drawing's entities fill whole runs of each size: those ask for

@@ -80,9 +80,15 @@ public:
   Integer HandleValue() const;
   std::string_view ValueView() const { return FValue; }
   std::string Value() const { return std::string(FValue); }
-  // The value as a drawing text: UTF-8 converted to the drawing's page in
-  // files of AC1021 and later; else the bytes as they stand.
-  std::string TextValue() const;
+  // The value as a drawing text (DrawingText).
+  std::string TextValue() { return DrawingText(std::string(FValue)); }
+  // Bytes of the file as a drawing text: UTF-8 converted to the drawing's
+  // page where the file's texts are UTF-8; else the bytes as they stand.
+  // The texts are UTF-8 in files of AC1021 and later, and in a drawing that
+  // names no code page (none the reader knows) whose bytes are all UTF-8:
+  // the writers of today write their own encoding there. That is decided
+  // for the whole file, once, at its first text past ASCII.
+  std::string DrawingText(std::string Bytes);
 
   TcdDXFConverter* Converter() const { return FConverter; }
   // The load of the read in progress (nullptr outside ReadAll).
@@ -92,7 +98,8 @@ public:
   const std::string& Comment() const { return FComment; }
   void SetComment(std::string_view Value) { FComment = std::string(Value); }
   bool ActiveVPortPending = true;
-  // Whether the file's texts are UTF-8 ($ACADVER AC1021 and later).
+  // Whether the file's texts are UTF-8 by its version ($ACADVER AC1021 and
+  // later).
   bool Utf8Texts = false;
   Integer Depth = 0;
   Integer SectionsRead = 0;
@@ -187,6 +194,11 @@ private:
   TStream* FPieceSource = nullptr;
   size_t FPieceSize = size_t(1) << 20;
   bool FSourceDone = true;
+  // Where the text began in the piece source.
+  Int64 FPieceStart = 0;
+  // Whether every byte of the source past ASCII is UTF-8: -1 until asked.
+  int FSourceUtf8 = -1;
+  bool SourceIsUtf8();
   std::unique_ptr<Byte[]> FWindow;
   size_t FWindowCapacity = 0;
   // Reads the next piece, keeping the bytes from Keep on; answers where

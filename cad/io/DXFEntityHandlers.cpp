@@ -546,8 +546,7 @@ public:
     if (!M) return;
     TcdDXFConverter* C = Reader.Converter();
     M->SetInsertRotation(static_cast<Single>(D(50)));
-    std::string Text = Pieces + Last;
-    M->Text = Reader.Utf8Texts ? C->Utf8ToDrawingText(Text) : std::move(Text);
+    M->Text = Reader.DrawingText(Pieces + Last);
     M->SetStyle(C->StyleByName(S(7)));
     M->SetBasePoint(P(0));
     M->SetXDirection(P(1));

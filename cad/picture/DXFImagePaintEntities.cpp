@@ -56,7 +56,11 @@ void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
       FPoints.clear();
       for (Integer K = 0; K < Count && Index < Shape->Points.size(); ++K, ++Index)
         FPoints.push_back(FFrame.ToDevicePoint(Shape->Points[Index]));
-      if (FPoints.size() == 1) FPoints.push_back({FPoints[0].X + 1, FPoints[0].Y});
+      // A run on one pixel (a dot, or a symbol far under a pixel) inks that
+      // pixel, as a spot does.
+      if (!FPoints.empty() &&
+          std::all_of(FPoints.begin(), FPoints.end(), [&](const TPoint& Q) { return SamePoint(Q, FPoints[0]); }))
+        FPoints = {FPoints[0], {FPoints[0].X + 1, FPoints[0].Y}};
       if (FPoints.size() >= 2)
         FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
           Polyline(Dc, FPoints.data(), static_cast<Integer>(FPoints.size()));
@@ -82,12 +86,7 @@ void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
   const TPoint A = FFrame.ToDevicePoint(Point->BasePoint());
   TPoint B{A.X + 1, A.Y};
   if (std::fabs(Thickness) > 1e-6) {
-    TCADPoint3D Up{0, 0, Thickness};
-    TCADPoint3D Extrusion;
-    Point->GetExtrusionDir(Extrusion);
-    if (IsNonDefaultExtrusion(Extrusion)) WorldToOCSPoint(Up, Extrusion);
-    const TCADPoint3D& P = Point->BasePoint();
-    B = FFrame.ToDevicePoint(TCADPoint3D{P.x + Up.x, P.y + Up.y, P.z + Up.z});
+    B = FFrame.ToDevicePoint(AddOrSubtractPoint(Point->BasePoint(), Point->ThicknessVector(), true));
     if (SamePoint(A, B)) B.X = A.X + 1;
   }
   FPoints = {A, B};

@@ -313,7 +313,7 @@ bool TcdPictureVisit::IsEntityDrawable(TcdDXFEntity* Entity) {
   if (Layer && !Layer->IsDisplayed() && !IsInsert) return false;
   if (FSettings.PlottableLayersOnly && Layer && !Layer->Plottable()) return false;
   if (Layer && Layer->Frozen()) return false;
-  if (Kind == CADKindPoint && FDrawing.Converter && FDrawing.Converter->PDMode() == 1) return false;
+  if (Kind == CADKindPoint && FDrawing.Converter && !FDrawing.Converter->DrawsPoints()) return false;
   return true;
 }
 

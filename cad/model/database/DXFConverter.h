@@ -288,6 +288,9 @@ public:
   void SetLTScale(Double Value) { FHeader.LTSCALE = Value; }
   Integer PDMode() const { return FHeader.PDMODE; }
   void SetPDMode(Integer Value) { FHeader.PDMODE = Value; }
+  // Whether the drawing's points are drawn at all: PDMODE 1 hides them.
+  // What is drawn counts in the layouts' extents; what is hidden does not.
+  bool DrawsPoints() const { return FHeader.PDMODE != 1; }
   bool HeaderPointByName(const std::string& Name, TCADPoint3D& Point) const;
 
   // View.

@@ -68,7 +68,9 @@ bool BlockHasVisibleChild(const TcdDXFBlock* Block) {
 bool TcdDXFLayout::ExcludedFromExtents(const TcdDXFEntity* Entity) const {
   const TCADEntityKind Kind = Entity->GetEntityKind();
   if (Kind == CADKindNone) return true;
-  if (Kind == CADKindPoint && FConverter && FConverter->PDMode() != 0) return true;
+  // A point counts as it is drawn: its display shape (the box of the
+  // shape), or its spot; it stays out only where points are hidden.
+  if (Kind == CADKindPoint && FConverter && !FConverter->DrawsPoints()) return true;
   if (!Entity->GetVisibleFlag()) return true;
   if (Entity->IsViewport()) return false;
   const TcdDXFLayer* L = Entity->GetEntityLayer();

@@ -158,6 +158,8 @@ public:
 
   Single Thickness() const { return FThickness; }
   void SetThickness(Single Value) { FThickness = Value; }
+  // The thickness as a vector of the world: along the extrusion.
+  TCADPoint3D ThicknessVector() const;
   // nullptr without a shape.
   const TcdPointShape* Shape() const { return FShape.get(); }
 

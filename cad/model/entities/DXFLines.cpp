@@ -184,15 +184,22 @@ void TcdDXF3dFace::AssignEntity(const TcdDXFEntity& Source) {
 
 void TcdDXFPoint::SetExtrusionDir(const TCADPoint3D& Point) { FExtrusion = SoundExtrusion(Point); }
 
+TCADPoint3D TcdDXFPoint::ThicknessVector() const {
+  TCADPoint3D Up{0, 0, FThickness};
+  if (IsNonDefaultExtrusion(FExtrusion)) PointFromOCS(Up, FExtrusion);
+  return Up;
+}
+
 void TcdDXFPoint::GetEntityBox(TCADBox3D& Box) const {
   if (FShape) {
     Box = MakeBox3D(FShape->BoxCorner1.x, FShape->BoxCorner1.y, FShape->BoxCorner1.z, FShape->BoxCorner2.x,
                     FShape->BoxCorner2.y, FShape->BoxCorner2.z);
     return;
   }
+  // The spot and its thickness stroke, as drawn: along the extrusion.
   InitEmptyBox(Box);
   ExtendBox3D(Box, FBasePoint);
-  ExtendBox3D(Box, Raised(FBasePoint, FThickness));
+  ExtendBox3D(Box, AddOrSubtractPoint(FBasePoint, ThicknessVector(), true));
 }
 
 bool TcdDXFPoint::ForEachDefiningPoint(bool, const TcdPointCallback& Callback) const {
@@ -202,10 +209,8 @@ bool TcdDXFPoint::ForEachDefiningPoint(bool, const TcdPointCallback& Callback) c
     Callback(FShape->BoxCorner2);
     return true;
   }
-  TCADPoint3D Up{0, 0, FThickness};
-  if (IsNonDefaultExtrusion(FExtrusion)) PointFromOCS(Up, FExtrusion);
   Callback(FBasePoint);
-  Callback(AddOrSubtractPoint(FBasePoint, Up, true));
+  Callback(AddOrSubtractPoint(FBasePoint, ThicknessVector(), true));
   return true;
 }
 
@@ -300,8 +305,7 @@ void TcdDXFPoint::FinishLoading(TcdDXFConverter* Converter) {
     Add(-H, H);
   }
   if (std::fabs(FThickness) > 1e-6) {
-    TCADPoint3D Up{0, 0, FThickness};
-    if (OCS) PointFromOCS(Up, FExtrusion);
+    const TCADPoint3D Up = ThicknessVector();
     const size_t Runs = S.RunCounts.size();
     const size_t Points = S.Points.size();
     for (size_t I = 0; I < Runs; ++I) S.RunCounts.push_back(S.RunCounts[I]);

@@ -6,6 +6,7 @@
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/DXFSpecial.h"
 #include "cad/model/text/DXFText.h"
+#include "platform/classes/Streams.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/io/support/DxfDump.h"
 #include "tests/support/PeakMemory.h"
@@ -280,6 +281,140 @@ TEST(DxfStructure, TextsInCodePagesAndUtf8) {
 }
 
 }  // namespace
+
+// A drawing that names no code page (none at all, an empty one, one the
+// reader does not know, or no header) holds UTF-8 where every byte past
+// ASCII is UTF-8: layer, text, multi-line text (a character split between
+// its pieces), block and attribute read as written, in memory and from a
+// stream in pieces of any size that begins within a larger file. A code
+// page named, or a single string that is no UTF-8, keeps the whole drawing's
+// bytes as they stand.
+TEST(DxfStructure, Utf8TextsOfADrawingThatNamesNoCodePage) {
+  const std::string Name = "Stra\xC3\x9F" "e \xD0\xA1\xD0\xBA\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xB8\xD0\xBD\xD0\xB0 \xE4\xBA\x95";
+  const std::string Cp1251 = "\xCC\xE8\xF0";  // "Мир"
+  struct TCase {
+    const char* Title;
+    std::string Header;
+    bool Cp1251Text;
+    bool Utf8;
+  };
+  auto Header = [](std::string_view Version, std::string_view Page, bool WithPage) {
+    TDxfGroups W;
+    W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, Version);
+    if (WithPage) W.G(9, "$DWGCODEPAGE").G(3, Page);
+    return W.G(0, "ENDSEC").Text();
+  };
+  const TCase Cases[] = {
+      {"R2000 without a code page", Header("AC1015", "", false), false, true},
+      {"R2004, code page empty", Header("AC1018", "", true), false, true},
+      {"R12 without a code page", Header("AC1009", "", false), false, true},
+      {"a code page the reader does not know", Header("AC1015", "UTF-8", true), false, true},
+      {"no header", "", false, true},
+      {"a code page named", Header("AC1015", "ANSI_1252", true), false, false},
+      {"one text in cp1251 beside", Header("AC1015", "", false), true, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Title);
+    TDxfGroups W;
+    W.Raw(Case.Header);
+    W.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LAYER").G(70, "1");
+    W.G(0, "LAYER").G(2, Name).G(70, "0").G(62, "1").G(6, "CONTINUOUS").G(0, "ENDTAB").G(0, "ENDSEC");
+    W.G(0, "SECTION").G(2, "BLOCKS").G(0, "BLOCK").G(8, "0").G(2, Name).G(70, "2").G(10, "0").G(20, "0");
+    W.Line("", "0", 0, 0, 1, 0);
+    W.G(0, "ATTDEF").G(8, "0").G(10, "0").G(20, "0").G(40, "1").G(1, "").G(3, "?").G(2, "T").G(70, "0");
+    W.G(0, "ENDBLK").G(0, "ENDSEC");
+    W.BeginEntities();
+    W.G(0, "TEXT").G(8, Name).G(10, "0").G(20, "0").G(40, "2.5").G(1, Name);
+    W.G(0, "MTEXT").G(8, "0").G(10, "0").G(20, "0").G(40, "2.5").G(3, Name.substr(0, 6)).G(1, Name.substr(6));
+    W.G(0, "INSERT").G(8, "0").G(66, "1").G(2, Name).G(10, "0").G(20, "0");
+    W.G(0, "ATTRIB").G(8, "0").G(10, "0").G(20, "0").G(40, "1").G(1, Name).G(2, "T").G(70, "0");
+    W.G(0, "SEQEND");
+    if (Case.Cp1251Text) W.G(0, "TEXT").G(8, "0").G(10, "0").G(20, "0").G(40, "2.5").G(1, Cp1251);
+    W.EndSection().Eof();
+    auto Check = [&](TcdDXFConverter& C) {
+      auto* T = Nth<TcdDXFText>(C, 0);
+      auto* M = Nth<TcdDXFMText>(C, 1);
+      auto* I = Nth<TcdDXFInsert>(C, 2);
+      ASSERT_TRUE(T && M && I);
+      ASSERT_NE(T->GetEntityLayer(), nullptr);
+      ASSERT_NE(I->Block(), nullptr);  // found by its name
+      ASSERT_EQ(I->CountChildEntities(), 1);
+      auto* A = dynamic_cast<TcdDXFAttrib*>(I->ChildEntityAt(0));
+      ASSERT_NE(A, nullptr);
+      const std::string Read[] = {T->GetEntityLayer()->Name(), T->TextString(), M->Text, I->Block()->GetEntityName(),
+                                  A->TextString()};
+      for (const std::string& Text : Read) {
+        if (Case.Utf8) {
+          EXPECT_EQ(C.TextToUtf8(Text), Name);
+        } else {
+          EXPECT_EQ(Text, Name);  // the bytes as they stand
+        }
+      }
+      // The layer table holds the one layer of that name, not a second.
+      EXPECT_EQ(C.LayerByName(T->GetEntityLayer()->Name()), T->GetEntityLayer());
+      if (Case.Cp1251Text) {
+        auto* Other = Nth<TcdDXFText>(C, 3);
+        ASSERT_NE(Other, nullptr);
+        EXPECT_EQ(Other->TextString(), Cp1251);
+        EXPECT_EQ(C.TextToUtf8(Other->TextString()), "\xD0\x9C\xD0\xB8\xD1\x80");
+      }
+    };
+    {
+      TcdDXFConverter C;
+      LoadDxfText(C, W.Text());
+      Check(C);
+    }
+    // From a stream in pieces, the drawing after bytes that are no UTF-8.
+    const std::string Before = "\xFF\xC3";
+    for (const size_t Piece : {1, 5, 4096}) {
+      SCOPED_TRACE(Piece);
+      TMemoryStream Stream;
+      Stream.WriteBuffer(Before.data(), static_cast<Int64>(Before.size()));
+      Stream.WriteBuffer(W.Text().data(), static_cast<Int64>(W.Text().size()));
+      Stream.SetPosition(static_cast<Int64>(Before.size()));
+      TcdDXFConverter C;
+      {
+        TcdDXFLoad Read(&C);
+        TdxfReader Reader(&C);
+        Reader.SetPieceSource(&Stream, Piece);
+        Reader.ReadAll();
+      }
+      C.PrepareViewAndLayouts();
+      Check(C);
+    }
+  }
+}
+
+// A writer's R2000 drawing with its code page empty: the layer and the
+// text named in UTF-8 read as written.
+TEST(DxfStructure, AWritersUtf8DrawingWithAnEmptyCodePage) {
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/utf8_without_code_page.dxf");
+  auto* T = Nth<TcdDXFText>(C, 0);
+  ASSERT_NE(T, nullptr);
+  const std::string Written = "Stra\xC3\x9F" "e_\xC3\x84rger_\xD0\xA1\xD0\xBA\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xB8\xD0\xBD\xD0\xB0";
+  EXPECT_EQ(C.TextToUtf8(T->TextString()), Written);
+  ASSERT_NE(T->GetEntityLayer(), nullptr);
+  EXPECT_EQ(C.TextToUtf8(T->GetEntityLayer()->Name()), Written);
+  EXPECT_EQ(C.CountInSection(CADSectionLayer), 1);  // the table's layer, not one made for the text
+}
+
+// A drawing in cp1251 that names no code page reads as before: its bytes
+// in the system's page.
+TEST(DxfStructure, Cp1251TextsOfADrawingThatNamesNoCodePage) {
+  const std::string Cp1251 = "\xD1\xEA\xE2\xE0\xE6\xE8\xED\xE0 \xB3\xF1";  // "Скважина іс"
+  TDxfGroups W;
+  W.Header("AC1015", "").BeginEntities();
+  W.G(0, "TEXT").G(8, Cp1251).G(10, "0").G(20, "0").G(40, "2.5").G(1, Cp1251);
+  W.EndSection().Eof();
+  TcdDXFConverter C;
+  LoadDxfText(C, W.Text());
+  auto* T = Nth<TcdDXFText>(C, 0);
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(T->TextString(), Cp1251);
+  EXPECT_EQ(T->GetEntityLayer()->Name(), Cp1251);
+  EXPECT_EQ(C.TextToUtf8(T->TextString()), "\xD0\xA1\xD0\xBA\xD0\xB2\xD0\xB0\xD0\xB6\xD0\xB8\xD0\xBD\xD0\xB0 \xD1\x96\xD1\x81");
+}
 
 // A chain of blocks, each holding a line and a reference to the next one
 // turned and unevenly scaled: the extents are the box of the placed lines

@@ -83,7 +83,10 @@ TInk InkOf(TBitmap& B) {
   return I;
 }
 
-// ezdxf's bounding boxes of the files: path -> x1, y1, x2, y2.
+// ezdxf's bounding boxes of the files: path -> x1, y1, x2, y2. Points drawn
+// as a symbol count with the symbol as ezdxf draws it (its plus, circle and
+// square are ours; its cross of mode 3 reaches farther, and none of these
+// files has one), hidden points (mode 1) not at all.
 std::map<std::string, std::vector<Double>> EzdxfBoxes(const std::vector<std::string>& Files) {
   std::map<std::string, std::vector<Double>> Boxes;
   const std::string Folder = TestTempFolder("DxfImageFiles");
@@ -99,7 +102,14 @@ std::map<std::string, std::vector<Double>> EzdxfBoxes(const std::vector<std::str
       "for path in open(sys.argv[1]).read().splitlines():\n"
       "    try:\n"
       "        doc = ezdxf.readfile(path)\n"
-      "        e = bbox.extents(doc.modelspace(), flatten=0.001)\n"
+      "        mode, size = doc.header.get('$PDMODE', 0), doc.header.get('$PDSIZE', 0)\n"
+      "        parts = []\n"
+      "        for e in doc.modelspace():\n"
+      "            if e.dxftype() != 'POINT' or mode == 0:\n"
+      "                parts.append(e)\n"
+      "            elif mode != 1:\n"
+      "                parts += list(e.virtual_entities(size if size > 0 else 1.0, mode))\n"
+      "        e = bbox.extents(parts, flatten=0.001)\n"
       "        if e.has_data:\n"
       "            out.write('%s\\t%r %r %r %r\\n' % (path, e.extmin.x, e.extmax.y, e.extmax.x, e.extmin.y))\n"
       "    except Exception:\n"

@@ -99,6 +99,19 @@ protected:
     return Shot->Image()->GetColor(Map->BottomAxis()->CalcPosValue(X), Map->LeftAxis()->CalcPosValue(Y));
   }
   void WriteText(const std::string& Name, const std::string& Text) { std::ofstream(File(Name), std::ios::binary) << Text; }
+  // A survey of 5 x 5 stations StepX and StepY apart from (X0, Y0), its map
+  // made and drawn.
+  void StationGrid(Double X0, Double Y0, Double StepX, Double StepY) {
+    Map->RestartVertices();
+    for (Integer I = 0; I < 5; ++I)
+      for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, X0 + StepX * I, Y0 + StepY * J, I + J + 1);
+    Map->FChartKind = 1;
+    Map->ApplyChartKind();
+    Map->BuildTriangles(true);
+    Map->ComputeLevels();
+    Map->RedrawMap(Map.get());
+    Draw();
+  }
   // Loads the small drawing "plan.dxf" as the background, which must lie at
   // Expected; Shown is the picture it shows.
   void LoadPlanBackground(const std::vector<Double>& Expected, TGraphic*& Shown);
@@ -656,16 +669,7 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
   } Plans[] = {{500000, 6000000, 200}, {500000, 6500000, 50}};
   for (const auto& P : Plans) {
     SCOPED_TRACE(P.Size);
-    const Double Step = P.Size / 4;
-    Map->RestartVertices();
-    for (Integer I = 0; I < 5; ++I)
-      for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, P.X0 + Step * I, P.Y0 + Step * J, I + J + 1);
-    Map->FChartKind = 1;
-    Map->ApplyChartKind();
-    Map->BuildTriangles(true);
-    Map->ComputeLevels();
-    Map->RedrawMap(Map.get());
-    Draw();
+    StationGrid(P.X0, P.Y0, P.Size / 4, P.Size / 4);
     WriteText("utm_plan.dxf", MapBackgroundUtmPlan(P.X0, P.Y0, P.Size));
     AnswerFile(File("utm_plan.dxf"));
     QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
@@ -692,6 +696,40 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
     EXPECT_NEAR(Strongest(false, Map->BottomAxis()->CalcPosValue(MidX + Off)), Map->LeftAxis()->CalcPosValue(MidY), 1);
     Map->FMapImage->SetActive(true);
   }
+}
+
+// A GIS program's export of 15 wells as points drawn as circles ($PDMODE
+// 33) over a survey of their site: the preset is the wells' box (their
+// circles of radius 0.5 m) and each well shows where its coordinates are.
+TEST_F(MapBackground, WellsDrawnAsSymbolsLieWhereTheirCoordinatesAre) {
+  RegisterDXFImageClass();
+  const auto Well = [](Integer K) { return std::pair<Double, Double>{500000.0 + 40 * K, 5000500.0 + 25 * (K % 4)}; };
+  StationGrid(500000, 5000500, 140, 18.75);
+  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/wells_points.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  EXPECT_EQ(LastMessage(), "");
+  const std::vector<Double> Box{499999.5, 5000575.5, 500560.5, 5000499.5};
+  ASSERT_EQ(Corners().size(), 4u);
+  // The circles are 47-gons: their extremes a little inside.
+  for (size_t I = 0; I < 4; ++I) EXPECT_NEAR(Corners()[I], Box[I], 2e-3) << I;
+  Map->FMapImage->SetActive(false);
+  auto Shot = Draw();
+  // Ink within a pixel of a map position.
+  auto InkNear = [&](Double X, Double Y) {
+    const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+    for (Integer DY = -1; DY <= 1; ++DY)
+      for (Integer DX = -1; DX <= 1; ++DX)
+        if ((Shot->Image()->GetColor(PX + DX, PY + DY) & 0xFFFFFF) != 0xFFFFFF) return true;
+    return false;
+  };
+  for (Integer K = 0; K < 15; ++K) {
+    const auto [X, Y] = Well(K);
+    EXPECT_TRUE(InkNear(X, Y)) << K;
+    // Between the wells' columns, and between the rows of stations.
+    EXPECT_FALSE(InkNear(X + 20, 5000509.375 + 18.75 * (K % 4))) << K;
+  }
+  Map->FMapImage->SetActive(true);
 }
 
 namespace {

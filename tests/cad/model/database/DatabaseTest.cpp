@@ -265,21 +265,21 @@ TEST(CADDatabase, LayoutsMakeTheirBlocksAndPlaceThemselves) {
   C.PlaceLayout(std::move(P2));
   EXPECT_EQ(C.LayoutCount(), 4);  // Model, paper, Sheet 1, appended
 
-  // Extents: a point is left out while points have a display shape; Sheet 1
+  // Extents: a point counts as it is drawn, as a spot or a display shape,
+  // and is left out only while points are hidden (point mode 1); Sheet 1
   // (empty) is dropped.
   C.PrepareViewAndLayouts();
   EXPECT_EQ(C.LayoutCount(), 3);
   TCADBox3D Box;
   C.LayoutAt(1)->GetEntityBox(Box);
   EXPECT_EQ(Box.x1, 1);
-  C.SetPDMode(3);
-  C.LayoutAt(1)->CalcLayoutBox();
-  C.LayoutAt(1)->GetEntityBox(Box);
-  EXPECT_FALSE(IsEmptyBox(Box));  // kind "line": not a point
   OnPaper->Kind = CADKindPoint;
-  C.LayoutAt(1)->CalcLayoutBox();
-  C.LayoutAt(1)->GetEntityBox(Box);
-  EXPECT_TRUE(IsEmptyBox(Box));
+  for (const Integer Mode : {0, 3, 1}) {
+    C.SetPDMode(Mode);
+    C.LayoutAt(1)->CalcLayoutBox();
+    C.LayoutAt(1)->GetEntityBox(Box);
+    EXPECT_EQ(IsEmptyBox(Box), Mode == 1) << Mode;
+  }
   C.DropEmptyPaperLayouts(true);
   EXPECT_EQ(C.LayoutCount(), 2);
 }

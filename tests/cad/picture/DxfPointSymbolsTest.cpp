@@ -1,0 +1,252 @@
+// Points drawn as a symbol (the drawing's $PDMODE and $PDSIZE) count in the
+// layout's box at the symbol's box where it stands, and the picture paints
+// each of them; points hidden ($PDMODE 1) stay out of the box.
+#include "cad/picture/DXFImage.h"
+#include "cad/model/entities/DXFCurves.h"
+#include "platform/graphics/Graphics.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A drawing of the header's point style and the given entities and blocks.
+std::string PointsDrawing(int Mode, const std::string& Size, const std::function<void(TDxfGroups&)>& Entities,
+                          const std::string& Blocks = {}) {
+  TDxfGroups W;
+  W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015");
+  W.G(9, "$PDMODE").G(70, std::to_string(Mode)).G(9, "$PDSIZE").G(40, Size).G(0, "ENDSEC");
+  if (!Blocks.empty()) W.G(0, "SECTION").G(2, "BLOCKS").Raw(Blocks).G(0, "ENDSEC");
+  W.BeginEntities();
+  Entities(W);
+  return W.EndSection().Eof().Text();
+}
+
+void PointAt(TDxfGroups& W, double X, double Y) {
+  W.G(0, "POINT").G(8, "0").G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+}
+
+TCADBox3D LayoutBox(TcdDXFImage& P) {
+  TCADBox3D Box;
+  InitEmptyBox(Box);
+  if (P.CurrentLayout) P.CurrentLayout->GetEntityBox(Box);
+  return Box;
+}
+
+bool Holds(const TCADBox3D& Outer, const TCADBox3D& Inner) {
+  const double E = 1e-9;
+  return Outer.x1 <= Inner.x1 + E && Outer.x2 >= Inner.x2 - E && Outer.y2 <= Inner.y2 + E &&
+         Outer.y1 >= Inner.y1 - E && Outer.z1 <= Inner.z1 + E && Outer.z2 >= Inner.z2 - E;
+}
+
+// The picture in a W x H target; the box's far edges fall on the last
+// row and column.
+std::unique_ptr<TBitmap> Painted(TcdDXFImage& P, int W = 400, int H = 300) {
+  auto B = std::make_unique<TBitmap>(W + 1, H + 1);
+  P.PaintInRect(B->Canvas(), TRect{0, 0, W, H});
+  return B;
+}
+
+// Whether the picture inks a pixel within the device box of the drawing
+// box Box (grown by a pixel).
+bool InkIn(TcdDXFImage& P, TBitmap& B, const TCADBox3D& Box) {
+  const TPoint A = P.ToDevicePoint(TCADPoint3D{Box.x1, Box.y1, Box.z1});
+  const TPoint C = P.ToDevicePoint(TCADPoint3D{Box.x2, Box.y2, Box.z2});
+  const int L = std::max(0, std::min(A.X, C.X) - 1), R = std::min(B.Width() - 1, std::max(A.X, C.X) + 1);
+  const int T = std::max(0, std::min(A.Y, C.Y) - 1), D = std::min(B.Height() - 1, std::max(A.Y, C.Y) + 1);
+  for (int Y = T; Y <= D; ++Y)
+    for (int X = L; X <= R; ++X)
+      if (B.Canvas()->Pixels(X, Y) != clWhite) return true;
+  return false;
+}
+
+std::vector<TcdDXFPoint*> PointsOf(TcdDXFGroup& Group) {
+  std::vector<TcdDXFPoint*> Points;
+  for (const auto& Child : Group.Children())
+    if (auto* Point = dynamic_cast<TcdDXFPoint*>(Child.get())) Points.push_back(Point);
+  return Points;
+}
+
+// Every point of the model space inside the layout's box, which is their
+// boxes' union, and painted.
+void ExpectBoxedAndPainted(TcdDXFImage& P) {
+  const TCADBox3D Box = LayoutBox(P);
+  ASSERT_FALSE(IsEmptyBox(Box));
+  auto B = Painted(P);
+  for (TcdDXFPoint* Point : PointsOf(*P.Converter()->ModelLayout()->Block())) {
+    TCADBox3D Own;
+    Point->GetEntityBox(Own);
+    EXPECT_TRUE(Holds(Box, Own)) << Point->BasePoint().x << " " << Point->BasePoint().y;
+    EXPECT_TRUE(InkIn(P, *B, Own)) << Point->BasePoint().x << " " << Point->BasePoint().y;
+  }
+}
+
+}  // namespace
+
+// Points alone in every display mode, with the size 0 (one unit), a size and
+// a negative size: boxed over their symbols and painted; hidden points give
+// no box and no ink.
+TEST(DxfPointSymbols, PointsAloneAreBoxedOverTheirSymbolsAndPainted) {
+  const double Spots[][2] = {{0, 0}, {100, 0}, {0, 60}, {100, 60}, {40, 25}};
+  for (const int Mode : {0, 1, 2, 3, 33, 34, 35, 64, 66, 98, 99, 100})
+    for (const char* Size : {"0", "2.5", "-4"}) {
+      SCOPED_TRACE(std::to_string(Mode) + " " + Size);
+      auto P = PictureOfDxfText(PointsDrawing(Mode, Size, [&](TDxfGroups& W) {
+        for (const auto& S : Spots) PointAt(W, S[0], S[1]);
+      }));
+      if (Mode == 1) {
+        EXPECT_TRUE(IsEmptyBox(LayoutBox(*P)));
+        EXPECT_EQ(InkedPixels(*Painted(*P)), 0);
+        continue;
+      }
+      ExpectBoxedAndPainted(*P);
+      // The box is the symbols' and no more: its corners are the spots
+      // reached out by the symbol's half size.
+      const TCADBox3D Box = LayoutBox(*P);
+      const auto Points = PointsOf(*P->Converter()->ModelLayout()->Block());
+      const auto Origin = std::find_if(Points.begin(), Points.end(), [](TcdDXFPoint* Point) {
+        return Point->BasePoint().x == 0 && Point->BasePoint().y == 0;
+      });
+      ASSERT_NE(Origin, Points.end());
+      TCADBox3D First;
+      (*Origin)->GetEntityBox(First);
+      EXPECT_NEAR(Box.x1, First.x1, 1e-9);
+      EXPECT_NEAR(Box.y2, First.y2, 1e-9);
+      EXPECT_NEAR(Box.x2 - 100, First.x2, 1e-9);
+      EXPECT_NEAR(Box.y1 - 60, First.y1, 1e-9);
+    }
+}
+
+// The two points of the finding beside a line of their own: both in the box
+// (the point at (50, 50) lay off the picture) and painted.
+TEST(DxfPointSymbols, PointsBesideALineAndAlone) {
+  for (const char* Name : {"points_as_crosses.dxf", "points_beside_line.dxf"}) {
+    SCOPED_TRACE(Name);
+    RegisterDXFImageClass();
+    TcdDXFImage P;
+    P.LoadPictureFile(std::string(SURVEY_TEST_DATA "/cad/dxf/") + Name);
+    ExpectBoxedAndPainted(P);
+    // ezdxf's extents of the spots, (5, 50)-(50, 100), reached out by the
+    // crosses of size 1 (arms of 0.7071 along each axis).
+    const TCADBox3D Box = LayoutBox(P);
+    const double Reach = 0.7071067811865476;
+    EXPECT_NEAR(Box.x2, 50 + Reach, 1e-9);
+    EXPECT_NEAR(Box.y1, 100 + Reach, 1e-9);
+    EXPECT_NEAR(Box.y2, std::string(Name) == "points_as_crosses.dxf" ? 50 - Reach : 0, 1e-9);
+    EXPECT_NEAR(Box.x1, std::string(Name) == "points_as_crosses.dxf" ? 5 - Reach : 0, 1e-9);
+  }
+}
+
+// Points under an extrusion and with a thickness: the symbol stands in the
+// plane of the extrusion, its copy and the thickness stroke go along it; the
+// box holds what is drawn. A plain spot's stroke goes along the extrusion too.
+TEST(DxfPointSymbols, PointsUnderAnExtrusionAreBoxedWhereTheyAreDrawn) {
+  for (const int Mode : {0, 3, 35}) {
+    SCOPED_TRACE(Mode);
+    auto P = PictureOfDxfText(PointsDrawing(Mode, "2", [](TDxfGroups& W) {
+      W.G(0, "POINT").G(8, "0").G(10, "10").G(20, "10").G(39, "20").G(210, "1").G(220, "0").G(230, "0");
+      W.G(0, "POINT").G(8, "0").G(10, "50").G(20, "40").G(39, "5").G(210, "0").G(220, "0").G(230, "-1");
+      PointAt(W, 60, 0);
+    }));
+    ExpectBoxedAndPainted(*P);
+    const TCADBox3D Box = LayoutBox(*P);
+    // The first point's thickness runs 20 units along x.
+    const auto Points = PointsOf(*P->Converter()->ModelLayout()->Block());
+    const auto Along = std::find_if(Points.begin(), Points.end(), [](TcdDXFPoint* Point) { return Point->BasePoint().x == 10; });
+    ASSERT_NE(Along, Points.end());
+    TCADBox3D Own;
+    (*Along)->GetEntityBox(Own);
+    EXPECT_NEAR(Own.x1, 10, 1e-9);
+    EXPECT_NEAR(Own.x2, 30, 1e-9);
+    EXPECT_GE(Box.x2, 60);
+    EXPECT_LE(Box.z1, -5 + 1e-9);  // the second point's thickness runs down
+    // Drawn along x from (10, 10), not along y.
+    auto B = Painted(*P);
+    EXPECT_TRUE(InkIn(*P, *B, MakeBox3D(24, 12, 0, 26, 8, 0)));
+    EXPECT_FALSE(InkIn(*P, *B, MakeBox3D(8, 26, 0, 12, 24, 0)));
+  }
+}
+
+// Points in a block inserted twice beside points of the model space: the
+// inserts' symbols (scaled with them) and the model's are all in the box.
+TEST(DxfPointSymbols, PointsInABlockInsertedTwiceAndBesideIt) {
+  TDxfGroups Block;
+  Block.G(0, "BLOCK").G(8, "0").G(2, "WELL").G(70, "0").G(10, "0").G(20, "0");
+  PointAt(Block, 0, 0);
+  PointAt(Block, 4, 0);
+  Block.G(0, "ENDBLK");
+  auto P = PictureOfDxfText(PointsDrawing(
+      66, "2",
+      [](TDxfGroups& W) {
+        W.G(0, "INSERT").G(8, "0").G(2, "WELL").G(10, "10").G(20, "10");
+        W.G(0, "INSERT").G(8, "0").G(2, "WELL").G(10, "80").G(20, "50").G(41, "2").G(42, "2");
+        PointAt(W, 50, 90);
+        PointAt(W, 0, 40);
+      },
+      Block.Text()));
+  ExpectBoxedAndPainted(*P);
+  const TCADBox3D Box = LayoutBox(*P);
+  // The plus of arms 2 (4 in the scaled insert) around every spot.
+  EXPECT_NEAR(Box.x1, -2, 1e-9);
+  EXPECT_NEAR(Box.x2, 88 + 4, 1e-9);
+  EXPECT_NEAR(Box.y2, 10 - 2, 1e-9);
+  EXPECT_NEAR(Box.y1, 90 + 2, 1e-9);
+  auto B = Painted(*P);
+  for (const TCADPoint3D& Spot : {TCADPoint3D{10, 10, 0}, TCADPoint3D{14, 10, 0}, TCADPoint3D{80, 50, 0},
+                                  TCADPoint3D{88, 50, 0}})
+    EXPECT_TRUE(InkIn(*P, *B, MakeBox3D(Spot.x - 2, Spot.y + 2, 0, Spot.x + 2, Spot.y - 2, 0))) << Spot.x;
+}
+
+// A paper layout of points alone is kept and boxed over them as the model
+// is.
+TEST(DxfPointSymbols, APaperLayoutOfPointsIsBoxedOverThem) {
+  for (const int Mode : {1, 3}) {
+    SCOPED_TRACE(Mode);
+    auto P = PictureOfDxfText(PointsDrawing(Mode, "1", [](TDxfGroups& W) {
+      PointAt(W, 0, 0);
+      W.G(0, "POINT").G(8, "0").G(67, "1").G(10, "20").G(20, "30");
+      W.G(0, "POINT").G(8, "0").G(67, "1").G(10, "120").G(20, "80");
+    }));
+    TcdDXFConverter* C = P->Converter();
+    TcdDXFLayout* Paper = nullptr;
+    for (Integer I = 0; I < C->LayoutCount(); ++I)
+      if (C->LayoutAt(I) != C->ModelLayout()) Paper = C->LayoutAt(I);
+    if (Mode == 1) {
+      EXPECT_EQ(Paper, nullptr) << "an empty sheet is dropped";
+      continue;
+    }
+    ASSERT_NE(Paper, nullptr);
+    TCADBox3D Box;
+    Paper->GetEntityBox(Box);
+    const double Reach = 0.7071067811865476;
+    EXPECT_NEAR(Box.x1, 20 - Reach, 1e-9);
+    EXPECT_NEAR(Box.x2, 120 + Reach, 1e-9);
+    EXPECT_NEAR(Box.y1, 80 + Reach, 1e-9);
+    EXPECT_NEAR(Box.y2, 30 - Reach, 1e-9);
+  }
+}
+
+// Symbols far under a pixel (the GIS program's wells, circles of 1 m over
+// 560 m, in a picture 100 pixels wide) still ink their pixel each.
+TEST(DxfPointSymbols, SymbolsUnderAPixelInkTheirPixel) {
+  RegisterDXFImageClass();
+  TcdDXFImage P;
+  P.LoadPictureFile(SURVEY_TEST_DATA "/cad/wells_points.dxf");
+  const auto Points = PointsOf(*P.Converter()->ModelLayout()->Block());
+  ASSERT_EQ(Points.size(), 15u);
+  auto B = Painted(P, 100, 14);
+  for (TcdDXFPoint* Point : Points) {
+    TCADBox3D Own;
+    Point->GetEntityBox(Own);
+    EXPECT_TRUE(InkIn(P, *B, Own)) << Point->BasePoint().x << " " << Point->BasePoint().y;
+  }
+}
