@@ -259,8 +259,8 @@ void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, 
     });
   }
   EXPECT_LE(Recorded[1], 2 * Recorded[0]) << "recording bytes, dashed against continuous";
-  EXPECT_LT(Load[1].Seconds, 2 * Load[0].Seconds) << "processor seconds of the load, dashed against continuous";
-  EXPECT_LT(Repaint[1].Seconds, Repaints * Repaint[0].Seconds) << "processor seconds of a repaint";
+  EXPECT_LT(Load[1].Seconds, 2 * SanitizerRatioFactor * Load[0].Seconds) << "processor seconds of the load, dashed against continuous";
+  EXPECT_LT(Repaint[1].Seconds, Repaints * SanitizerRatioFactor * Repaint[0].Seconds) << "processor seconds of a repaint";
   if (Load[0].Growth >= 0 && Load[1].Growth >= 0) {
     EXPECT_LT(Load[1].Growth, 2 * Load[0].Growth + (4L << 20)) << "bytes taken, dashed against continuous";
   }
