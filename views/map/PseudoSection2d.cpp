@@ -600,9 +600,10 @@ void TPseudoSection2d::ThinDenseMarkers() {
   const Double X0 = std::min(H->Minimum(), H->Maximum()), X1 = std::max(H->Minimum(), H->Maximum());
   const Double Y0 = std::min(V->Minimum(), V->Maximum()), Y1 = std::max(V->Minimum(), V->Maximum());
   Int64 InView = 0;
-  const auto Count = [&](Double X, Double Y) {
+  // Counts a station if it lies in view; whether more than Most do.
+  const auto Count = [&](Double X, Double Y, Int64 Most) {
     if (X >= X0 && X <= X1 && Y >= Y0 && Y <= Y1) ++InView;
-    return InView > Limit;
+    return InView > Most;
   };
   // The series keep their own pointer settings: only what this rule hid
   // is shown again, and the size it draws is this paint's alone.
@@ -615,9 +616,7 @@ void TPseudoSection2d::ThinDenseMarkers() {
     const Int64 Most = static_cast<Int64>(Pixels / 4);
     InView = 0;
     for (Integer I = 1; I < FNextVertex && I < static_cast<Integer>(FVertices.size()); ++I)
-      if (const auto& At = FVertices[static_cast<size_t>(I)];
-          At.plotx >= X0 && At.plotx <= X1 && At.ploty >= Y0 && At.ploty <= Y1 && ++InView > Most)
-        break;
+      if (const auto& At = FVertices[static_cast<size_t>(I)]; Count(At.plotx, At.ploty, Most)) break;
     Size = GridPointSize(InView, Pixels, Own);
     Hidden = Size < 0;
   }
@@ -645,7 +644,7 @@ void TPseudoSection2d::ThinDenseMarkers() {
     for (TPointSeries* S : Stations) {
       const Integer N = S->PointCount();
       bool Over = false;
-      for (Integer K = 0; K < N && !Over; ++K) Over = Count(S->XValues()->ValueAt(K), S->YValues()->ValueAt(K));
+      for (Integer K = 0; K < N && !Over; ++K) Over = Count(S->XValues()->ValueAt(K), S->YValues()->ValueAt(K), Limit);
       if (Over) break;
     }
     const bool Dense = InView > Limit;
