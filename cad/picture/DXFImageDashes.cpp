@@ -103,12 +103,6 @@ bool Inverted(const TRecordedMetric& M, TRecordedMetric& Back) {
   return std::isfinite(Back.XX) && std::isfinite(Back.XY) && std::isfinite(Back.YX) && std::isfinite(Back.YY);
 }
 
-// A point through a metric.
-void Through(const TRecordedMetric& M, Double X, Double Y, Double& OutX, Double& OutY) {
-  OutX = M.XX * X + M.YX * Y;
-  OutY = M.XY * X + M.YY * Y;
-}
-
 // A comment's pattern: the table's (Named), or the one it holds (Own),
 // and the metric it is measured through.
 struct TCommentPattern {
@@ -267,7 +261,7 @@ bool PlayWindowOf(HDC Dc, const TcdLines& Lines, const TRecordedMetric& Metric, 
   for (const Double CX : {W.Left, W.Right})
     for (const Double CY : {W.Top, W.Bottom}) {
       Double MX = 0, MY = 0;
-      Through(Metric, CX, CY, MX, MY);
+      Metric.Apply(CX, CY, MX, MY);
       Out.Window = First ? TcdDashWindow{MX, MY, MX, MY}
                          : TcdDashWindow{std::min(Out.Window.Left, MX), std::min(Out.Window.Top, MY),
                                          std::max(Out.Window.Right, MX), std::max(Out.Window.Bottom, MY)};
@@ -291,7 +285,7 @@ Integer Logical(Double V) {
 TPoint LogicalOf(const TRecordedMetric* Back, const TCADPoint3D& P) {
   if (!Back) return {Logical(P.x), Logical(P.y)};
   Double X = 0, Y = 0;
-  Through(*Back, P.x, P.y, X, Y);
+  Back->Apply(P.x, P.y, X, Y);
   return {Logical(X), Logical(Y)};
 }
 
@@ -630,9 +624,9 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
   const bool Measured = !Pattern.Metric.IsIdentity();
   if (Measured)
     for (TRecordedBandArc& A : Comment.Arcs) {
-      Through(Pattern.Metric, A.CentreX, A.CentreY, A.CentreX, A.CentreY);
-      Through(Pattern.Metric, A.UX, A.UY, A.UX, A.UY);
-      Through(Pattern.Metric, A.VX, A.VY, A.VX, A.VY);
+      Pattern.Metric.Apply(A.CentreX, A.CentreY, A.CentreX, A.CentreY);
+      Pattern.Metric.Apply(A.UX, A.UY, A.UX, A.UY);
+      Pattern.Metric.Apply(A.VX, A.VY, A.VX, A.VY);
     }
   const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
   const TcdDashWindow* LogicalCut = Play.Bounded ? &Play.LogicalWindow : nullptr;
@@ -781,7 +775,7 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   std::vector<TCADPoint3D> At(N);
   for (size_t I = 0; I < N; ++I) {
     At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
-    if (Measured) Through(Pattern.Metric, At[I].x, At[I].y, At[I].x, At[I].y);
+    if (Measured) Pattern.Metric.Apply(At[I].x, At[I].y, At[I].x, At[I].y);
   }
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };

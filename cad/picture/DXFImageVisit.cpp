@@ -72,8 +72,9 @@ bool PartsKeptWhole(const TcdLines& Lines, Double Scale, const TRecordedMetric& 
   Played.AssignPattern(Lines);
   Played.SetPatternScale(Scale);
   auto At = [&](size_t I) {
-    const Double X = Device[I].X, Y = Device[I].Y;
-    return TCADPoint3D{Metric.XX * X + Metric.YX * Y, Metric.XY * X + Metric.YY * Y, 0};
+    TCADPoint3D P{0, 0, 0};
+    Metric.Apply(Device[I].X, Device[I].Y, P.x, P.y);
+    return P;
   };
   std::vector<TCADPoint3D> Chain;
   for (size_t K = 0; K < Parts.size(); ++K) {

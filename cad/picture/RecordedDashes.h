@@ -38,6 +38,11 @@ inline constexpr Integer MaxRecordedDashElements = 1024;
 struct TRecordedMetric {
   Double XX = 1, XY = 0, YX = 0, YY = 1;
   bool IsIdentity() const { return XX == 1 && XY == 0 && YX == 0 && YY == 1; }
+  // A point (or vector) of the recording in the metric's plane.
+  void Apply(Double X, Double Y, Double& OutX, Double& OutY) const {
+    OutX = XX * X + YX * Y;
+    OutY = XY * X + YY * Y;
+  }
 };
 
 struct TRecordedBandArc;
