@@ -28,3 +28,10 @@ inline std::unique_ptr<TcdCADHatch> MakeBenchHatch(int N) {
   H->SetPatternName("ANSI31");
   return H;
 }
+
+// The pieces the hatch keeps (its record is continuous: its lines' pieces).
+inline size_t KeptPieces(const TcdCADHatch& H) {
+  size_t Pieces = 0;
+  for (const TcdHatchRun& Run : H.HatchRuns) Pieces += Run.Phases.size();
+  return Pieces;
+}

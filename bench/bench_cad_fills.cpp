@@ -15,9 +15,9 @@ void BM_Hatch(benchmark::State& State) {
   auto H = MakeBenchHatch(static_cast<int>(State.range(0)));
   for (auto _ : State) {
     H->FinishLoading(nullptr);
-    benchmark::DoNotOptimize(H->HatchLines.data());
+    benchmark::DoNotOptimize(H->HatchRuns.data());
   }
-  State.counters["pieces"] = static_cast<double>(H->HatchLines.size() / 2);
+  State.counters["pieces"] = static_cast<double>(KeptPieces(*H));
   State.counters["lines"] = static_cast<double>(H->FamilyLineCount());
 }
 BENCHMARK(BM_Hatch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

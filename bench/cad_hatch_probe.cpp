@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
   H->FinishLoading(nullptr);
   const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   // Whole microseconds: no floating-point text formatting here.
-  std::printf("%zu %lld\n", H->HatchLines.size() / 2, static_cast<long long>(Round(Seconds * 1e6)));
+  std::printf("%zu %lld\n", KeptPieces(*H), static_cast<long long>(Round(Seconds * 1e6)));
   return 0;
 }

@@ -26,7 +26,9 @@ inline void AddHatchPieces(const TcdDXFEntity* Entity, size_t& Points, size_t& L
   if (!Entity || Depth > 16) return;
   if (const auto* Hatch = dynamic_cast<const TcdCADHatch*>(Entity)) {
     // One that keeps none held up to what a hatch keeps while it found out.
-    Points += Hatch->PiecesMadeWhenDrawn() ? CADMaxKeptHatchPoints : Hatch->HatchLines.capacity();
+    size_t Kept = 0;
+    for (const TcdHatchRun& Run : Hatch->HatchRuns) Kept += Run.Pairs.capacity();
+    Points += Hatch->PiecesMadeWhenDrawn() ? CADMaxKeptHatchPoints : Kept;
     Lines += static_cast<size_t>(Hatch->FamilyLineCount());
   }
   for (Integer I = 0; I < Entity->CountChildEntities(); ++I)

@@ -295,10 +295,15 @@ std::unique_ptr<TcdCADCurvePolygon> MakeFill(TValues& In) {
 
 void CheckFill(const TcdCADCurvePolygon& F) {
   if (const auto* H = dynamic_cast<const TcdCADHatch*>(&F)) {
-    Check(H->HatchLines.size() % 2 == 0);
-    Check(H->HatchLines.size() <= CADMaxKeptHatchPoints);
-    Check(!H->PiecesMadeWhenDrawn() || H->HatchLines.empty());
-    for (const TCADPoint3D& P : H->HatchLines) Check(P.z == 0);
+    size_t Kept = 0;
+    for (const TcdHatchRun& Run : H->HatchRuns) {
+      Check(Run.Pairs.size() == 2 * Run.Phases.size());
+      Check(Run.Record < H->PatternLines.size());
+      Kept += Run.Pairs.size();
+      for (const TCADPoint3D& P : Run.Pairs) Check(P.z == 0);
+    }
+    Check(Kept <= CADMaxKeptHatchPoints);
+    Check(!H->PiecesMadeWhenDrawn() || H->HatchRuns.empty());
   }
 }
 
@@ -637,9 +642,9 @@ void Run(const uint8_t* Data, size_t Size) {
         if (Append(Owner, std::move(F), C)) {
           CheckFill(*Raw);
           if (auto* H = dynamic_cast<TcdCADHatch*>(Raw)) {
-            const std::vector<TCADPoint3D> Before = H->HatchLines;
+            const size_t Before = H->HatchRuns.size();
             C->FinishEntityLoading(Raw);
-            Check(Before.size() == H->HatchLines.size());
+            Check(Before == H->HatchRuns.size());
           }
         }
         break;

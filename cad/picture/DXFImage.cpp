@@ -293,6 +293,10 @@ void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines
   FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts);
 }
 
+void TcdDXFImage::DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) {
+  FVisit->DrawRecordedHatchRun(Entity, Run);
+}
+
 void TcdDXFImage::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,
                                       const std::vector<TCADPoint3D>& Points, const std::vector<TcdBandArc>& Arcs) {
   FVisit->DrawRecordedArcLine(Entity, Lines, Points, Arcs);

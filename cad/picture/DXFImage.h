@@ -262,6 +262,7 @@ public:
   TcdDashWay DashWay(const TcdLines& Lines) const override;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts) override;
+  void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) override;
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                            const std::vector<TcdBandArc>& Arcs) override;
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const override;

@@ -824,10 +824,81 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   return true;
 }
 
+std::vector<Byte> RecordedHatchComment(Cardinal Pattern, const std::vector<Single>& Shares) {
+  std::vector<Byte> Out;
+  Out.reserve(16 + 4 * Shares.size());
+  Put32(Out, RecordedHatchTag);
+  Put32(Out, NamedPatternVersion);
+  Put32(Out, Pattern);
+  Put32(Out, static_cast<Cardinal>(Shares.size()));
+  for (const Single S : Shares) {
+    Cardinal V = 0;
+    std::memcpy(&V, &S, 4);
+    Put32(Out, V);
+  }
+  return Out;
+}
+
+bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+  if (Count < 2 || Count % 2 != 0 || !Points) return false;
+  const size_t Pieces = static_cast<size_t>(Count) / 2;
+  TCommentPattern Pattern;
+  std::vector<Single> Shares;
+  try {
+    TByteReader R(Data, Size, "hatch comment");
+    if (!ReadPattern(R, Pattern) || R.U32() != Pieces) return false;
+    R.NeedItems(static_cast<Cardinal>(Pieces), 4);
+    Shares.reserve(Pieces);
+    for (size_t K = 0; K < Pieces; ++K) {
+      const Single S = R.F32();
+      if (!(S >= 0 && S <= 1)) return false;
+      Shares.push_back(S);
+    }
+  } catch (const EReadError&) {
+    return false;
+  }
+  TPlayWindow Play;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  // The points in the metric's plane, where the pattern runs along them.
+  const bool Measured = !Pattern.Metric.IsIdentity();
+  std::vector<TCADPoint3D> At(static_cast<size_t>(Count));
+  for (size_t I = 0; I < At.size(); ++I) {
+    At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
+    if (Measured) Pattern.Metric.Apply(At[I].x, At[I].y, At[I].x, At[I].y);
+  }
+  // Where every piece's pattern repeats within two pixels the pieces are
+  // drawn as recorded.
+  std::vector<bool> Fine(Pieces);
+  bool AllFine = true;
+  for (size_t K = 0; K < Pieces; ++K) {
+    Fine[K] = PartFinerThanTwoPixels(At.data(), 2 * K, 2 * K + 1, false, Pattern.Lines(), Play.Transform);
+    AllFine = AllFine && Fine[K];
+  }
+  if (AllFine) return false;
+  TcdLines Cut = Pattern.Cutter();
+  const Double Used = Cut.Period() / Cut.Scale();
+  TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
+  std::vector<TCADPoint3D> Cuts;
+  for (size_t K = 0; K < Pieces; ++K) {
+    const TCADPoint3D &A = At[2 * K], &B = At[2 * K + 1];
+    if (!Play.Meets(std::min(A.x, B.x), std::min(A.y, B.y), std::max(A.x, B.x), std::max(A.y, B.y))) continue;
+    Cuts.clear();
+    if (Fine[K]) {
+      Cuts.push_back(A);
+      Cuts.push_back(B);
+    } else {
+      Cut.DashSegmentAtPhase(A, B, Shares[K] * Used, Cuts, Play.Cut());
+    }
+    Batch.Add(Cuts);
+  }
+  return true;
+}
+
 void RegisterRecordedDashes() {
   static std::once_flag Once;
   std::call_once(Once, [] {
     RegisterCommentedLineDrawer(RecordedDashesTag, DrawRecordedDashesLine);
     RegisterCommentedLineDrawer(RecordedBandsTag, DrawRecordedBands);
+    RegisterCommentedLineDrawer(RecordedHatchTag, DrawRecordedHatchLines);
   });
 }

@@ -180,19 +180,51 @@ static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matri
   return false;
 }
 
-// The pieces of a hatch that keeps none, made at the size drawn and drawn a
-// batch at a time; false (nothing drawn) when they pass what one drawing of
-// a hatch takes, which is then filled solid.
-bool TcdFillPainter::DrawMadePieces(TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix) {
-  size_t Points = 0;
-  const bool Fits = Hatch.WalkPieces(&Matrix, [&](const std::vector<TCADPoint3D>& Pairs) {
-    Points += Pairs.size();
-    FFrame.EntityStep();
-    return Points <= CADMaxHatchPoints;
+// The points a run gives drawn the way Way: its pairs, or cut here, as
+// many as its length holds patterns, rather more than fewer.
+static Double RunPoints(const TcdHatchRun& Run, TcdDashWay Way) {
+  if (Way != TcdDashWay::Pieces) return static_cast<Double>(Run.Pairs.size());
+  const Double Period = Run.Along.Period();
+  if (!(Period > 0)) return static_cast<Double>(Run.Pairs.size());
+  const Double Elements = 2 * (Run.Along.ElementCount() / 2);
+  Double Length = 0;
+  for (size_t K = 0; K + 1 < Run.Pairs.size(); K += 2)
+    Length += std::hypot(Run.Pairs[K + 1].x - Run.Pairs[K].x, Run.Pairs[K + 1].y - Run.Pairs[K].y);
+  return Elements * (Length / Period + 2 * static_cast<Double>(Run.Phases.size()));
+}
+
+bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
+  const auto WayOf = [&](const TcdHatchRun& Run) {
+    return Run.Dashed ? FFrame.DashWay(Run.Along) : TcdDashWay::Line;
+  };
+  // Whether they fit, before any is drawn: a hatch that keeps its lines
+  // sums them, one that keeps none walks them an extra time.
+  Double Points = 0;
+  const bool Fits = Hatch.WalkLines([&](const TcdHatchRun& Run) {
+    Points += RunPoints(Run, WayOf(Run));
+    if (Hatch.PiecesMadeWhenDrawn()) FFrame.EntityStep();
+    return Points <= static_cast<Double>(CADMaxHatchPoints);
   });
   if (!Fits) return false;
-  Hatch.WalkPieces(&Matrix, [&](const std::vector<TCADPoint3D>& Pairs) {
-    FFrame.DrawSegmentPairs(&Hatch, Pairs);
+  std::vector<TCADPoint3D> Pieces;
+  Hatch.WalkLines([&](const TcdHatchRun& Run) {
+    switch (WayOf(Run)) {
+      case TcdDashWay::Recorded:
+        FFrame.DrawRecordedHatchRun(&Hatch, Run);
+        break;
+      case TcdDashWay::Line:
+        FFrame.DrawSegmentPairs(&Hatch, Run.Pairs);
+        break;
+      case TcdDashWay::Pieces:
+        // Cut at the size drawn, a batch at a time.
+        for (size_t K = 0; K < Run.Phases.size();) {
+          Pieces.clear();
+          for (; K < Run.Phases.size() && Pieces.size() < 16384; ++K) CutHatchRun(Run, Pieces, nullptr, K, K + 1);
+          FFrame.DrawSegmentPairs(&Hatch, Pieces);
+          FFrame.EntityStep();
+        }
+        break;
+    }
     FFrame.EntityStep();
     return true;
   });
@@ -210,13 +242,7 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   if (!Canvas && !Matrix) return;
   FFrame.SetupEntityPen(Entity);
   auto* Hatch = dynamic_cast<TcdCADHatch*>(Entity);
-  if (Hatch && !HatchShowsSolid(*Hatch, DrawParams.Matrix)) {
-    if (!Hatch->PiecesMadeWhenDrawn()) {
-      FFrame.DrawSegmentPairs(Entity, Hatch->HatchLines);
-      return;
-    }
-    if (DrawMadePieces(*Hatch, DrawParams.Matrix)) return;
-  }
+  if (Hatch && !HatchShowsSolid(*Hatch, DrawParams.Matrix) && DrawHatchLines(*Hatch)) return;
   // Filled solid: a hatch too dense to keep or to make says so.
   if (Hatch) Hatch->NoteFilledSolid(FFrame.PaintConverter());
   const HDC CanvasDc = Canvas ? TargetCanvas->Handle() : nullptr;

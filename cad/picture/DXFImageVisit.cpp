@@ -17,6 +17,7 @@
 #include "cad/model/core/CADVectors.h"
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/model/fills/CADFills.h"
 #include "cad/model/special/SelectionMatrix.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Colors.h"
@@ -612,6 +613,56 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     if (!Matrix && !Comment.empty()) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
     Polyline(Dc, Device.data(), Count);
   });
+}
+
+void TcdPictureVisit::DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) {
+  TRecordedMetric Metric;
+  const Double Scale = RecordedDashScale(Run.Along, Metric);
+  const Double Used = Run.Along.Period() / Run.Along.Scale();
+  const Cardinal Pattern = Scale > 0 && Used > 0 ? RecordedPatternNumber(Run.Along, Scale, Metric) : 0;
+  if (Pattern == 0) {
+    // No comment can name the pattern (the table full): cut here.
+    std::vector<TCADPoint3D> Pieces;
+    CutHatchRun(Run, Pieces);
+    DrawSegmentPairs(Entity, Pieces);
+    return;
+  }
+  RegisterRecordedDashes();
+  // The pieces in device units with their phases as shares of the pattern,
+  // a comment's worth at a time; a piece on one pixel is that pixel.
+  std::vector<TPoint> Device, Dots;
+  std::vector<Single> Shares;
+  std::vector<Integer> Counts;
+  for (size_t From = 0; From < Run.Phases.size(); From += MaxRecordedHatchPieces) {
+    const size_t To = std::min(Run.Phases.size(), From + MaxRecordedHatchPieces);
+    Device.clear();
+    Dots.clear();
+    Shares.clear();
+    for (size_t K = From; K < To; ++K) {
+      const TPoint A = FState.ProjectPoint(Run.Pairs[2 * K]), B = FState.ProjectPoint(Run.Pairs[2 * K + 1]);
+      if (A == B) {
+        Dots.push_back(A);
+        continue;
+      }
+      Device.push_back(A);
+      Device.push_back(B);
+      Double Share = Run.Phases[K] / Used;
+      Share -= std::floor(Share);
+      Shares.push_back(std::isfinite(Share) ? static_cast<Single>(Share) : 0.0f);
+    }
+    const Integer Pieces = static_cast<Integer>(Shares.size());
+    if (static_cast<Integer>(Counts.size()) < Pieces) Counts.assign(static_cast<size_t>(Pieces), 2);
+    const std::vector<Byte> Comment = Pieces > 0 ? RecordedHatchComment(Pattern, Shares) : std::vector<Byte>();
+    FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+      const COLORREF Color = PenColorOf(Dc);
+      for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);
+      if (Pieces == 0) return;
+      // The comment right before its pieces: the selection matrix takes
+      // the lines.
+      if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+      PolyPolyline(Dc, Device.data(), Counts.data(), Pieces);
+    });
+  }
 }
 
 void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,

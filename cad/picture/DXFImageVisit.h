@@ -148,6 +148,7 @@ public:
   TcdDashWay DashWay(const TcdLines& Lines) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);
+  void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run);
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                            const std::vector<TcdBandArc>& Arcs);
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const;

@@ -17,7 +17,9 @@ public:
   void Paint(TcdDXFEntity* Entity);
 
 private:
-  bool DrawMadePieces(TcdCADHatch& Hatch, const TCADMatrix4x3& Matrix);
+  // The hatch's lines, each run the way its pattern is drawn in this paint;
+  // false (nothing drawn) when they pass what one drawing of a hatch takes.
+  bool DrawHatchLines(TcdCADHatch& Hatch);
   bool SelectRecordedClip(HDC Dc, TRect& Box);
 
   TcdPictureFrame& FFrame;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+struct TcdHatchRun;
+
 class TCanvas;
 class TcdDXFConverter;
 class TcdDXFEntity;
@@ -100,6 +102,11 @@ public:
   // pattern and the parts.
   virtual void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                                   const std::vector<TcdDashPart>& Parts) = 0;
+  // A hatch's run of line pieces (Run, kept uncut with their phases) where
+  // DashWay answers Recorded for its pattern: recorded as the pieces in the
+  // entity's pen with the pattern and each piece's phase, cut where the
+  // recording is played (cut here when no comment can name the pattern).
+  virtual void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) = 0;
   // The line of the arcs of a wide band (Arcs, given whole by a walk of its
   // outline; Points their points, each arc's from its First to its End)
   // where DashWay answers Recorded: recorded as DrawRecordedDashes records

@@ -109,7 +109,29 @@ std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, cons
 // is then.
 bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
 
+// The tag of the comments of hatch lines ("DSHH"). The inside pieces of a
+// hatch's dashed lines are recorded whole, as the poly-polyline of their
+// two-point pieces (what another program's player draws), right after a
+// comment that names their pattern and holds each piece's phase there;
+// this program's player cuts them where it plays the metafile.
+inline constexpr Cardinal RecordedHatchTag = 0x48485344;
+// The most pieces one such comment holds.
+inline constexpr size_t MaxRecordedHatchPieces = 8192;
+
+// The comment's data, tag first: the pattern of the table numbered Pattern
+// (RecordedPatternNumber) and, for each piece, the pattern's phase at its
+// first point as a share of the pattern's length (0 to 1).
+std::vector<Byte> RecordedHatchComment(Cardinal Pattern, const std::vector<Single>& Shares);
+
+// Draws on Dc the pieces of Points (logical units, taken in pairs) cut by
+// the pattern that Data (a comment's data after its tag) names, each from
+// its phase, at the size Dc's transform shows them, those that can show on
+// Dc. False, nothing drawn, when the data is not sound or the pattern
+// repeats within two pixels of Dc along every piece: they are drawn as
+// recorded then.
+bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
+
 // Has the metafile player draw these comments' lines and bands
-// (DrawRecordedDashesLine, DrawRecordedBands). Called by every recording that
+// (DrawRecordedDashesLine, DrawRecordedBands, DrawRecordedHatchLines). Called by every recording that
 // makes them; what once is enough.
 void RegisterRecordedDashes();

@@ -844,8 +844,13 @@ private:
         std::vector<TPoint>& P = FPoints;
         Points(R, Total, Short, P);
         if (!FDc || !PenDrawable()) return;
-        if (Type == EMR_POLYPOLYLINE || Type == EMR_POLYPOLYLINE16)
-          PolyPolyline(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
+        if (Type == EMR_POLYPOLYLINE || Type == EMR_POLYPOLYLINE16) {
+          // A comment's pieces: figures of two points each, handed over as
+          // their points in pairs.
+          const bool Pieces = Comment.Draw && std::all_of(Counts.begin(), Counts.end(), [](Integer C) { return C == 2; });
+          if (!Pieces || !DrawnByComment(Comment, P.data(), static_cast<Integer>(P.size())))
+            PolyPolyline(FDc, P.data(), Counts.data(), static_cast<Integer>(Polys));
+        }
         else if (DrawnByComment(Comment, P.data(), static_cast<Integer>(P.size())))
           return;
         else if (!Gather(P.data(), Counts.data(), static_cast<Integer>(Polys)))

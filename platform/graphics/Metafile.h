@@ -66,8 +66,8 @@ bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPl
 // or answers false to have the polyline drawn as recorded. A polygon or
 // poly-polygon record right after such a comment goes to Draw the same way
 // (a poly-polygon's figures' points one after another), a fill the program
-// draws its own way. A
-// player that does not know the tag (another program's) draws the record.
+// draws its own way, and so does a poly-polyline whose figures are all of
+// two points (pieces: their points in pairs). A player that does not know the tag (another program's) draws the record.
 // Played into another recording, Draw draws into that recording (its
 // transform there is the new metafile's, at the new metafile's size) and the
 // comment is not passed on: a metafile that leaves the program holds the

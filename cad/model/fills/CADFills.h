@@ -12,6 +12,7 @@
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/lines/CDLines.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,10 +147,10 @@ bool IsOneLineFamily(const TCADPatternLine& R);
 // A family of a pattern record has at most this many lines; a denser one
 // gives none and marks the hatch too dense (the picture fills it solid).
 inline constexpr Integer CADMaxHatchLinesPerRecord = 100000;
-// A hatch keeps at most this many points of pattern pieces (1.5 MB); one
-// that would have more (by an estimate from its area) makes its pieces each
-// time it is drawn, where its lines do not lie closer than a pixel (closer,
-// it is filled solid).
+// A hatch keeps at most this many points of its lines' inside pieces, uncut
+// (1.5 MB); one that would have more (by an estimate from its crossings)
+// makes them each time it is drawn, where its lines do not lie closer than
+// a pixel (closer, it is filled solid).
 inline constexpr size_t CADMaxKeptHatchPoints = 1 << 16;
 // The pieces one drawing of a hatch may have; past it the picture fills
 // the hatch solid.
@@ -163,6 +164,29 @@ inline constexpr const char* CADNoteDenseHatch =
 // Answering false stops the walk.
 using TcdHatchPieceSink = std::function<bool(const std::vector<TCADPoint3D>& Pairs)>;
 
+// Inside pieces of one pattern record's lines, uncut: a hatch keeps its
+// lines so and they are cut where they are drawn, at the size drawn (a map's
+// recording keeps them whole with their pattern). Each piece runs the way
+// the record's pattern runs along its lines.
+struct TcdHatchRun {
+  size_t Record = 0;  // in PatternLines
+  // The record's pattern as it runs along the pieces (from 180 degrees on
+  // its elements run the other way); Dashed: it cuts them.
+  bool Dashed = false;
+  TcdLines Along;
+  std::vector<TCADPoint3D> Pairs;  // points taken in pairs, z 0
+  // For each pair: the pattern's phase at its first point, in the
+  // pattern's units before its scale (its line's dash origin sets it).
+  std::vector<Double> Phases;
+};
+using TcdHatchRunSink = std::function<bool(const TcdHatchRun& Run)>;
+
+// The pieces of Run (its pairs First to Last, of those it has) as its
+// pattern cuts them, appended to Out (pairs); a continuous run's pieces as
+// they are. Window as DashSegmentAtPhase takes it.
+void CutHatchRun(const TcdHatchRun& Run, std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window = nullptr,
+                 size_t First = 0, size_t Last = SIZE_MAX);
+
 class TcdCADHatch : public TcdCADCurvePolygon {
 public:
   TcdCADHatch();
@@ -175,13 +199,17 @@ public:
   void AssignEntity(const TcdDXFEntity& Source) override;
   std::string GetFillName() const override;
   void SetPatternName(const std::string& Value) override { PatternName = Value; }
-  // Keeps the pieces in HatchLines, up to CADMaxKeptHatchPoints.
+  // Keeps the records' lines in HatchRuns, uncut, up to
+  // CADMaxKeptHatchPoints points.
   void GenerateHatchLines() override;
 
-  // Makes the pattern pieces again and hands them to Sink. With ToDevice
-  // (the boundary plane to device pixels), a dashed record whose pattern is
-  // shorter than a pixel along its lines gives each inside piece whole, as
-  // it looks at that size. False when Sink stopped the walk.
+  // The records' lines, uncut, a run at a time: those kept, or made again
+  // for a hatch that keeps none. False when Sink stopped the walk.
+  bool WalkLines(const TcdHatchRunSink& Sink) const;
+  // The pattern pieces, cut, a batch at a time. With ToDevice (the boundary
+  // plane to device pixels), a dashed record whose pattern is shorter than
+  // a pixel along its lines gives each inside piece whole, as it looks at
+  // that size. False when Sink stopped the walk.
   bool WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink) const;
 
   // A new record at the end; Dashes is created when DashCount > 0.
@@ -189,8 +217,8 @@ public:
   // A record's family was denser than CADMaxHatchLinesPerRecord, or its
   // pieces passed CADMaxHatchPoints.
   bool TooDense() const { return FTooDense; }
-  // The pieces were more than a hatch keeps: HatchLines is empty and the
-  // picture makes them when it draws the hatch (WalkPieces).
+  // The lines were more than a hatch keeps: HatchRuns is empty and the
+  // picture makes them when it draws the hatch (WalkLines).
   bool PiecesMadeWhenDrawn() const { return FMadeWhenDrawn; }
   // Lines of all families computed by the last generation (clipped or not).
   Int64 FamilyLineCount() const { return FFamilyLines; }
@@ -200,16 +228,16 @@ public:
 
   std::string PatternName;
   std::vector<TCADPatternLine> PatternLines;
-  std::vector<TCADPoint3D> HatchLines;  // pairs: the visible pieces, z 0
+  std::vector<TcdHatchRun> HatchRuns;  // the lines kept, a run for each record
   Double PatternAngle = 0;
   Double PatternScale = 1;
 
 private:
   enum class TWalkEnd { Done, Stopped };
-  TWalkEnd Walk(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink, bool& Dense, Int64& Lines) const;
-  // The points the pieces of all records would have, from the boundaries'
-  // area and crossings without making them; Dense and Lines as Walk sets
-  // them.
+  TWalkEnd Walk(const TcdHatchRunSink& Sink, bool& Dense, Int64& Lines) const;
+  // The points the lines of all records would have inside, from their
+  // crossings of the boundaries without making them; Dense and Lines as
+  // Walk sets them.
   Double EstimatePoints(bool& Dense, Int64& Lines) const;
 
   Double FLineWeight = CADLineWeightByLayer;

@@ -7,12 +7,15 @@
 // sides of the line, an end on the line counting as above it. Even-odd pairs
 // of crossings are the inside pieces.
 //
-// A hatch keeps its pieces when they are few enough (CADMaxKeptHatchPoints);
-// a denser one (a 10-unit square at a spacing of 1e-4 with short dashes has
-// millions), known by an estimate from its area before any piece is made,
-// keeps none and the picture makes them each time it draws it, at the size
-// drawn: where its lines lie closer than a pixel it fills the hatch solid
-// instead (and notes it), and dashes finer than a pixel come whole.
+// A hatch keeps its lines' inside pieces uncut, each with its pattern's
+// phase there (from its line's dash origin), when they are few enough
+// (CADMaxKeptHatchPoints); the dashes are cut where the hatch is drawn, at
+// the size drawn, and a map's recording keeps them whole with their pattern
+// (a dashed hatch cost forty times its continuous twin when its dashes were
+// kept). A denser one (a 10-unit square at a spacing of 1e-4), known by an
+// estimate from its crossings before any piece is made, keeps none and the
+// picture makes them each time it draws it: where its lines lie closer than
+// a pixel it fills the hatch solid instead (and notes it).
 //
 // A record whose offset runs along its own lines has one line: the line
 // through its base point, dashed and clipped as any other.
@@ -118,7 +121,7 @@ void TcdCADHatch::AssignEntity(const TcdDXFEntity& Source) {
   TcdCADCurvePolygon::AssignEntity(Source);
   const auto* S = dynamic_cast<const TcdCADHatch*>(&Source);
   if (!S || S == this) return;
-  HatchLines.clear();
+  HatchRuns.clear();
   FMadeWhenDrawn = false;
   PatternLines.clear();
   for (const TCADPatternLine& R : S->PatternLines) {
@@ -160,18 +163,6 @@ Double TcdCADHatch::EstimatePoints(bool& Dense, Int64& Lines) const {
   const TCADPoint2D C0{std::min(Box.x1, Box.x2), std::min(Box.y1, Box.y2)};
   const Double W = std::fabs(Box.x2 - Box.x1), H = std::fabs(Box.y1 - Box.y2);
   if (W == 0 || H == 0) return 0;
-  // The boundaries' area (islands counted as area too: rather more than
-  // less) over the spacing of a family is the length of its lines inside.
-  Double Area = 0;
-  for (const TCADPolygon2D& P : Polygons) {
-    Double Twice = 0;
-    for (size_t I = 0; I < P.size(); ++I) {
-      const TCADPoint2D& A = P[I];
-      const TCADPoint2D& B = P[(I + 1) % P.size()];
-      Twice += (A.x - C0.x) * (B.y - C0.y) - (B.x - C0.x) * (A.y - C0.y);
-    }
-    Area += std::fabs(Twice) / 2;
-  }
   Double Points = 0;
   for (const TCADPatternLine& R : PatternLines) {
     TFamily F;
@@ -196,28 +187,18 @@ Double TcdCADHatch::EstimatePoints(bool& Dense, Int64& Lines) const {
       Dense = true;
       continue;
     }
-    // The two ends of each inside piece; dashed, the dashes and dots of the
-    // pattern along the lines inside, and a part of one at each end.
-    const bool Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
-    const Double Period = Dashed ? R.Dashes->Period() : 0;
-    if (Period > 0) {
-      Integer Shown = 0;
-      for (Integer I = 0; I < R.Dashes->ElementCount() / 2 * 2; ++I) Shown += R.Dashes->ElementAt(I) >= 0;
-      const Double Inside = IsOneLineFamily(R) ? std::hypot(W, H) : Area / std::fabs(F.Step);
-      Points += Shown * (2 * Inside / Period + Crossings);
-    } else {
-      Points += Crossings;
-    }
+    // The two ends of each inside piece.
+    Points += Crossings;
   }
   return Points;
 }
 
 void TcdCADHatch::GenerateHatchLines() {
-  HatchLines.clear();
+  HatchRuns.clear();
   FTooDense = false;
   FMadeWhenDrawn = false;
   FFamilyLines = 0;
-  // Pieces estimated to be more than a hatch keeps are not made here at all
+  // Lines estimated to be more than a hatch keeps are not made here at all
   // (a thousand dense hatches took 20 ms each making and dropping 65,536
   // points); the walk below still stops where the estimate fell short.
   if (EstimatePoints(FTooDense, FFamilyLines) > static_cast<Double>(CADMaxKeptHatchPoints)) {
@@ -226,25 +207,83 @@ void TcdCADHatch::GenerateHatchLines() {
   }
   bool Dense = false;
   Int64 Lines = 0;
-  const TWalkEnd End = Walk(nullptr, [this](const std::vector<TCADPoint3D>& Pairs) {
-    if (HatchLines.size() + Pairs.size() > CADMaxKeptHatchPoints) return false;
-    HatchLines.insert(HatchLines.end(), Pairs.begin(), Pairs.end());
+  size_t Kept = 0;
+  const TWalkEnd End = Walk([&](const TcdHatchRun& Batch) {
+    Kept += Batch.Pairs.size();
+    if (Kept > CADMaxKeptHatchPoints) return false;
+    if (HatchRuns.empty() || HatchRuns.back().Record != Batch.Record) {
+      HatchRuns.push_back(Batch);
+      return true;
+    }
+    TcdHatchRun& Run = HatchRuns.back();
+    Run.Pairs.insert(Run.Pairs.end(), Batch.Pairs.begin(), Batch.Pairs.end());
+    Run.Phases.insert(Run.Phases.end(), Batch.Phases.begin(), Batch.Phases.end());
     return true;
   }, Dense, Lines);
   if (End == TWalkEnd::Stopped) {
-    std::vector<TCADPoint3D>().swap(HatchLines);
+    std::vector<TcdHatchRun>().swap(HatchRuns);
     FMadeWhenDrawn = true;
   }
 }
 
-bool TcdCADHatch::WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink) const {
+bool TcdCADHatch::WalkLines(const TcdHatchRunSink& Sink) const {
+  if (!FMadeWhenDrawn) {
+    for (const TcdHatchRun& Run : HatchRuns)
+      if (!Sink(Run)) return false;
+    return true;
+  }
   bool Dense = false;
   Int64 Lines = 0;
-  return Walk(ToDevice, Sink, Dense, Lines) == TWalkEnd::Done;
+  return Walk(Sink, Dense, Lines) == TWalkEnd::Done;
 }
 
-TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink, bool& Dense,
-                                        Int64& Lines) const {
+void CutHatchRun(const TcdHatchRun& Run, std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window, size_t First,
+                 size_t Last) {
+  Last = std::min(Last, Run.Phases.size());
+  if (!Run.Dashed) {
+    if (First < Last)
+      Out.insert(Out.end(), Run.Pairs.begin() + static_cast<std::ptrdiff_t>(2 * First),
+                 Run.Pairs.begin() + static_cast<std::ptrdiff_t>(2 * Last));
+    return;
+  }
+  TcdLines Cut;
+  Cut.AssignPattern(Run.Along);
+  std::vector<TCADPoint3D> Scratch;
+  for (size_t K = First; K < Last; ++K) {
+    Scratch.clear();
+    Cut.DashSegmentAtPhase(Run.Pairs[2 * K], Run.Pairs[2 * K + 1], Run.Phases[K], Scratch, Window);
+    Out.insert(Out.end(), Scratch.begin(), Scratch.end());
+  }
+}
+
+bool TcdCADHatch::WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink) const {
+  std::vector<TCADPoint3D> Batch;
+  return WalkLines([&](const TcdHatchRun& Run) {
+    bool Dashed = Run.Dashed;
+    if (Dashed && ToDevice) {
+      // The pattern's length along the lines, in pixels: under one, the
+      // dashes and gaps run together on the screen.
+      const auto& M = ToDevice->M;
+      const TCADPatternLine& R = PatternLines[Run.Record];
+      const Double A = R.Angle * std::numbers::pi / 180.0;
+      const Double Period = Run.Along.Period(), C = std::cos(A), S = std::sin(A);
+      const Double Pixels = std::hypot(Period * (C * M[0][0] + S * M[1][0]), Period * (C * M[0][1] + S * M[1][1]));
+      if (std::isfinite(Pixels) && Pixels < 1.0) Dashed = false;
+    }
+    if (!Dashed) return Sink(Run.Pairs);
+    // A batch of pieces at a time.
+    for (size_t K = 0; K < Run.Phases.size(); ++K) {
+      CutHatchRun(Run, Batch, nullptr, K, K + 1);
+      if (Batch.size() < BatchPoints && K + 1 < Run.Phases.size()) continue;
+      const bool Go = Sink(Batch);
+      Batch.clear();
+      if (!Go) return false;
+    }
+    return true;
+  });
+}
+
+TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TcdHatchRunSink& Sink, bool& Dense, Int64& Lines) const {
   const TCADBox3D& Box = FBox;
   if (IsEmptyBox(Box) || Box.x1 == Box.x2 || Box.y1 == Box.y2) return TWalkEnd::Done;
   if (!std::isfinite(Box.x1) || !std::isfinite(Box.x2) || !std::isfinite(Box.y1) || !std::isfinite(Box.y2))
@@ -260,16 +299,17 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
   std::vector<Integer> Starts;
   std::vector<Integer> Bucket;
   std::vector<Double> Ts;
-  std::vector<TCADPoint3D> Scratch;
-  std::vector<TCADPoint3D> Batch;
+  TcdHatchRun Batch;
   const auto Flush = [&] {
-    if (Batch.empty()) return true;
+    if (Batch.Pairs.empty()) return true;
     const bool Go = Sink(Batch);
-    Batch.clear();
+    Batch.Pairs.clear();
+    Batch.Phases.clear();
     return Go;
   };
 
-  for (const TCADPatternLine& R : PatternLines) {
+  for (size_t Record = 0; Record < PatternLines.size(); ++Record) {
+    const TCADPatternLine& R = PatternLines[Record];
     TFamily F;
     const TFamilyEnd Set = SetUpFamily(R, C0, W, H, F);
     if (Set == TFamilyEnd::Dense) Dense = true;
@@ -319,35 +359,27 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
       }
     }
 
-    // Direction of the pieces: upwards, or to the right for horizontal lines.
+    // Direction of the pieces: upwards, or to the right for lines within a
+    // millionth of horizontal (as DashSegmentFromOrigin runs a piece).
     Double DX = C, DY = S;
-    if (DY < 0 || (DY == 0 && DX < 0)) {
+    if (std::fabs(DY) < 1e-6 ? DX < 0 : DY < 0) {
       DX = -DX;
       DY = -DY;
     }
-    bool Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
-    if (Dashed && ToDevice) {
-      // The pattern's length along the lines, in pixels: under one, the
-      // dashes and gaps run together on the screen.
-      const auto& M = ToDevice->M;
-      Double Period = 0;
-      for (Integer I = 0; I < R.Dashes->ElementCount(); ++I) Period += std::fabs(R.Dashes->ElementAt(I));
-      const Double Dx = Period * (C * M[0][0] + S * M[1][0]), Dy = Period * (C * M[0][1] + S * M[1][1]);
-      const Double Pixels = std::hypot(Dx, Dy);
-      if (std::isfinite(Pixels) && Pixels < 1.0) Dashed = false;
-    }
-    std::unique_ptr<TcdLines> Pattern;
-    if (Dashed) {
+    Batch.Record = Record;
+    Batch.Dashed = R.Dashed != 0 && R.Dashes && !R.Dashes->IsSolidPattern();
+    if (Batch.Dashed) {
       // From 180 degrees on the elements run the other way; the record
       // itself keeps its order, so every generation gives the same pieces.
       const Double Reduced = R.Angle - 360.0 * std::floor(R.Angle / 360.0);
-      if (Reduced >= 180.0) {
-        Pattern = ReversedCopy(*R.Dashes);
-      } else {
-        Pattern = std::make_unique<TcdLines>();
-        Pattern->AssignPattern(*R.Dashes);
-      }
+      if (Reduced >= 180.0)
+        Batch.Along = std::move(*ReversedCopy(*R.Dashes));
+      else
+        Batch.Along.AssignPattern(*R.Dashes);
+    } else {
+      Batch.Along = TcdLines();
     }
+    const Double Scale = Batch.Along.Scale();
 
     for (Integer L = 0; L < Count; ++L) {
       const Integer B0 = Starts[static_cast<size_t>(L)], B1 = Starts[static_cast<size_t>(L) + 1];
@@ -372,18 +404,11 @@ TcdCADHatch::TWalkEnd TcdCADHatch::Walk(const TCADMatrix4x3* ToDevice, const Tcd
       const TCADPoint3D Origin{C0.x + Pj.x, C0.y + Pj.y, 0};
       for (size_t K = 0; K + 1 < Ts.size(); K += 2) {
         if (!(Ts[K + 1] - Ts[K] > MinPiece)) continue;
-        const TCADPoint3D A{Origin.x + Ts[K] * DX, Origin.y + Ts[K] * DY, 0};
-        const TCADPoint3D Bp{Origin.x + Ts[K + 1] * DX, Origin.y + Ts[K + 1] * DY, 0};
-        if (!Dashed) {
-          Batch.push_back(A);
-          Batch.push_back(Bp);
-        } else {
-          Scratch.clear();
-          Pattern->DashSegmentFromOrigin(A, Bp, Scratch, Origin);
-          Batch.insert(Batch.end(), Scratch.begin(), Scratch.end());
-        }
+        Batch.Pairs.push_back({Origin.x + Ts[K] * DX, Origin.y + Ts[K] * DY, 0});
+        Batch.Pairs.push_back({Origin.x + Ts[K + 1] * DX, Origin.y + Ts[K + 1] * DY, 0});
+        Batch.Phases.push_back(Batch.Dashed ? Ts[K] / Scale : 0);
       }
-      if (Batch.size() >= BatchPoints && !Flush()) return TWalkEnd::Stopped;
+      if (Batch.Pairs.size() >= BatchPoints && !Flush()) return TWalkEnd::Stopped;
     }
     if (!Flush()) return TWalkEnd::Stopped;
   }

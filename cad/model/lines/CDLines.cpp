@@ -340,12 +340,11 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
 void TcdLines::DashSegmentFromOrigin(const TCADPoint3D& A0, const TCADPoint3D& B0,
                                      std::vector<TCADPoint3D>& Out, const TCADPoint3D& Origin) {
   const Double P = Prepare(Out, "Line");
-  const Integer N = FUsed;
   TCADPoint3D A = {A0.x, A0.y, 0};
   TCADPoint3D B = {B0.x, B0.y, 0};
   const Double Len = std::hypot(B.x - A.x, B.y - A.y);
   const Double D = Len / FScale;
-  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D, P, N)) {
+  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D, P, FUsed)) {
     Out.push_back(A);
     Out.push_back(D == 0 ? A : B);
     return;
@@ -362,9 +361,50 @@ void TcdLines::DashSegmentFromOrigin(const TCADPoint3D& A0, const TCADPoint3D& B
     UX = -UX;
     UY = -UY;
   }
-  Double Phase = std::fmod(((A.x - Origin.x) * UX + (A.y - Origin.y) * UY) / FScale, P);
+  WalkFromPhase(A, B, D, P, ((A.x - Origin.x) * UX + (A.y - Origin.y) * UY) / FScale, Out, nullptr);
+}
+
+void TcdLines::DashSegmentAtPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, Double Phase,
+                                  std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window) {
+  const Double P = Prepare(Out, "Line");
+  const TCADPoint3D A = {A0.x, A0.y, 0};
+  const TCADPoint3D B = {B0.x, B0.y, 0};
+  const Double D = std::hypot(B.x - A.x, B.y - A.y) / FScale;
+  // Whole as DashSegmentFromOrigin keeps it, whatever the window.
+  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D, P, FUsed) || !std::isfinite(Phase)) {
+    Out.push_back(A);
+    Out.push_back(D == 0 ? A : B);
+    return;
+  }
+  WalkFromPhase(A, B, D, P, Phase, Out, Window);
+}
+
+void TcdLines::WalkFromPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, Double D0, Double P, Double Phase0,
+                             std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window) {
+  const Integer N = FUsed;
+  TCADPoint3D A = A0, B = B0;
+  Double D = D0;
+  Double Phase = std::fmod(Phase0, P);
   if (Phase < 0) Phase += P;
   if (!(Phase < P)) Phase = 0;
+  if (Window) {
+    // Only the patterns that meet the window: the stretch it shows, widened
+    // to the patterns' starts before it and a pattern past it, so that the
+    // pieces there are the whole segment's.
+    Double From = 0, To = D;
+    WindowSpan(A0, B0, D0, *Window, From, To);
+    if (From > To) return;
+    From = std::max(0.0, From - std::fmod(Phase + From, P));
+    To = std::min(D0, To + P);
+    if (From > 0 || To < D0) {
+      A = Along(A0, B0, From / D0);
+      B = Along(A0, B0, To / D0);
+      D = To - From;
+      Phase = std::fmod(Phase + From, P);
+      if (!(Phase < P)) Phase = 0;
+      if (!(D > 0)) return;
+    }
+  }
 
   auto Element = [&](Integer I) { return Length(I); };
   Double Pos = 0;

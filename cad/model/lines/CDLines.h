@@ -79,12 +79,24 @@ public:
   // the line, so collinear segments line up. Output z is 0.
   void DashSegmentFromOrigin(const TCADPoint3D& A, const TCADPoint3D& B,
                              std::vector<TCADPoint3D>& Out, const TCADPoint3D& Origin);
+  // A 2-D segment cut from A towards B (never turned round), the pattern at
+  // Phase (in its units before the scale) at A: a hatch line's piece whose
+  // phase its line's dash origin set when the hatch was read, cut where it
+  // is drawn. Whole where DashSegmentFromOrigin keeps a piece whole. With
+  // Window, only the patterns that meet it are cut: the pieces there are
+  // those of the whole segment. Output z is 0.
+  void DashSegmentAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase, std::vector<TCADPoint3D>& Out,
+                          const TcdDashWindow* Window = nullptr);
 
 private:
   // Checks the preconditions (EListError with the operation's texts), sets
   // the working state and answers the pattern length in double; 0 or less,
   // or not finite, means the pattern cannot cut anything.
   Double Prepare(const std::vector<TCADPoint3D>& Out, const char* Operation);
+  // The walk of both: from A to B, D pattern units long (P the pattern's
+  // length), the pattern at Phase at A.
+  void WalkFromPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double D, Double P, Double Phase,
+                     std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window);
   // The elements that take part and the length of their pattern, unscaled.
   Integer UsedElements() const { return 2 * (ElementCount() / 2); }
   Double UsedLength() const;

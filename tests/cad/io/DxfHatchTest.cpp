@@ -337,7 +337,7 @@ TEST(DxfHatch, EzdxfHatchesInThreeReleases) {
     EXPECT_TRUE(Outer->Closed());
     ASSERT_EQ(Pattern->PatternLines.size(), 1u);
     EXPECT_DOUBLE_EQ(Pattern->PatternAngle, 15);
-    EXPECT_FALSE(Pattern->HatchLines.empty());
+    EXPECT_FALSE(Pattern->HatchRuns.empty());
     auto* Gradient = Nth<TcdCADCurvePolygon>(C, 6);
     ASSERT_NE(Gradient, nullptr);
     ASSERT_EQ(Gradient->Boundaries.size(), 1u);

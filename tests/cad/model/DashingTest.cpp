@@ -385,6 +385,45 @@ TEST(CADDashing, HatchSegmentPhaseComesFromTheOrigin) {
   ExpectPoints(Out, {{1, 1, 0}, {1, 1 + 5e-5, 0}});
 }
 
+// A hatch line's piece kept uncut with its phase is cut where drawn: from
+// its first point, never turned round (a device's y runs down), and with a
+// window only where it can show, the pieces there those of the whole piece.
+TEST(CADDashing, HatchSegmentCutAtItsPhase) {
+  TcdLines L = Pattern({0.5f, -0.25f});
+  std::vector<TCADPoint3D> Out;
+  L.DashSegmentAtPhase({1.1, 0, 4}, {3, 0, 4}, 0.35, Out);
+  ExpectPoints(Out, {{1.1, 0, 0}, {1.25, 0, 0}, {1.5, 0, 0}, {2, 0, 0}, {2.25, 0, 0}, {2.75, 0, 0}});
+  // Run from its other end, the pattern starts there.
+  Out.clear();
+  L.DashSegmentAtPhase({3, 0, 0}, {1.1, 0, 0}, 0, Out);
+  ExpectPoints(Out, {{3, 0, 0}, {2.5, 0, 0}, {2.25, 0, 0}, {1.75, 0, 0}, {1.5, 0, 0}, {1.1, 0, 0}});
+  // A window over part of a long piece: the pieces that meet it, as cut
+  // whole, and no more than a pattern beyond it on either side.
+  std::vector<TCADPoint3D> Whole, Shown;
+  L.DashSegmentAtPhase({0, 0, 0}, {600, 0, 0}, 0.6, Whole);
+  const TcdDashWindow Window{300.2, -1, 301.9, 1};
+  L.DashSegmentAtPhase({0, 0, 0}, {600, 0, 0}, 0.6, Shown, &Window);
+  ASSERT_FALSE(Shown.empty());
+  EXPECT_LT(Shown.size(), 12u);
+  size_t Meeting = 0;
+  for (size_t I = 0; I + 1 < Whole.size(); I += 2) {
+    if (Whole[I + 1].x < Window.Left || Whole[I].x > Window.Right) continue;
+    ++Meeting;
+    bool Found = false;
+    for (size_t K = 0; K + 1 < Shown.size(); K += 2)
+      Found = Found || (std::fabs(Shown[K].x - Whole[I].x) < 1e-9 && std::fabs(Shown[K + 1].x - Whole[I + 1].x) < 1e-9);
+    EXPECT_TRUE(Found) << Whole[I].x;
+  }
+  EXPECT_EQ(Meeting, 3u);
+  // A window the piece misses: nothing; a phase that is no number: whole.
+  Out.clear();
+  const TcdDashWindow Away{0, 5, 10, 6};
+  L.DashSegmentAtPhase({0, 0, 0}, {600, 0, 0}, 0.6, Out, &Away);
+  EXPECT_TRUE(Out.empty());
+  L.DashSegmentAtPhase({0, 0, 0}, {6, 0, 0}, std::nan(""), Out);
+  ExpectPoints(Out, {{0, 0, 0}, {6, 0, 0}});
+}
+
 TEST(CADDashing, CollinearHatchSegmentsAtSurveyCoordinatesLineUp) {
   // A hatch line through its pattern origin (0, 0) that passes the survey
   // area at x 500,000, y 6,000,000, cut by the boundary into two segments.

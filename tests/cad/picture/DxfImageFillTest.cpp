@@ -488,8 +488,9 @@ std::string DenseHatches(Integer Count, const char* Spacing, const char* Dash, c
 // size the drawing is shown the lines lie closer than a pixel and the hatch
 // is filled solid. The load now keeps no pieces of them, and the picture
 // that fills them solid says so; the picture is as it was. A pattern whose
-// lines lie pixels apart but that has more pieces than a hatch keeps is
-// drawn as before, its pieces made at the size drawn.
+// lines lie pixels apart but whose dashes are more pieces than a hatch
+// keeps keeps its lines uncut and is drawn as before, its dashes cut at the
+// size drawn (played from a recording too).
 TEST(DxfImageFill, DensePatternHatchesCostWhatIsShown) {
   const std::string Text = DenseHatches(4, "0.000103092783", "0.1", "-0.15");
   std::unique_ptr<TcdDXFImage> Image;
@@ -508,11 +509,13 @@ TEST(DxfImageFill, DensePatternHatchesCostWhatIsShown) {
   }
 
   // One 100-unit square hatched every 2 units (4 pixels) with dashes of
-  // 0.06 (83,000 points): its lines, not a fill, painted and exported.
+  // 0.06 (83,000 points cut): its lines, not a fill, painted and exported.
   auto Lines = PictureOfDxfText(DenseHatches(1, "2", "0.06", "-0.06", 100));
   auto* Hatch = dynamic_cast<TcdCADHatch*>(Model(*Lines->Converter())->Children().back().get());
   ASSERT_NE(Hatch, nullptr);
-  EXPECT_TRUE(Hatch->PiecesMadeWhenDrawn());
+  EXPECT_FALSE(Hatch->PiecesMadeWhenDrawn());
+  ASSERT_EQ(Hatch->HatchRuns.size(), 1u);
+  EXPECT_EQ(Hatch->HatchRuns[0].Phases.size(), 50u) << "its 50 lines, uncut";
   TBitmapTarget Painted, Played;
   FillPaint(*Lines, Painted);
   std::unique_ptr<TMetafile> Meta(Lines->ExportToMetafile(20000, 20000));
@@ -544,16 +547,17 @@ std::unique_ptr<TcdDXFImage> PictureOfFixture(const char* Name) {
 }  // namespace
 
 // A 10 x 10 square hatched 0.01 apart with dashes 0.1 on, 0.15 off (80,000
-// points, more than a hatch keeps) was noted "too dense to keep (filled
-// solid ...)" at every load, though on the map, where its lines lie 38
-// pixels apart, it is drawn as lines. The note now comes from a picture
-// that fills such a hatch solid: at 200 pixels its lines lie 0.2 pixels
-// apart.
+// points cut) was noted "too dense to keep (filled solid ...)" at every
+// load, though on the map, where its lines lie 38 pixels apart, it is drawn
+// as lines. It now keeps its 1,000 lines uncut: no note on the map, nor at
+// 200 pixels, where its lines lie 0.2 pixels apart and it is filled solid
+// as any hatch that fine is. A hatch too dense to keep (97,000 lines) is
+// noted where the picture fills it solid, once.
 TEST(DxfImageFill, TheDenseHatchNoteComesOnlyWhereThePictureFillsSolid) {
   auto Image = PictureOfFixture("pattern_hatch_80000_points.dxf");
   const auto* Hatch = dynamic_cast<const TcdCADHatch*>(Model(*Image->Converter())->Children().front().get());
   ASSERT_NE(Hatch, nullptr);
-  EXPECT_TRUE(Hatch->PiecesMadeWhenDrawn());
+  EXPECT_FALSE(Hatch->PiecesMadeWhenDrawn());
   Integer W = 0, H = 0;
   ExportSizeAsTheMap(*Image, 1000000, W, H);
   std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
@@ -562,10 +566,15 @@ TEST(DxfImageFill, TheDenseHatchNoteComesOnlyWhereThePictureFillsSolid) {
   TBitmapTarget T;
   FillPaint(*Image, T);
   EXPECT_EQ(T.At(Side / 2, Side / 2), 0) << "filled solid in black at 200 pixels";
-  const TcdLoadNote* Note = Image->Converter()->LoadNotes().Find(CADNoteDenseHatch);
+  EXPECT_EQ(Image->Converter()->LoadNotes().Find(CADNoteDenseHatch), nullptr) << "kept: nothing to note";
+
+  auto Dense = PictureOfDxfText(DenseHatches(1, "0.000103092783", "0.1", "-0.15"));
+  TBitmapTarget D;
+  FillPaint(*Dense, D);
+  const TcdLoadNote* Note = Dense->Converter()->LoadNotes().Find(CADNoteDenseHatch);
   ASSERT_NE(Note, nullptr);
   EXPECT_EQ(Note->Count, 1);
-  FillPaint(*Image, T);
+  FillPaint(*Dense, D);
   EXPECT_EQ(Note->Count, 1) << "a hatch counts once";
 }
 

@@ -24,3 +24,13 @@ inline Double PiecesLength(const std::vector<TCADPoint3D>& P) {
   for (size_t I = 0; I + 1 < P.size(); I += 2) L += std::hypot(P[I + 1].x - P[I].x, P[I + 1].y - P[I].y);
   return L;
 }
+
+// The hatch's pieces as its patterns cut them in drawing units.
+inline std::vector<TCADPoint3D> CutPieces(const TcdCADHatch& H) {
+  std::vector<TCADPoint3D> All;
+  H.WalkPieces(nullptr, [&](const std::vector<TCADPoint3D>& Pairs) {
+    All.insert(All.end(), Pairs.begin(), Pairs.end());
+    return true;
+  });
+  return All;
+}

@@ -36,11 +36,12 @@ TEST(CADHatch, FamiliesOfTheSquare) {
     AddLoop(H, Square);
     AddRecord(H, 0, {0, 0}, {0, 1});
     H.FinishLoading(nullptr);
-    ASSERT_EQ(H.HatchLines.size(), 20u);
+    const std::vector<TCADPoint3D> Pieces = CutPieces(H);
+    ASSERT_EQ(Pieces.size(), 20u);
     for (size_t I = 0; I < 20; I += 2) {
-      EXPECT_DOUBLE_EQ(H.HatchLines[I].x, 0);
-      EXPECT_DOUBLE_EQ(H.HatchLines[I + 1].x, 10);
-      EXPECT_EQ(H.HatchLines[I].y, H.HatchLines[I + 1].y);
+      EXPECT_DOUBLE_EQ(Pieces[I].x, 0);
+      EXPECT_DOUBLE_EQ(Pieces[I + 1].x, 10);
+      EXPECT_EQ(Pieces[I].y, Pieces[I + 1].y);
     }
   }
   {  // 45 degrees, offset across the lines: lines (y - x) / sqrt 2 = j.
@@ -50,8 +51,8 @@ TEST(CADHatch, FamiliesOfTheSquare) {
     H.FinishLoading(nullptr);
     Double Want = 0;
     for (int J = -7; J <= 7; ++J) Want += std::sqrt(2.0) * (10 - std::abs(J) * std::sqrt(2.0));
-    EXPECT_EQ(H.HatchLines.size(), 30u);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), Want, 1e-9);
+    EXPECT_EQ(CutPieces(H).size(), 30u);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), Want, 1e-9);
   }
   {  // Offset along the lines: its one line (x = 0, on the left edge, inside
      // by the half-open rule), beside the two of the other record.
@@ -60,8 +61,8 @@ TEST(CADHatch, FamiliesOfTheSquare) {
     AddRecord(H, 90, {0, 0}, {0, 1});
     AddRecord(H, 0, {0, 0.5}, {0, 5});
     H.FinishLoading(nullptr);
-    EXPECT_EQ(H.HatchLines.size(), 6u);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), 30, 1e-9);
+    EXPECT_EQ(CutPieces(H).size(), 6u);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), 30, 1e-9);
   }
 }
 
@@ -101,19 +102,19 @@ TEST(CADHatch, AFamilyWhoseOffsetRunsAlongItsLinesIsOneLine) {
     H.FinishLoading(nullptr);
     EXPECT_FALSE(H.TooDense());
     EXPECT_EQ(H.FamilyLineCount(), 1);
-    ASSERT_EQ(H.HatchLines.size(), C.Points);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), C.Length, 1e-6);
-    EXPECT_NEAR(H.HatchLines.front().x, C.From.x, 1e-6);
-    EXPECT_NEAR(H.HatchLines.front().y, C.From.y, 1e-6);
-    EXPECT_NEAR(H.HatchLines.back().x, C.To.x, 1e-6);
-    EXPECT_NEAR(H.HatchLines.back().y, C.To.y, 1e-6);
+    ASSERT_EQ(CutPieces(H).size(), C.Points);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), C.Length, 1e-6);
+    EXPECT_NEAR(CutPieces(H).front().x, C.From.x, 1e-6);
+    EXPECT_NEAR(CutPieces(H).front().y, C.From.y, 1e-6);
+    EXPECT_NEAR(CutPieces(H).back().x, C.To.x, 1e-6);
+    EXPECT_NEAR(CutPieces(H).back().y, C.To.y, 1e-6);
   }
   // A line that misses the boundary's box: nothing.
   TcdCADHatch H;
   AddLoop(H, Square);
   AddRecord(H, 0, {0, 12}, {5, 0});
   H.FinishLoading(nullptr);
-  EXPECT_TRUE(H.HatchLines.empty());
+  EXPECT_TRUE(CutPieces(H).empty());
 }
 
 TEST(CADHatch, IslandsAndVertices) {
@@ -123,8 +124,8 @@ TEST(CADHatch, IslandsAndVertices) {
     AddLoop(H, {{4, 4}, {6, 4}, {6, 6}, {4, 6}});
     AddRecord(H, 0, {0, 0.5}, {0, 1});
     H.FinishLoading(nullptr);
-    EXPECT_EQ(H.HatchLines.size(), 2u * 12);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), 100 - 4, 1e-12);
+    EXPECT_EQ(CutPieces(H).size(), 2u * 12);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), 100 - 4, 1e-12);
   }
   {  // A diamond: lines through its lower and upper corner only touch it (no
      // piece); the line through its side corners crosses there once each.
@@ -132,8 +133,8 @@ TEST(CADHatch, IslandsAndVertices) {
     AddLoop(H, {{5, 0}, {10, 5}, {5, 10}, {0, 5}});
     AddRecord(H, 0, {0, 0}, {0, 1});
     H.FinishLoading(nullptr);
-    ASSERT_EQ(H.HatchLines.size(), 2u * 9);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), 50, 1e-12);
+    ASSERT_EQ(CutPieces(H).size(), 2u * 9);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), 50, 1e-12);
   }
   {  // A notch whose tip (5, 5) touches the line y = 5 from above: the line
      // stays inside across it; the line y = 8 through the two upper corners
@@ -142,8 +143,8 @@ TEST(CADHatch, IslandsAndVertices) {
     AddLoop(H, {{0, 0}, {10, 0}, {10, 8}, {5, 5}, {0, 8}});
     AddRecord(H, 0, {0, 5}, {0, 3});
     H.FinishLoading(nullptr);
-    ASSERT_EQ(H.HatchLines.size(), 4u);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), 20, 1e-12);
+    ASSERT_EQ(CutPieces(H).size(), 4u);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), 20, 1e-12);
   }
   {  // A step: at (5, 5) the boundary goes on across the line y = 5 (crossing),
      // at (0, 5) too: one piece 0..5.
@@ -151,8 +152,8 @@ TEST(CADHatch, IslandsAndVertices) {
     AddLoop(H, {{0, 0}, {10, 0}, {10, 2}, {5, 5}, {5, 10}, {0, 10}});
     AddRecord(H, 0, {0, 5}, {0, 20});
     H.FinishLoading(nullptr);
-    ASSERT_EQ(H.HatchLines.size(), 2u);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), 5, 1e-12);
+    ASSERT_EQ(CutPieces(H).size(), 2u);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), 5, 1e-12);
   }
 }
 
@@ -166,23 +167,24 @@ TEST(CADHatch, DashesFromTheRecordAndRepeatedGeneration) {
   };
   auto H270 = Make(270, {2, -0.5, 0.75, -0.25});
   auto H90 = Make(90, {-0.25, 0.75, -0.5, 2});
-  ASSERT_FALSE(H270->HatchLines.empty());
-  ASSERT_EQ(H270->HatchLines.size(), H90->HatchLines.size());
-  for (size_t I = 0; I < H90->HatchLines.size(); ++I) {
-    EXPECT_NEAR(H270->HatchLines[I].x, H90->HatchLines[I].x, 1e-12);
-    EXPECT_NEAR(H270->HatchLines[I].y, H90->HatchLines[I].y, 1e-12);
+  const std::vector<TCADPoint3D> P270 = CutPieces(*H270), P90 = CutPieces(*H90);
+  ASSERT_FALSE(P270.empty());
+  ASSERT_EQ(P270.size(), P90.size());
+  for (size_t I = 0; I < P90.size(); ++I) {
+    EXPECT_NEAR(P270[I].x, P90[I].x, 1e-12);
+    EXPECT_NEAR(P270[I].y, P90[I].y, 1e-12);
   }
   // The record keeps its order; generating again gives the same pieces.
   EXPECT_EQ(H270->PatternLines[0].Dashes->ElementAt(0), 2.0f);
-  const auto Before = H270->HatchLines;
+  const auto Before = CutPieces(*H270);
   H270->FinishLoading(nullptr);
-  EXPECT_EQ(H270->HatchLines, Before);
+  EXPECT_EQ(CutPieces(*H270), Before);
   // A copy finishes to the same pieces.
   TcdCADHatch Copy;
   Copy.AssignEntity(*H270);
-  EXPECT_TRUE(Copy.HatchLines.empty());
+  EXPECT_TRUE(Copy.HatchRuns.empty());
   Copy.FinishLoading(nullptr);
-  EXPECT_EQ(Copy.HatchLines, Before);
+  EXPECT_EQ(CutPieces(Copy), Before);
   EXPECT_EQ(Copy.GetFillName(), "SOLID");
   Copy.SetPatternName("ANSI31");
   EXPECT_EQ(Copy.GetFillName(), "ANSI31");
@@ -197,7 +199,7 @@ TEST(CADHatch, DenseRecordsAreCappedAndFarBasesCostNothing) {
     H.FinishLoading(nullptr);
     EXPECT_TRUE(H.TooDense());
     // x = 0, 100, ..., 900 (x = 1000 lies on the right edge: outside).
-    EXPECT_EQ(H.HatchLines.size(), 2u * 10);
+    EXPECT_EQ(CutPieces(H).size(), 2u * 10);
   }
   {  // Survey coordinates, base (0, 0), offset 0.5 across 100 units: 201 lines.
     TcdCADHatch H;
@@ -206,15 +208,16 @@ TEST(CADHatch, DenseRecordsAreCappedAndFarBasesCostNothing) {
     H.FinishLoading(nullptr);
     EXPECT_FALSE(H.TooDense());
     EXPECT_EQ(H.FamilyLineCount(), 201);
-    EXPECT_EQ(H.HatchLines.size(), 2u * 200);
-    EXPECT_NEAR(PiecesLength(H.HatchLines), 200 * 100.0, 1e-6);
+    EXPECT_EQ(CutPieces(H).size(), 2u * 200);
+    EXPECT_NEAR(PiecesLength(CutPieces(H)), 200 * 100.0, 1e-6);
   }
 }
 
 // A 10-unit square hatched every 1/9,700 with short dashes (0.1 on, 0.15
 // off) kept 7.8 million points, 186 MB, made at every load: 16 such hatches
-// took 3 GB. A hatch now keeps what a few pieces take; one with more makes
-// them when asked, at the size drawn: dashes whose pattern is under a pixel
+// took 3 GB. A hatch now keeps its lines uncut, when they are few enough;
+// one with more makes them when asked. Either way the dashes are cut where
+// they are drawn, at the size drawn: dashes whose pattern is under a pixel
 // along their lines come whole.
 TEST(CADHatch, ADensePatternKeepsNoPiecesAndMakesThemWhenDrawn) {
   {
@@ -224,19 +227,31 @@ TEST(CADHatch, ADensePatternKeepsNoPiecesAndMakesThemWhenDrawn) {
     const long Grew = PeakMemoryGrowthOf([&] { H.FinishLoading(nullptr); });
     EXPECT_TRUE(H.PiecesMadeWhenDrawn());
     EXPECT_FALSE(H.TooDense());
-    EXPECT_EQ(H.HatchLines.capacity(), 0u);
+    EXPECT_EQ(H.HatchRuns.capacity(), 0u);
     if (Grew >= 0) {
       EXPECT_LT(Grew, 16L << 20) << "bytes the finishing took";
     }
+    // Made when drawn at two pixels a unit: each line one piece.
+    TCADMatrix4x3 Far;
+    Far.M[0][0] = 2;
+    Far.M[1][1] = -2;
+    size_t Points = 0;
+    EXPECT_TRUE(H.WalkPieces(&Far, [&](const std::vector<TCADPoint3D>& Pairs) {
+      Points += Pairs.size();
+      return true;
+    }));
+    EXPECT_EQ(Points, 2u * 97000);
   }
-  // 1,000 lines of 40 dashes: 80,000 points, more than a hatch keeps.
+  // 1,000 lines of 40 dashes: 80,000 points cut, more than a hatch keeps;
+  // it keeps the 1,000 lines, as its continuous twin would.
   TcdCADHatch H;
   AddLoop(H, Square);
   AddRecord(H, 0, {0, 0.005}, {0, 0.01}, {0.1f, -0.15f});
   H.FinishLoading(nullptr);
-  ASSERT_TRUE(H.PiecesMadeWhenDrawn());
-  EXPECT_TRUE(H.HatchLines.empty());
-  EXPECT_EQ(H.FamilyLineCount(), 1000);
+  ASSERT_FALSE(H.PiecesMadeWhenDrawn());
+  ASSERT_EQ(H.HatchRuns.size(), 1u);
+  EXPECT_EQ(H.HatchRuns[0].Pairs.size(), 2u * 1000);
+  EXPECT_EQ(H.HatchRuns[0].Phases.size(), 1000u);
   const auto Walk = [&](const TCADMatrix4x3* ToDevice, size_t& Points) {
     std::vector<TCADPoint3D> All;
     Points = 0;
@@ -300,9 +315,9 @@ TEST(CADHatch, MatchesTheIndependentReference) {
       AddRecord(*H, Num(F[1]), {Num(F[2]), Num(F[3])}, {Num(F[4]), Num(F[5])});
     } else if (F[0] == "result") {
       H->FinishLoading(nullptr);
-      EXPECT_EQ(H->HatchLines.size() / 2, static_cast<size_t>(Num(F[1]))) << Cases;
+      EXPECT_EQ(CutPieces(*H).size() / 2, static_cast<size_t>(Num(F[1]))) << Cases;
       const Double Want = Num(F[2]);
-      EXPECT_NEAR(PiecesLength(H->HatchLines), Want, 1e-9 * Want) << Cases;
+      EXPECT_NEAR(PiecesLength(CutPieces(*H)), Want, 1e-9 * Want) << Cases;
       ++Cases;
     }
   }
