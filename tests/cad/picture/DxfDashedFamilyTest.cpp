@@ -82,13 +82,14 @@ std::string Tables(bool Dashed) {
   return W.Text();
 }
 
-enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader };
-constexpr TKind Kinds[] = {TKind::Line,     TKind::Arc,  TKind::Circle, TKind::Ellipse,
-                           TKind::Spline,   TKind::Polyline, TKind::Band, TKind::Leader};
+enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader, Hatch };
+constexpr TKind Kinds[] = {TKind::Line,   TKind::Arc,      TKind::Circle, TKind::Ellipse, TKind::Spline,
+                           TKind::Polyline, TKind::Band,   TKind::Leader, TKind::Hatch};
 
 // A figure of Kind about (X, 0, 0) of radius R in the plane of normal N on
 // the layer of pattern P; a polyline (a band) of Width: half circles and a
-// straight segment.
+// straight segment. A hatch's records take the pattern where Width is not 0
+// (the twin's are continuous).
 void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, size_t P, double Width) {
   const std::string Layer = PatternName(P);
   // The plane's own axes in the world, for the figures given in world
@@ -141,6 +142,29 @@ void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, siz
       for (int K = 0; K < 4; ++K) Point(10, InPlane((K - 1.5) * R, K % 2 == 0 ? 0 : R));
       Normal();
       break;
+    case TKind::Hatch: {
+      // A square about the figure's place in the plane, hatched by two
+      // families a sixth and a quarter of its radius apart, at 45 and 120
+      // degrees, on the pattern (the twin's records continuous).
+      const std::string X0 = Number(X - R), X1 = Number(X + R), Y0 = Number(-R), Y1 = Number(R);
+      W.G(0, "HATCH").G(8, Layer).G(10, "0").G(20, "0").G(30, "0");
+      Normal();
+      W.G(2, "SWEEP").G(70, "0").G(71, "0").G(91, "1");
+      W.G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+      W.G(10, X0).G(20, Y0).G(10, X1).G(20, Y0).G(10, X1).G(20, Y1).G(10, X0).G(20, Y1).G(97, "0");
+      W.G(75, "0").G(76, "0").G(52, "0").G(41, "1").G(77, "0").G(78, "2");
+      const TPattern& T = Patterns[P];
+      for (const double Angle : {45.0, 120.0}) {
+        const double Across = R / (Angle < 90 ? 6 : 4), A = Angle * 3.141592653589793 / 180;
+        W.G(53, Number(Angle)).G(43, Number(X)).G(44, "0");
+        W.G(45, Number(-Across * std::sin(A))).G(46, Number(Across * std::cos(A)));
+        W.G(79, Width > 0 ? std::to_string(T.Elements) : "0");
+        if (Width > 0)
+          for (int E = 0; E < T.Elements; ++E) W.G(49, Number((E % 2 == 0 ? 1 : -1) * T.Length / T.Elements));
+      }
+      W.G(98, "0");
+      break;
+    }
     case TKind::Polyline:
     case TKind::Band: {
       W.G(0, "LWPOLYLINE").G(8, Layer).G(90, "4").G(70, "0");
@@ -178,7 +202,8 @@ std::string Sweep(const TVector& N, size_t Plane, int Each, bool Dashed) {
   for (const TKind Kind : Kinds)
     for (int I = 0; I < Each; ++I, ++Step) {
       const double R = 5 + 3 * (I % 7);
-      Figure(W, Kind, 130.0 * (I % 8), R, N, Step % std::size(Patterns), Kind == TKind::Band ? BandWidth(Step, R) : 0);
+      const double Width = Kind == TKind::Band ? BandWidth(Step, R) : Kind == TKind::Hatch && Dashed ? 1 : 0;
+      Figure(W, Kind, 130.0 * (I % 8), R, N, Step % std::size(Patterns), Width);
     }
   return W.EndSection().Eof().Text();
 }

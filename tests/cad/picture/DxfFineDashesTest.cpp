@@ -1,4 +1,4 @@
-// Dashed lines, polylines, circles, arcs, ellipses and splines whose
+// Dashed lines, polylines, circles, arcs, ellipses, splines and hatches whose
 // pattern the device cannot show: drawn as the line itself, at the cost of a
 // continuous one, while a pattern that shows at the size drawn keeps its
 // dashes, after a zoom too. The map's recording holds the line with its pattern, and its
@@ -65,12 +65,14 @@ std::string FineDashZigzag(TFineDashShape Shape, Integer Count, double Width, do
   return W.EndSection().Eof().Text();
 }
 
-enum class TFineDashCurve { Circles, Arcs, Ellipses, Splines };
+enum class TFineDashCurve { Circles, Arcs, Ellipses, Splines, Hatches };
 
 // Count circles of radius Radius (arcs of them from 30 to 300 degrees,
-// ellipses half as high as wide, or cubic splines as wide as the circles
-// waving through their centre) whose centres lie Step apart along x, on the
-// dashed layer or the continuous layer 0.
+// ellipses half as high as wide, cubic splines as wide as the circles
+// waving through their centre, or squares about them hatched at 30 degrees
+// every 4 units) whose centres lie Step apart along x, on the dashed layer
+// or the continuous layer 0 (the hatches' lines dashed as the layer, or
+// continuous).
 std::string FineDashCurves(TFineDashCurve Kind, Integer Count, double Radius, double Step, bool Dashed) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "TABLES").Raw(FineDashTables).G(0, "ENDSEC");
@@ -93,6 +95,21 @@ std::string FineDashCurves(TFineDashCurve Kind, Integer Count, double Radius, do
         const double Dx[4] = {-1, -1.0 / 3, 1.0 / 3, 1}, Dy[4] = {0, 2, -2, 0};
         for (int K = 0; K < 4; ++K)
           W.G(10, TDxfGroups::Num(I * Step + Dx[K] * Radius)).G(20, TDxfGroups::Num(Dy[K] * Radius)).G(30, "0");
+        break;
+      }
+      case TFineDashCurve::Hatches: {
+        const std::string X0 = TDxfGroups::Num(I * Step - Radius), X1 = TDxfGroups::Num(I * Step + Radius);
+        const std::string Y0 = TDxfGroups::Num(-Radius);
+        W.G(0, "HATCH").G(8, Layer).G(10, "0").G(20, "0").G(30, "0").G(2, "ROUTES").G(70, "0").G(71, "0");
+        W.G(91, "1").G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+        W.G(10, X0).G(20, Y0).G(10, X1).G(20, Y0).G(10, X1).G(20, R).G(10, X0).G(20, R).G(97, "0");
+        W.G(75, "0").G(76, "0").G(52, "0").G(41, "1").G(77, "0").G(78, "1");
+        W.G(53, "30").G(43, "0").G(44, "0").G(45, "-2").G(46, "3.464101615137755");
+        if (Dashed)
+          W.G(79, "2").G(49, "0.5").G(49, "-0.25");
+        else
+          W.G(79, "0");
+        W.G(98, "0");
         break;
       }
     }
@@ -135,6 +152,7 @@ const std::vector<TFineDashCase>& FineDashCases() {
       {"arcs", [](bool D) { return FineDashCurves(TFineDashCurve::Arcs, 5, 20, 30, D); }},
       {"ellipses", [](bool D) { return FineDashCurves(TFineDashCurve::Ellipses, 5, 20, 30, D); }},
       {"splines", [](bool D) { return FineDashCurves(TFineDashCurve::Splines, 5, 20, 30, D); }},
+      {"hatches", [](bool D) { return FineDashCurves(TFineDashCurve::Hatches, 3, 20, 50, D); }},
   };
   return Cases;
 }
@@ -545,6 +563,60 @@ TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
     F.Spoil(Spoilt);
     EXPECT_EQ(Played(Spoilt), Line) << F.Name;
   }
+}
+
+// The same for a hatch's comment, before the poly-polyline of its pieces:
+// each piece is cut from its own phase (the second starts half a pattern
+// on, in a gap where the first has a dash), and one that is not sound plays
+// as the pieces recorded.
+TEST(DxfFineDashes, ARecordedHatchRunIsReadWithCare) {
+  RegisterRecordedDashes();
+  TcdLines Lines;
+  Lines.AddDashLength(10);
+  Lines.AddDashLength(-5);
+  const Cardinal Pattern = RecordedPatternNumber(Lines, 1, {});
+  ASSERT_NE(Pattern, 0U);
+  const std::vector<Byte> Sound = RecordedHatchComment(Pattern, {0.0f, 0.5f});
+  const TPoint Points[4] = {{10, 50}, {190, 50}, {10, 150}, {190, 150}};
+  auto Played = [&](const std::vector<Byte>& Comment, Integer Size = 2) {
+    TMetafile Meta;
+    Meta.SetMMWidth(5292);
+    Meta.SetMMHeight(5292);
+    {
+      TMetafileCanvas Canvas(&Meta, nullptr);
+      if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
+      const Integer Counts[2] = {Size, 4 - Size};
+      PolyPolyline(Canvas.Handle(), Points, Counts, 2);
+      Canvas.Close();
+    }
+    return PlayedAt(Meta, {0, 0, 200, 200}, 200, 200);
+  };
+  const long Line = Played({}).Inked;
+  EXPECT_GT(Line, 300);
+  const TFineDashPicture Cut = Played(Sound);
+  EXPECT_LT(Cut.Inked, Line * 80 / 100) << "a sound comment";
+  EXPECT_GT(Cut.Inked, Line / 2);
+  EXPECT_EQ(Cut.Bitmap->Canvas()->Pixels(22, 50), clWhite) << "the first piece's gap, 20 to 25";
+  EXPECT_NE(Cut.Bitmap->Canvas()->Pixels(22, 150), clWhite) << "the second's dash, 17.5 to 27.5";
+  EXPECT_EQ(Cut.Bitmap->Canvas()->Pixels(15, 150), clWhite) << "the second's gap, 12.5 to 17.5";
+  const Single NaNSingle = std::nanf(""), Two = 2;
+  const Cardinal Missing = 0x00FFFFFF, Three = 3;
+  // The data: tag 0, version 4, pattern 8, piece count 12, shares 16 and 20.
+  const TCommentFlaw Flaws[] = {
+      {"cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 3); }},
+      {"a pattern the table has not", [&](std::vector<Byte>& B) { PutAt(B, 8, &Missing, 4); }},
+      {"more pieces than points", [&](std::vector<Byte>& B) { PutAt(B, 12, &Three, 4); }},
+      {"a share that is no number", [&](std::vector<Byte>& B) { PutAt(B, 20, &NaNSingle, 4); }},
+      {"a share past the pattern", [&](std::vector<Byte>& B) { PutAt(B, 16, &Two, 4); }},
+  };
+  for (const auto& F : Flaws) {
+    std::vector<Byte> Spoilt = Sound;
+    ASSERT_EQ(Spoilt.size(), 24U);
+    F.Spoil(Spoilt);
+    EXPECT_EQ(Played(Spoilt).Inked, Line) << F.Name;
+  }
+  // Figures of other than two points are no pieces: drawn as recorded.
+  EXPECT_EQ(Played(Sound, 3).Inked, Played({}, 3).Inked) << "figures of three points and one";
 }
 
 // The same for a band's comment, before the poly-polygon of its continuous
