@@ -192,6 +192,19 @@ void PutAt(std::vector<Byte>& B, size_t At, const void* Value, size_t Size) {
   std::memcpy(B.data() + At, Value, Size);
 }
 
+// Each flaw made in Sound (Size bytes) plays as the record recorded: what
+// Inked counts of Played with the spoilt comment is Recorded.
+template <size_t N>
+void ExpectFlawsPlayAsRecorded(const std::vector<Byte>& Sound, size_t Size, const TCommentFlaw (&Flaws)[N],
+                               const std::function<long(const std::vector<Byte>&)>& Inked, long Recorded) {
+  ASSERT_EQ(Sound.size(), Size);
+  for (const TCommentFlaw& F : Flaws) {
+    std::vector<Byte> Spoilt = Sound;
+    F.Spoil(Spoilt);
+    EXPECT_EQ(Inked(Spoilt), Recorded) << F.Name;
+  }
+}
+
 TFineDashPicture PaintedAt(TcdDXFImage& Image, const TRect& R) {
   TFineDashPicture P{std::make_unique<TBitmap>(R.Right + 1, R.Bottom + 1), 0};
   Image.PaintInRect(P.Bitmap->Canvas(), R);
@@ -557,12 +570,7 @@ TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
       {"a part past the points", [&](std::vector<Byte>& B) { PutAt(B, 36, &Nine, 4); }},
       {"parts out of order", [&](std::vector<Byte>& B) { PutAt(B, 32, &Two, 4); }},
   };
-  for (const auto& F : Flaws) {
-    std::vector<Byte> Spoilt = Sound;
-    ASSERT_EQ(Spoilt.size(), 40U);
-    F.Spoil(Spoilt);
-    EXPECT_EQ(Played(Spoilt), Line) << F.Name;
-  }
+  ExpectFlawsPlayAsRecorded(Sound, 40, Flaws, Played, Line);
 }
 
 // The same for a hatch's comment, before the poly-polyline of its pieces:
@@ -609,12 +617,7 @@ TEST(DxfFineDashes, ARecordedHatchRunIsReadWithCare) {
       {"a share that is no number", [&](std::vector<Byte>& B) { PutAt(B, 20, &NaNSingle, 4); }},
       {"a share past the pattern", [&](std::vector<Byte>& B) { PutAt(B, 16, &Two, 4); }},
   };
-  for (const auto& F : Flaws) {
-    std::vector<Byte> Spoilt = Sound;
-    ASSERT_EQ(Spoilt.size(), 24U);
-    F.Spoil(Spoilt);
-    EXPECT_EQ(Played(Spoilt).Inked, Line) << F.Name;
-  }
+  ExpectFlawsPlayAsRecorded(Sound, 24, Flaws, [&](const std::vector<Byte>& C) { return Played(C).Inked; }, Line);
   // Figures of other than two points are no pieces: drawn as recorded.
   EXPECT_EQ(Played(Sound, 3).Inked, Played({}, 3).Inked) << "figures of three points and one";
 }
@@ -711,12 +714,8 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
       {"no pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &None, 4); }},
       {"too many pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &Many, 4); }},
   };
-  for (const auto& F : Flaws) {
-    std::vector<Byte> Spoilt = Sound;
-    ASSERT_EQ(Spoilt.size(), 108U);
-    F.Spoil(Spoilt);
-    EXPECT_EQ(Played(Spoilt).Inked, Band.Inked) << F.Name;
-  }
+  ExpectFlawsPlayAsRecorded(Sound, 108, Flaws, [&](const std::vector<Byte>& C) { return Played(C).Inked; },
+                            Band.Inked);
 }
 
 // 10^5 half circles of 1000 units (or straight chords of 700) on a layer
