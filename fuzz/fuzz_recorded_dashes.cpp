@@ -6,7 +6,7 @@
 //
 // Input: a byte of the transform's scale (2^(byte / 16 - 4) device pixels a
 // unit), a byte of the point count (mod 64; its top bit set: a band's
-// comment), that many points of two 16-bit coordinates, then the comment's
+// comment, else its next bit: a hatch's pieces), that many points of two 16-bit coordinates, then the comment's
 // data after its tag. Little-endian, as the seeds in
 // fuzz/corpus/fuzz_recorded_dashes. A comment that names a pattern of the
 // process's table (version 2) finds patterns 1 to 4 there: of two and of
@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   SetWorldTransform(T.Dc, X);
   if (Data[1] & 0x80)
     DrawRecordedBands(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
+  else if (Data[1] & 0x40)
+    DrawRecordedHatchLines(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
   else
     DrawRecordedDashesLine(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
   return 0;
