@@ -355,8 +355,10 @@ struct TBandComment {
 // The most pieces an arc of a band's comment is cut in (a drawing's curves
 // are cut in 4,096 at most).
 constexpr Cardinal MaxBandArcPieces = 1 << 16;
-// The bytes of an arc in the comment: nine doubles and its pieces.
+// The bytes of an arc in the comment: nine doubles and its pieces; an arc
+// that drifts (DriftBit in its pieces) two doubles more.
 constexpr size_t BandArcBytes = 9 * 8 + 4;
+constexpr Cardinal DriftBit = 0x80000000;
 // Logical coordinates lie within 32 bits: an arc beyond them is no
 // recording's.
 constexpr Double MaxBandCoordinate = 2147483647.0;
@@ -375,8 +377,15 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
         if (!std::isfinite(*V)) return false;
       }
       A.Pieces = R.U32();
+      if (A.Pieces & DriftBit) {
+        A.Pieces &= ~DriftBit;
+        A.DriftX = R.F64();
+        A.DriftY = R.F64();
+        if (!std::isfinite(A.DriftX) || !std::isfinite(A.DriftY)) return false;
+      }
       const Double U = std::hypot(A.UX, A.UY), V = std::hypot(A.VX, A.VY);
-      const Double Reach = std::max(std::fabs(A.CentreX), std::fabs(A.CentreY)) + 3 * std::max(U, V);
+      const Double Reach = std::max(std::fabs(A.CentreX), std::fabs(A.CentreY)) + 3 * std::max(U, V) +
+                           2 * std::numbers::pi * std::hypot(A.DriftX, A.DriftY);
       // An arc whose axes span the plane, its band reaching its centre at
       // most, as the recording gives it.
       if (!(std::fabs(A.UX * A.VY - A.UY * A.VX) > 1e-9 * U * V) || !(Reach < MaxBandCoordinate) ||
@@ -520,7 +529,12 @@ void PutArcs(std::vector<Byte>& Out, const std::vector<TRecordedBandArc>& Arcs) 
   Put32(Out, static_cast<Cardinal>(Arcs.size()));
   for (const TRecordedBandArc& A : Arcs) {
     for (const Double V : {A.CentreX, A.CentreY, A.UX, A.UY, A.VX, A.VY, A.Sweep, A.Half1, A.Half2}) PutF64(Out, V);
-    Put32(Out, A.Pieces);
+    const bool Drifts = A.DriftX != 0 || A.DriftY != 0;
+    Put32(Out, A.Pieces | (Drifts ? DriftBit : 0));
+    if (Drifts) {
+      PutF64(Out, A.DriftX);
+      PutF64(Out, A.DriftY);
+    }
   }
 }
 
@@ -627,6 +641,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
       Pattern.Metric.Apply(A.CentreX, A.CentreY, A.CentreX, A.CentreY);
       Pattern.Metric.Apply(A.UX, A.UY, A.UX, A.UY);
       Pattern.Metric.Apply(A.VX, A.VY, A.VX, A.VY);
+      Pattern.Metric.Apply(A.DriftX, A.DriftY, A.DriftX, A.DriftY);
     }
   const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
   const TcdDashWindow* LogicalCut = Play.Bounded ? &Play.LogicalWindow : nullptr;
@@ -647,20 +662,34 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     Double Most = 0;
     const Double Radius = BandArcRadius(A, Most);
     const Double Half = std::max(A.Half1, A.Half2);
-    const Double Reach = Most * (1 + Half);
+    const Double Drift = A.Sweep * std::hypot(A.DriftX, A.DriftY);
+    const Double Reach = Most * (1 + Half) + Drift;
     if (!Play.Meets(A.CentreX - Reach, A.CentreY - Reach, A.CentreX + Reach, A.CentreY + Reach)) continue;
     // The arc's pieces stray at most half a pixel from it, as drawn.
     const Integer Parts = cad_entities::ArcPieces(Most, A.Sweep, 0.5 / Play.Most, static_cast<Integer>(A.Pieces));
     Chain.clear();
     cad_entities::SweepAngles(0, A.Sweep / Parts, 0, Parts,
                               [&](int, Double C, Double S) { Chain.push_back({Radius * C, Radius * S, 0}); });
-    // A point of the circle as the recording shows it, and the vector from
-    // the centre to the arc along its radius there.
+    // The angle of a point of the circle along the arc's sweep.
+    auto Turned = [&](const TCADPoint3D& P) {
+      Double T = std::atan2(P.y, P.x);
+      if (T < -1e-9) T += 2 * std::numbers::pi;
+      return std::clamp(T, 0.0, A.Sweep);
+    };
+    // A point of the circle as the recording shows it (moved on as far as
+    // the arc has climbed there), and the vector from the centre to the
+    // arc along its radius there.
+    const bool Drifts = Drift > 0;
     auto OnArc = [&](const TCADPoint3D& P, Double& X, Double& Y, Double& RX, Double& RY) {
       const Double Norm = std::hypot(P.x, P.y);
       const Double C = Norm > 0 ? P.x / Norm : 1, S = Norm > 0 ? P.y / Norm : 0;
       X = A.CentreX + (A.UX * P.x + A.VX * P.y) / Radius;
       Y = A.CentreY + (A.UY * P.x + A.VY * P.y) / Radius;
+      if (Drifts) {
+        const Double T = Turned(P);
+        X += A.DriftX * T;
+        Y += A.DriftY * T;
+      }
       RX = A.UX * C + A.VX * S;
       RY = A.UY * C + A.VY * S;
     };
@@ -732,11 +761,7 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
       Double X = 0, Y = 0, RX = 0, RY = 0;
       OnArc(P, X, Y, RX, RY);
       Double H = A.Half1;
-      if (A.Half2 != A.Half1) {
-        Double T = std::atan2(P.y, P.x);
-        if (T < -1e-9) T += 2 * std::numbers::pi;
-        H += (A.Half2 - A.Half1) * std::clamp(T / A.Sweep, 0.0, 1.0);
-      }
+      if (A.Half2 != A.Half1) H += (A.Half2 - A.Half1) * Turned(P) / A.Sweep;
       const Double In = Split ? 1 - Inner : H;
       if (Line)
         LineBatch.Add(Starts, {X, Y, 0}, {});

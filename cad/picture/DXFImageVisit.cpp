@@ -762,6 +762,18 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
     // A band as wide as its arc's diameter reaches the centre: no further.
     Recorded.push_back({C.x, C.y, UX, UY, VX, VY, A.Sweep, std::min(A.Half1 / A.Radius, 1.0),
                         std::min(A.Half2 / A.Radius, 1.0), static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
+    // An arc that climbs moves across the recording as far as its rise
+    // shows there, evenly along its sweep.
+    if (A.Rise.x != 0 || A.Rise.y != 0 || A.Rise.z != 0) {
+      TCADPoint3D Top;
+      FHost.ToDevice3D({A.Centre.x + A.Rise.x, A.Centre.y + A.Rise.y, A.Centre.z + A.Rise.z}, Top);
+      TCADPoint3D Base;
+      FHost.ToDevice3D(A.Centre, Base);
+      const Double DX = (Top.x - Base.x) / A.Sweep, DY = (Top.y - Base.y) / A.Sweep;
+      if (!std::isfinite(DX) || !std::isfinite(DY)) return {};
+      Recorded.back().DriftX = DX;
+      Recorded.back().DriftY = DY;
+    }
   }
   RegisterRecordedDashes();
   return Pattern != 0 ? RecordedBandsComment(Pattern, Recorded) : RecordedBandsComment(Lines, Scale, Recorded);

@@ -91,10 +91,13 @@ inline constexpr Cardinal RecordedBandsTag = 0x42485344;
 // start and the end as shares of its radius (1 at most: the band reaches the
 // centre); the pieces it was recorded in (at most as many are cut when
 // played). Its pattern runs along the arc's own length: by t, on the longer
-// of the two axes the vectors span.
+// of the two axes the vectors span. An arc that climbs to another height
+// along it moves evenly across the recording as it turns: Drift t more
+// (recording units a radian; none for an arc at one height).
 struct TRecordedBandArc {
   Double CentreX = 0, CentreY = 0, UX = 0, UY = 0, VX = 0, VY = 0, Sweep = 0, Half1 = 0, Half2 = 0;
   Cardinal Pieces = 1;
+  Double DriftX = 0, DriftY = 0;
 };
 
 // The comment's data, tag first: the pattern of Lines with Scale recording

@@ -242,12 +242,17 @@ TcdCurveWork PolylineCurveWork();
 // its centre, its start and the point of its circle a quarter turn on the
 // way it sweeps, in drawing units; its radius, its sweep (radians), its half
 // widths at the start and the end, the pieces its band was given in, and
-// the run's points that hold them (First to End, four a piece).
+// the run's points that hold them (First to End, four a piece). An arc
+// whose end lies at another height than its start (a 2-D polyline's
+// vertices at other heights) climbs evenly along its sweep: Rise is the
+// drawing's move from the start's height to the end's, along the arc's
+// normal (none for an arc at one height).
 struct TcdBandArc {
   TCADPoint3D Centre{}, Start{}, Quarter{};
   Double Radius = 0, Sweep = 0, Half1 = 0, Half2 = 0;
   Integer Pieces = 0;
   size_t First = 0, End = 0;
+  TCADPoint3D Rise{};
 };
 
 // A walk over the drawn curve of a polyline drawn from its vertices
@@ -471,8 +476,8 @@ protected:
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
                                std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr) const;
   // Whether the segment from drawn vertex I (First: the first drawn one) is
-  // an arc whose band a walk with BandArcs gives whole: a wide arc in one
-  // plane.
+  // an arc whose band a walk with BandArcs gives whole: a wide arc, also
+  // one that climbs to another height along it.
   bool GivesBandArcWhole(size_t I, size_t First) const;
   // The arc of the segment from vertex I to vertex J as a walk gives it
   // whole (centre, start and quarter point in drawing units), of the half

@@ -910,13 +910,12 @@ bool TcdDXFPolyline::GivesBandArcWhole(size_t I, size_t First) const {
   const TCADPoint3D& Pi = FVertices[I].Point();
   const TCADPoint3D& Pj = FVertices[J].Point();
   if (!PointsDiffer3D(Pi, Pj)) return false;
-  // An arc in one plane keeps its shape and its band's through a plan view
-  // (an ellipse where the plane is tilted, a thin one where it is seen
-  // nearly edge on, a line where it is seen edge on; its band along the
-  // images of the radii): it can be dashed there, its pattern along the
-  // arc's own length. One whose z changes along it in a tilted plane is cut
-  // where its outline is walked.
-  if (IsNonDefaultExtrusion(FExtrusion) && Pi.z != Pj.z) return false;
+  // An arc keeps its shape and its band's through a view (an ellipse where
+  // its plane is tilted, a thin one where it is seen nearly edge on, a line
+  // where it is seen edge on; its band along the images of the radii), and
+  // one that climbs to another height along it moves evenly across the
+  // view as it turns: it can be dashed there, its pattern along the arc's
+  // own length.
   const TCADPoint3D Centre = BulgeCentre(Pi, Pj, FVertices[I].Bulge());
   return std::hypot(Pi.x - Centre.x, Pi.y - Centre.y) > 0;
 }
@@ -929,11 +928,15 @@ TcdBandArc TcdDXFPolyline::BandArcOf(size_t I, size_t J, Double H1, Double H2, I
   const Double A = AngleAbout(Pi, Centre) + (Bulge > 0 ? 1 : -1) * std::numbers::pi / 2;
   TcdBandArc Band{Centre, Pi, {Centre.x + Radius * std::cos(A), Centre.y + Radius * std::sin(A), Pi.z},
                   Radius, std::fabs(ArcSweep(Bulge)), H1, H2, Parts, 0, 0};
+  // Its end's height, as the arc's pieces climb to it.
+  TCADPoint3D Top{Centre.x, Centre.y, FVertices[J].Point().z};
   if (IsNonDefaultExtrusion(FExtrusion)) {
     PointFromOCS(Band.Centre, FExtrusion);
     PointFromOCS(Band.Start, FExtrusion);
     PointFromOCS(Band.Quarter, FExtrusion);
+    PointFromOCS(Top, FExtrusion);
   }
+  Band.Rise = {Top.x - Band.Centre.x, Top.y - Band.Centre.y, Top.z - Band.Centre.z};
   return Band;
 }
 

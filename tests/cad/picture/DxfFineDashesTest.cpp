@@ -716,6 +716,17 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   };
   ExpectFlawsPlayAsRecorded(Sound, 108, Flaws, [&](const std::vector<Byte>& C) { return Played(C).Inked; },
                             Band.Inked);
+  // An arc that climbs: its drift after its pieces, their top bit set.
+  TRecordedBandArc Climbing = Arc;
+  Climbing.DriftY = 2;
+  const std::vector<Byte> Drifting = RecordedBandsComment(Lines, 1, {Climbing});
+  EXPECT_LT(Played(Drifting).Inked, Band.Inked * 80 / 100) << "a sound comment of an arc that climbs";
+  const TCommentFlaw DriftFlaws[] = {
+      {"a drift cut off", [](std::vector<Byte>& B) { B.resize(112); }},
+      {"a drift that is no number", [&](std::vector<Byte>& B) { PutAt(B, 116, &NaN, 8); }},
+  };
+  ExpectFlawsPlayAsRecorded(Drifting, 124, DriftFlaws, [&](const std::vector<Byte>& C) { return Played(C).Inked; },
+                            Band.Inked);
 }
 
 // 10^5 half circles of 1000 units (or straight chords of 700) on a layer

@@ -151,7 +151,7 @@ struct TLimit {
 // the same drawing again. Before, the load's cleanup allocated while the
 // error unwound and the program ended.
 TEST(DxfOutOfMemory, ALoadThatRunsOutNamesTheFileAndGivesTheMemoryBack) {
-  const std::string Path = TestTempPath("out_of_memory_plan.dxf");
+  const std::string Path = TestTempFolder("out_of_memory") + "/plan.dxf";
   {
     std::ofstream Out(Path, std::ios::binary);
     Out << PlanText(1500);

@@ -46,11 +46,25 @@ void PutExtrusion(TDxfGroups& W, const TExtrusion& Extrusion) {
 }
 
 std::string WideHalfCircles(Integer Count, double Across, double Step, double Band, bool Dashed,
-                            double LtScale = 1, const TExtrusion& Extrusion = Plan) {
+                            double LtScale = 1, const TExtrusion& Extrusion = Plan, double Climb = 0) {
   TDxfGroups W;
   W.G(0, "SECTION").G(2, "HEADER").G(9, "$LTSCALE").G(40, TDxfGroups::Num(LtScale)).G(0, "ENDSEC");
   W.G(0, "SECTION").G(2, "TABLES").Raw(WideDashTables).G(0, "ENDSEC");
   W.BeginEntities();
+  if (Climb != 0) {
+    // A 2-D POLYLINE whose vertices climb Climb each: its arcs rise along
+    // them (as a hostile writer's or a DWG's vertices make them).
+    const char* Layer = Dashed ? "ROUTE" : "0";
+    W.G(0, "POLYLINE").G(8, Layer).G(66, "1").G(10, "0").G(20, "0").G(30, "0").G(70, "0");
+    W.G(40, TDxfGroups::Num(Band)).G(41, TDxfGroups::Num(Band));
+    PutExtrusion(W, Extrusion);
+    for (Integer I = 0; I < Count; ++I) {
+      W.G(0, "VERTEX").G(8, Layer).G(10, TDxfGroups::Num(I % 2 == 0 ? 0.0 : Across));
+      W.G(20, TDxfGroups::Num(I * Step)).G(30, TDxfGroups::Num(I * Climb)).G(42, I % 2 == 0 ? "1" : "-1");
+    }
+    W.G(0, "SEQEND").G(8, Layer);
+    return W.EndSection().Eof().Text();
+  }
   W.G(0, "LWPOLYLINE").G(8, Dashed ? "ROUTE" : "0").G(90, std::to_string(Count)).G(70, "0");
   if (Band != 0) W.G(43, TDxfGroups::Num(Band));
   PutExtrusion(W, Extrusion);
@@ -214,8 +228,9 @@ TEST(DxfWidePolyline, TheBandShowsTheDashesThePatternShows) {
 // paint at that size shows them, and zoomed in on the middle of the
 // picture; also where the map's rectangle stretches y a little more than x.
 // The same for a band as wide as its arcs' diameter (its dashes wedges that
-// meet at the centres) and for one in a plane tilted out of the drawing's,
-// both of which were still recorded dash by dash.
+// meet at the centres), for one in a plane tilted out of the drawing's and
+// for one there whose arcs climb to other heights, all of which were still
+// recorded dash by dash.
 TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
   const struct {
     const char* Name;
@@ -223,6 +238,7 @@ TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
     double Across, Step, Band, LtScale;
     TExtrusion Extrusion;
     long Off;  // pixels of ink more than a pixel off the band
+    double Climb = 0;
   } Bands[] = {
       {"a band of width 2", 21, 100, 5, 2, 1, Plan, 0},
       // Half circles of radius 18, each a half disc of twice that, on a
@@ -231,12 +247,16 @@ TEST(DxfWidePolyline, TheMapsRecordingCutsTheBandsDashesAtTheSizeItIsShown) {
       // Ellipses whose pieces are cut apart from the recorded band's: a
       // dash's corner may round a pixel further out at a few places.
       {"a band in a tilted plane", 21, 100, 5, 2, 1, Tilted, 8},
+      // Each half circle rises 3 units along it: the band moves across
+      // the view as it turns.
+      {"a band that climbs in a tilted plane", 21, 100, 5, 2, 1, Tilted, 8, 3},
   };
   for (const auto& C : Bands) {
     SCOPED_TRACE(C.Name);
-    auto Dashed = PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, true, C.LtScale, C.Extrusion));
+    auto Dashed =
+        PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, true, C.LtScale, C.Extrusion, C.Climb));
     auto Continuous =
-        PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, false, C.LtScale, C.Extrusion));
+        PictureOfDxfText(WideHalfCircles(C.Count, C.Across, C.Step, C.Band, false, C.LtScale, C.Extrusion, C.Climb));
     const TCADBox3D& Box = Dashed->DrawingBox;
     const double BW = std::fabs(Box.x2 - Box.x1), BH = std::fabs(Box.y1 - Box.y2);
     for (const double Stretch : {1.0, 1.005}) {

@@ -294,7 +294,7 @@ TEST_F(TranslatedSetup, LocalesLeaveFilesAndSettingsExact) {
   Set.LineColors = {clBlack, clRed, clBlue};
   Set.LineFlags = {true, true, false};
   Set.FillColors = {clWhite, clYellow, clLime, clAqua};
-  const std::string Name = TestTempPath("locale.lvl");
+  const std::string Name = TestTempFolder("level_files") + "/locale.lvl";
   WriteLevelFile(Name, Set);
   EXPECT_EQ(ReadAllText(Name).find(','), std::string::npos);
   TMapLevelSet Back;

@@ -242,7 +242,7 @@ TEST_F(ColourPaletteDialog, ASaveOverAFileWithASecondNameSaysThatNameKeepsTheOld
 TEST(PaletteFiles, TheExampleFileAndSpectra) {
   TGradPalette P;
   P.Colors = {clWhite, clBlack};
-  const std::string File = TestTempPath("example.csf");
+  const std::string File = TestTempFolder("palette_files") + "/example.csf";
   WritePaletteFile(File, P);
   std::ifstream In(File, std::ios::binary);
   const std::string Text((std::istreambuf_iterator<char>(In)), {});

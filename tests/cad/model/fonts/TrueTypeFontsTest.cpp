@@ -148,7 +148,7 @@ TEST(TrueTypeNames, DamagedFilesAnswerEmpty) {
   const std::string Source = Names.begin()->first;
   std::ifstream In(Source, std::ios::binary);
   const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  const std::string Cut = TestTempPath("truncated.ttf");
+  const std::string Cut = TestTempFolder("fonts") + "/truncated.ttf";
   std::ofstream(Cut, std::ios::binary) << Bytes.substr(0, 300);
   EXPECT_EQ(ReadTrueTypeFullName(Cut), "");
   EXPECT_EQ(ReadTrueTypeFullName(std::filesystem::path(Cut).parent_path().string()), "");
