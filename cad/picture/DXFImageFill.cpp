@@ -216,10 +216,10 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
         FFrame.DrawSegmentPairs(&Hatch, Run.Pairs);
         break;
       case TcdDashWay::Pieces:
-        // Cut at the size drawn, a batch at a time.
-        for (size_t K = 0; K < Run.Phases.size();) {
+        // Cut at the size drawn, a batch of lines at a time.
+        for (size_t K = 0; K < Run.Phases.size(); K += 256) {
           Pieces.clear();
-          for (; K < Run.Phases.size() && Pieces.size() < 16384; ++K) CutHatchRun(Run, Pieces, nullptr, K, K + 1);
+          CutHatchRun(Run, Pieces, nullptr, K, K + 256);
           FFrame.DrawSegmentPairs(&Hatch, Pieces);
           FFrame.EntityStep();
         }

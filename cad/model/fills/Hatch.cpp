@@ -271,10 +271,11 @@ bool TcdCADHatch::WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceS
       if (std::isfinite(Pixels) && Pixels < 1.0) Dashed = false;
     }
     if (!Dashed) return Sink(Run.Pairs);
-    // A batch of pieces at a time.
-    for (size_t K = 0; K < Run.Phases.size(); ++K) {
-      CutHatchRun(Run, Batch, nullptr, K, K + 1);
-      if (Batch.size() < BatchPoints && K + 1 < Run.Phases.size()) continue;
+    // A batch of pieces at a time, cut a few lines at a time.
+    constexpr size_t Lines = 64;
+    for (size_t K = 0; K < Run.Phases.size(); K += Lines) {
+      CutHatchRun(Run, Batch, nullptr, K, K + Lines);
+      if (Batch.size() < BatchPoints && K + Lines < Run.Phases.size()) continue;
       const bool Go = Sink(Batch);
       Batch.clear();
       if (!Go) return false;
