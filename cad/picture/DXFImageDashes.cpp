@@ -146,6 +146,18 @@ bool ReadPattern(TByteReader& R, TCommentPattern& Out) {
   return true;
 }
 
+// Count recorded points in the plane of Metric, where a pattern runs along
+// them.
+std::vector<TCADPoint3D> InMetricPlane(const TRecordedMetric& Metric, const TPoint* Points, size_t Count) {
+  const bool Measured = !Metric.IsIdentity();
+  std::vector<TCADPoint3D> At(Count);
+  for (size_t I = 0; I < Count; ++I) {
+    At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
+    if (Measured) Metric.Apply(At[I].x, At[I].y, At[I].x, At[I].y);
+  }
+  return At;
+}
+
 // The comment's data, read and checked against the polyline it goes with.
 struct TDashComment {
   TCommentPattern Pattern;
@@ -795,13 +807,8 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   TPlayWindow Play;
   const TCommentPattern& Pattern = Comment.Pattern;
   if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
-  // The points in the metric's plane, where the pattern runs along them.
   const bool Measured = !Pattern.Metric.IsIdentity();
-  std::vector<TCADPoint3D> At(N);
-  for (size_t I = 0; I < N; ++I) {
-    At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
-    if (Measured) Pattern.Metric.Apply(At[I].x, At[I].y, At[I].x, At[I].y);
-  }
+  const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, N);
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
   // Where every part's pattern repeats within two pixels the polyline is
@@ -884,13 +891,8 @@ bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   }
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
-  // The points in the metric's plane, where the pattern runs along them.
   const bool Measured = !Pattern.Metric.IsIdentity();
-  std::vector<TCADPoint3D> At(static_cast<size_t>(Count));
-  for (size_t I = 0; I < At.size(); ++I) {
-    At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
-    if (Measured) Pattern.Metric.Apply(At[I].x, At[I].y, At[I].x, At[I].y);
-  }
+  const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
   // Where every piece's pattern repeats within two pixels the pieces are
   // drawn as recorded.
   std::vector<bool> Fine(Pieces);

@@ -206,7 +206,6 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
     return Points <= static_cast<Double>(CADMaxHatchPoints);
   });
   if (!Fits) return false;
-  std::vector<TCADPoint3D> Pieces;
   Hatch.WalkLines([&](const TcdHatchRun& Run) {
     switch (WayOf(Run)) {
       case TcdDashWay::Recorded:
@@ -216,13 +215,12 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
         FFrame.DrawSegmentPairs(&Hatch, Run.Pairs);
         break;
       case TcdDashWay::Pieces:
-        // Cut at the size drawn, a batch of lines at a time.
-        for (size_t K = 0; K < Run.Phases.size(); K += 256) {
-          Pieces.clear();
-          CutHatchRun(Run, Pieces, nullptr, K, K + 256);
+        // Cut here, drawn a batch at a time.
+        CutHatchRun(Run, [&](const std::vector<TCADPoint3D>& Pieces) {
           FFrame.DrawSegmentPairs(&Hatch, Pieces);
           FFrame.EntityStep();
-        }
+          return true;
+        });
         break;
     }
     FFrame.EntityStep();

@@ -622,9 +622,10 @@ void TcdPictureVisit::DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchR
   const Cardinal Pattern = Scale > 0 && Used > 0 ? RecordedPatternNumber(Run.Along, Scale, Metric) : 0;
   if (Pattern == 0) {
     // No comment can name the pattern (the table full): cut here.
-    std::vector<TCADPoint3D> Pieces;
-    CutHatchRun(Run, Pieces);
-    DrawSegmentPairs(Entity, Pieces);
+    CutHatchRun(Run, [&](const std::vector<TCADPoint3D>& Pieces) {
+      DrawSegmentPairs(Entity, Pieces);
+      return true;
+    });
     return;
   }
   RegisterRecordedDashes();

@@ -12,7 +12,6 @@
 #include "cad/model/database/DXFEntities.h"
 #include "cad/model/lines/CDLines.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -181,11 +180,10 @@ struct TcdHatchRun {
 };
 using TcdHatchRunSink = std::function<bool(const TcdHatchRun& Run)>;
 
-// The pieces of Run (its pairs First to Last, of those it has) as its
-// pattern cuts them, appended to Out (pairs); a continuous run's pieces as
-// they are. Window as DashSegmentAtPhase takes it.
-void CutHatchRun(const TcdHatchRun& Run, std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window = nullptr,
-                 size_t First = 0, size_t Last = SIZE_MAX);
+// The pieces of Run as its pattern cuts them in drawing units, handed to
+// Sink a batch at a time (a continuous run's pieces as they are). False
+// when Sink stopped.
+bool CutHatchRun(const TcdHatchRun& Run, const TcdHatchPieceSink& Sink);
 
 class TcdCADHatch : public TcdCADCurvePolygon {
 public:

@@ -237,30 +237,25 @@ bool TcdCADHatch::WalkLines(const TcdHatchRunSink& Sink) const {
   return Walk(Sink, Dense, Lines) == TWalkEnd::Done;
 }
 
-void CutHatchRun(const TcdHatchRun& Run, std::vector<TCADPoint3D>& Out, const TcdDashWindow* Window, size_t First,
-                 size_t Last) {
-  Last = std::min(Last, Run.Phases.size());
-  if (!Run.Dashed) {
-    if (First < Last)
-      Out.insert(Out.end(), Run.Pairs.begin() + static_cast<std::ptrdiff_t>(2 * First),
-                 Run.Pairs.begin() + static_cast<std::ptrdiff_t>(2 * Last));
-    return;
-  }
+bool CutHatchRun(const TcdHatchRun& Run, const TcdHatchPieceSink& Sink) {
+  if (!Run.Dashed) return Sink(Run.Pairs);
   TcdLines Cut;
   Cut.AssignPattern(Run.Along);
-  std::vector<TCADPoint3D> Scratch;
-  for (size_t K = First; K < Last; ++K) {
+  std::vector<TCADPoint3D> Batch, Scratch;
+  for (size_t K = 0; K < Run.Phases.size(); ++K) {
     Scratch.clear();
-    Cut.DashSegmentAtPhase(Run.Pairs[2 * K], Run.Pairs[2 * K + 1], Run.Phases[K], Scratch, Window);
-    Out.insert(Out.end(), Scratch.begin(), Scratch.end());
+    Cut.DashSegmentAtPhase(Run.Pairs[2 * K], Run.Pairs[2 * K + 1], Run.Phases[K], Scratch);
+    Batch.insert(Batch.end(), Scratch.begin(), Scratch.end());
+    if (Batch.size() < BatchPoints && K + 1 < Run.Phases.size()) continue;
+    if (!Sink(Batch)) return false;
+    Batch.clear();
   }
+  return true;
 }
 
 bool TcdCADHatch::WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceSink& Sink) const {
-  std::vector<TCADPoint3D> Batch;
   return WalkLines([&](const TcdHatchRun& Run) {
-    bool Dashed = Run.Dashed;
-    if (Dashed && ToDevice) {
+    if (Run.Dashed && ToDevice) {
       // The pattern's length along the lines, in pixels: under one, the
       // dashes and gaps run together on the screen.
       const auto& M = ToDevice->M;
@@ -268,19 +263,9 @@ bool TcdCADHatch::WalkPieces(const TCADMatrix4x3* ToDevice, const TcdHatchPieceS
       const Double A = R.Angle * std::numbers::pi / 180.0;
       const Double Period = Run.Along.Period(), C = std::cos(A), S = std::sin(A);
       const Double Pixels = std::hypot(Period * (C * M[0][0] + S * M[1][0]), Period * (C * M[0][1] + S * M[1][1]));
-      if (std::isfinite(Pixels) && Pixels < 1.0) Dashed = false;
+      if (std::isfinite(Pixels) && Pixels < 1.0) return Sink(Run.Pairs);
     }
-    if (!Dashed) return Sink(Run.Pairs);
-    // A batch of pieces at a time, cut a few lines at a time.
-    constexpr size_t Lines = 64;
-    for (size_t K = 0; K < Run.Phases.size(); K += Lines) {
-      CutHatchRun(Run, Batch, nullptr, K, K + Lines);
-      if (Batch.size() < BatchPoints && K + Lines < Run.Phases.size()) continue;
-      const bool Go = Sink(Batch);
-      Batch.clear();
-      if (!Go) return false;
-    }
-    return true;
+    return CutHatchRun(Run, Sink);
   });
 }
 
