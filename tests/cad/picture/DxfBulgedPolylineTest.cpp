@@ -14,6 +14,7 @@
 #include "tests/cad/picture/DxfPictureSupport.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WorkCost.h"
 #include "tests/support/Restore.h"
 
 #include <gtest/gtest.h>
@@ -161,29 +162,21 @@ TEST(DxfBulgedPolyline, ArcsStillFollowTheCircleAtTheSizeDrawn) {
 // background, took 16 times the processor time and 8 times the memory of
 // the same vertices without bulges. At most three times now.
 TEST(DxfBulgedPolylineHostileSizes, ReadAndExportedAtAboutTheCostWithoutBulges) {
-  double Seconds[2] = {};
-  long Growth[2] = {};
-  for (const bool Bulged : {false, true}) {
-    SCOPED_TRACE(Bulged ? "bulged" : "straight");
-    const size_t K = Bulged ? 1 : 0;
-    const std::string Text = BulgedZigzag(100000, true, Bulged);
-    // The least of three runs: a tenth of a second of processor time is
-    // easily stretched by what else the machine runs.
-    for (int Run = 0; Run < 3; ++Run) {
-      const double Start = ProcessCpuSeconds();
-      const long Grown = PeakMemoryGrowthOf([&] {
-        auto Image = PictureOfDxfText(Text);
-        Integer W = 0, H = 0;
-        ExportSizeAsTheMap(*Image, 1000000, W, H);
-        std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
-        EXPECT_FALSE(Meta->Empty());
-      });
-      const double Spent = ProcessCpuSeconds() - Start;
-      if (Run == 0) Growth[K] = Grown;
-      Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
-    }
-  }
-  EXPECT_LT(Seconds[1], 3 * Seconds[0]) << "processor seconds, bulged against straight";
+  const std::string Text[2] = {BulgedZigzag(100000, true, false), BulgedZigzag(100000, true, true)};
+  std::vector<std::function<void()>> Works;
+  for (size_t K = 0; K < 2; ++K)
+    Works.push_back([&, K] {
+      auto Image = PictureOfDxfText(Text[K]);
+      Integer W = 0, H = 0;
+      ExportSizeAsTheMap(*Image, 1000000, W, H);
+      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+      EXPECT_FALSE(Meta->Empty());
+    });
+  // In turns: a tenth of a second of processor time is easily stretched by
+  // what else the machine runs.
+  const std::vector<TWorkCost> Cost = WorkCostsInTurns(Works);
+  const long Growth[2] = {Cost[0].Growth, Cost[1].Growth};
+  EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), 3) << "processor seconds, bulged against straight";
   if (Growth[0] >= 0 && Growth[1] >= 0) {
     EXPECT_LT(Growth[1], 3 * Growth[0]) << "bytes taken, bulged against straight";
   }

@@ -266,26 +266,28 @@ const TRect Frame{0, 0, 1920, 1080};
 // (the sweep's drawings take milliseconds, a repaint of them one).
 void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, int Times, double Repaints) {
   size_t Recorded[2] = {};
-  TWorkCost Load[2], Repaint[2];
+  std::string Text[2];
+  std::unique_ptr<TMetafile> Meta[2];
+  TBitmap Window(1920, 1080);
+  std::vector<std::function<void()>> Loads, Plays;
   for (const bool Dashed : {false, true}) {
     const size_t K = Dashed ? 1 : 0;
-    const std::string Text = Drawing(Dashed);
-    Load[K] = WorkCostLeastOfThree([&] {
+    Text[K] = Drawing(Dashed);
+    Loads.push_back([&, K] {
       for (int T = 0; T < Times; ++T) {
-        auto Image = PictureOfDxfText(Text);
+        auto Image = PictureOfDxfText(Text[K]);
         Recorded[K] = MetafileBytes(*RecordedAsTheMap(*Image));
       }
     });
-    auto Image = PictureOfDxfText(Text);
-    std::unique_ptr<TMetafile> Meta = RecordedAsTheMap(*Image);
-    TBitmap Window(1920, 1080);
-    Repaint[K] = WorkCostLeastOfThree([&] {
-      for (int T = 0; T < 10 * Times; ++T) Window.Canvas()->StretchDraw(Frame, Meta.get());
+    Meta[K] = RecordedAsTheMap(*PictureOfDxfText(Text[K]));
+    Plays.push_back([&, K] {
+      for (int T = 0; T < 10 * Times; ++T) Window.Canvas()->StretchDraw(Frame, Meta[K].get());
     });
   }
+  const std::vector<TWorkCost> Load = WorkCostsInTurns(Loads), Repaint = WorkCostsInTurns(Plays);
   EXPECT_LE(Recorded[1], 2 * Recorded[0]) << "recording bytes, dashed against continuous";
-  EXPECT_LT(Load[1].Seconds, 2 * SanitizerRatioFactor * Load[0].Seconds) << "processor seconds of the load, dashed against continuous";
-  EXPECT_LT(Repaint[1].Seconds, Repaints * SanitizerRatioFactor * Repaint[0].Seconds) << "processor seconds of a repaint";
+  EXPECT_LT(TimesAsLong(Load[1], Load[0]), 2 * SanitizerRatioFactor) << "processor seconds of the load, dashed against continuous";
+  EXPECT_LT(TimesAsLong(Repaint[1], Repaint[0]), Repaints * SanitizerRatioFactor) << "processor seconds of a repaint";
   if (Load[0].Growth >= 0 && Load[1].Growth >= 0) {
     EXPECT_LT(Load[1].Growth, 2 * Load[0].Growth + (4L << 20)) << "bytes taken, dashed against continuous";
   }

@@ -18,6 +18,7 @@
 #include "tests/cad/picture/DxfPictureSupport.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WorkCost.h"
 
 #include <gtest/gtest.h>
 
@@ -239,25 +240,6 @@ void ReadPaintedAndShownOnTheMap(const std::string& Text) {
   ASSERT_NO_THROW(Meta = ExportAsTheMap(*Image));
   TBitmap Shown(1920, 1080);
   Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
-}
-
-// The least processor time of three runs of Work, and the peak memory
-// growth of the first.
-struct TCost {
-  double Seconds = 0;
-  long Growth = 0;
-};
-
-TCost LeastOfThree(const std::function<void()>& Work) {
-  TCost C;
-  for (int Run = 0; Run < 3; ++Run) {
-    const double Start = ProcessCpuSeconds();
-    const long Grown = PeakMemoryGrowthOf(Work);
-    const double Spent = ProcessCpuSeconds() - Start;
-    if (Run == 0) C.Growth = Grown;
-    C.Seconds = Run == 0 ? Spent : std::min(C.Seconds, Spent);
-  }
-  return C;
 }
 
 // The text of a drawing of the test data.
@@ -500,25 +482,27 @@ TEST(DxfFineDashesHostileSizes, StraightSplinesTakeTheMapsPathAtTheCostOfTheirLi
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TCost Cost[2], Repaint[2];
     size_t Bytes[2] = {};
+    std::string Text[2];
+    std::unique_ptr<TMetafile> Meta[2];
+    TBitmap Again(1920, 1080);
+    std::vector<std::function<void()>> Works, Repaints;
     for (const bool Dashed : {false, true}) {
-      const std::string Text = C.Drawing(Dashed);
       const size_t K = Dashed ? 1 : 0;
-      Cost[K] = LeastOfThree([&] {
-        auto Image = PictureOfDxfText(Text);
-        std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
-        Bytes[K] = MetafileBytes(*Meta);
+      Text[K] = C.Drawing(Dashed);
+      Works.push_back([&, K] {
+        auto Image = PictureOfDxfText(Text[K]);
+        std::unique_ptr<TMetafile> Recorded = ExportAsTheMap(*Image);
+        Bytes[K] = MetafileBytes(*Recorded);
         TBitmap Shown(1920, 1080);
-        Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get());
+        Shown.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Recorded.get());
       });
-      auto Image = PictureOfDxfText(Text);
-      std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
-      TBitmap Again(1920, 1080);
-      Repaint[K] = LeastOfThree([&] { Again.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta.get()); });
+      Meta[K] = ExportAsTheMap(*PictureOfDxfText(Text[K]));
+      Repaints.push_back([&, K] { Again.Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, Meta[K].get()); });
     }
-    EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
-    EXPECT_LT(Repaint[1].Seconds, 2 * Repaint[0].Seconds) << "a repaint, dashed against continuous";
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(Works), Repaint = WorkCostsInTurns(Repaints);
+    EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), 2) << "processor seconds, dashed against continuous";
+    EXPECT_LT(TimesAsLong(Repaint[1], Repaint[0]), 2) << "a repaint, dashed against continuous";
     EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "recording bytes, dashed against continuous";
     if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
       EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
@@ -745,15 +729,15 @@ TEST(DxfFineDashesHostileSizes, ReadPaintedAndExportedAtTheCostOfTheContinuousLi
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    double Seconds[2] = {};
-    long Growth[2] = {}, Bytes[2] = {};
+    long Bytes[2] = {};
+    std::string Text[2];
+    std::vector<std::function<void()>> Works;
     for (const bool Dashed : {false, true}) {
-      SCOPED_TRACE(Dashed ? "dashed" : "continuous");
       const size_t K = Dashed ? 1 : 0;
-      const std::string Text = FineDashZigzag(C.Shape, 100000, C.Width, 1, Dashed);
-      const double Start = ProcessCpuSeconds();
-      Growth[K] = PeakMemoryGrowthOf([&] {
-        auto Image = PictureOfDxfText(Text);
+      Text[K] = FineDashZigzag(C.Shape, 100000, C.Width, 1, Dashed);
+      Works.push_back([&, K] {
+        SCOPED_TRACE(K == 1 ? "dashed" : "continuous");
+        auto Image = PictureOfDxfText(Text[K]);
         TBitmap B(1001, 1001);
         Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
         std::unique_ptr<TMetafile> Meta;
@@ -762,12 +746,12 @@ TEST(DxfFineDashesHostileSizes, ReadPaintedAndExportedAtTheCostOfTheContinuousLi
         ASSERT_NE(GetEnhMetaFileHeader(Meta->Handle(), sizeof(Header), &Header), 0U);
         Bytes[K] = static_cast<long>(Header.nBytes);
       });
-      Seconds[K] = ProcessCpuSeconds() - Start;
     }
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(Works);
     EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "metafile bytes, dashed against continuous";
-    EXPECT_LT(Seconds[1], 2 * Seconds[0]) << "processor seconds, dashed against continuous";
-    if (Growth[0] >= 0 && Growth[1] >= 0) {
-      EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken, dashed against continuous";
+    EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), 2) << "processor seconds, dashed against continuous";
+    if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
+      EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
     }
   }
 }
@@ -780,30 +764,33 @@ TEST(DxfFineDashesHostileSizes, ReadPaintedAndExportedAtTheCostOfTheContinuousLi
 // memory at most twice the continuous chords'.
 TEST(DxfFineDashesHostileSizes, TheMapsRecordingPlayedIntoAZoomedExportCostsWhatTheExportShows) {
   long Bytes[2] = {}, Inked[2] = {};
-  TCost Cost[2];
+  std::unique_ptr<TMetafile> Meta[2];
+  TRect Window[2];
+  std::vector<std::function<void()>> Exports;
   for (const bool Dashed : {false, true}) {
     SCOPED_TRACE(Dashed ? "dashed" : "continuous");
     const size_t K = Dashed ? 1 : 0;
     auto Image = PictureOfDxfText(FineDashZigzag(TFineDashShape::Chords, 100000, 700, 1, Dashed, 10));
-    std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
+    Meta[K] = ExportAsTheMap(*Image);
     const TRect Zoomed = RectAtScale(*Image, 10);
-    const TRect Window{-3000, -500000, Zoomed.Right - 3000, Zoomed.Bottom - 500000};
+    Window[K] = {-3000, -500000, Zoomed.Right - 3000, Zoomed.Bottom - 500000};
     // A hundred exports a run: each takes a few milliseconds.
-    Cost[K] = LeastOfThree([&] {
+    Exports.push_back([&, K] {
       for (int Export = 0; Export < 100; ++Export) {
-        std::unique_ptr<TMetafile> Out = RerecordedAndReadBack(*Meta, Window, 1000, 1000);
+        std::unique_ptr<TMetafile> Out = RerecordedAndReadBack(*Meta[K], Window[K], 1000, 1000);
         Bytes[K] = static_cast<long>(GetEnhMetaFileBits(Out->Handle(), 0, nullptr));
       }
     });
-    Inked[K] = ShownAt(*Meta, Window, 1000, 1000, true).Inked;
-    const long Direct = ShownAt(*Meta, Window, 1000, 1000, false).Inked;
+    Inked[K] = ShownAt(*Meta[K], Window[K], 1000, 1000, true).Inked;
+    const long Direct = ShownAt(*Meta[K], Window[K], 1000, 1000, false).Inked;
     EXPECT_NEAR(Inked[K], Direct, Direct / 20) << "as the recording played on the screen";
   }
+  const std::vector<TWorkCost> Cost = WorkCostsInTurns(Exports);
   EXPECT_LT(Inked[1], Inked[0] * 85 / 100) << "the gaps show";
   EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "metafile bytes, dashed against continuous";
   // The drawer looks at each of the 10^5 chords to find those shown (1.6 to
   // 1.9 times the continuous chords' time; every dash cut took 7 times).
-  EXPECT_LT(Cost[1].Seconds, 3 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+  EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), 3) << "processor seconds, dashed against continuous";
   if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
     EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth + (8L << 20)) << "bytes taken, dashed against continuous";
   }
@@ -828,12 +815,10 @@ TEST(DxfFineDashesHostileSizes, CirclesAndPackedHalfCirclesTakeTheMapsPathAtTheC
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TCost Cost[2];
-    for (const bool Dashed : {false, true}) {
-      const std::string Text = C.Drawing(Dashed);
-      Cost[Dashed ? 1 : 0] = LeastOfThree([&] { ReadPaintedAndShownOnTheMap(Text); });
-    }
-    EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+    const std::string Text[2] = {C.Drawing(false), C.Drawing(true)};
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(
+        {[&] { ReadPaintedAndShownOnTheMap(Text[0]); }, [&] { ReadPaintedAndShownOnTheMap(Text[1]); }});
+    EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), 2) << "processor seconds, dashed against continuous";
     if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
       EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
     }
@@ -860,17 +845,14 @@ TEST(DxfFineDashesHostileSizes, SplinesTakeTheMapsPathAtTheCostOfTheContinuousOn
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TCost Cost[2];
     size_t Bytes[2] = {};
-    for (const bool Dashed : {false, true}) {
-      const std::string Text = C.Drawing(Dashed);
-      ASSERT_NE(Text, C.Drawing(!Dashed));
-      Cost[Dashed ? 1 : 0] = LeastOfThree([&] { ReadPaintedAndShownOnTheMap(Text); });
-      auto Image = PictureOfDxfText(Text);
-      Bytes[Dashed ? 1 : 0] = MetafileBytes(*ExportAsTheMap(*Image));
-    }
+    const std::string Text[2] = {C.Drawing(false), C.Drawing(true)};
+    ASSERT_NE(Text[0], Text[1]);
+    for (size_t K = 0; K < 2; ++K) Bytes[K] = MetafileBytes(*ExportAsTheMap(*PictureOfDxfText(Text[K])));
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(
+        {[&] { ReadPaintedAndShownOnTheMap(Text[0]); }, [&] { ReadPaintedAndShownOnTheMap(Text[1]); }});
     EXPECT_LE(Bytes[1], 2 * Bytes[0]) << "recording bytes, dashed against continuous";
-    EXPECT_LT(Cost[1].Seconds, 2 * Cost[0].Seconds) << "processor seconds, dashed against continuous";
+    EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), 2) << "processor seconds, dashed against continuous";
     if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
       EXPECT_LT(Cost[1].Growth, 2 * Cost[0].Growth) << "bytes taken, dashed against continuous";
     }

@@ -14,6 +14,7 @@
 #include "tests/cad/picture/DxfPictureSupport.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WorkCost.h"
 
 #include <gtest/gtest.h>
 
@@ -717,28 +718,27 @@ TEST(DxfImageFill, ManySmallSelfCrossingBoundariesOverOneSpotCostInProportionToT
 
 namespace {
 
-// A drawing's cost on the map's path, processor seconds: read, exported at
-// the map's size and played as the map plays its background into the plot
-// (1100 x 620 pixels in a window on a 1280 x 800 screen), the least of
-// three runs; Bytes takes the metafile's size.
-double MapPathSeconds(const std::string& Text, size_t* Bytes = nullptr) {
-  double Least = 0;
-  for (int Run = 0; Run < 3; ++Run) {
-    const double Spent = CpuSecondsOf([&] {
-      auto Image = PictureOfDxfText(Text);
+// Drawings' costs on the map's path: each read, exported at the map's size
+// and played as the map plays its background into the plot (1100 x 620
+// pixels in a window on a 1280 x 800 screen), in turns; Bytes takes the
+// metafiles' sizes.
+std::vector<TWorkCost> MapPathCosts(const std::vector<std::string>& Texts, std::vector<size_t>* Bytes = nullptr) {
+  if (Bytes) Bytes->assign(Texts.size(), 0);
+  std::vector<std::function<void()>> Works;
+  for (size_t K = 0; K < Texts.size(); ++K)
+    Works.push_back([&, K] {
+      auto Image = PictureOfDxfText(Texts[K]);
       Integer W = 0, H = 0;
       ExportSizeAsTheMap(*Image, 1000000, W, H);
       std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
       ASSERT_TRUE(Meta && Meta->Handle());
-      if (Bytes) *Bytes = MetafileBytes(*Meta);
+      if (Bytes) (*Bytes)[K] = MetafileBytes(*Meta);
       TBitmap Window;
       Window.SetPixelFormat(pf32bit);
       Window.SetSize(1100, 620);
       PlayEnhMetaFile(Window.Canvas()->Handle(), Meta->Handle(), {0, 0, 1100, 620});
     });
-    Least = Run == 0 ? Spent : std::min(Least, Spent);
-  }
-  return Least;
+  return WorkCostsInTurns(Works);
 }
 
 // One solid hatch of 1,000 stars of Edges edges, radius 1,000 to 1,100,
@@ -795,13 +795,12 @@ TEST(DxfFillHostileSizes, CrowdedStarsCostWithinTenTimesTheSameStarsSideBySide) 
   size_t Bytes[2][2] = {};
   for (const Integer Edges : {15, 64, 65}) {
     SCOPED_TRACE(std::to_string(Edges) + " edges");
-    size_t Over = 0, Apart = 0;
-    const double OverSeconds = MapPathSeconds(ThousandStars(Edges, false), &Over);
-    const double ApartSeconds = MapPathSeconds(ThousandStars(Edges, true), &Apart);
-    EXPECT_LT(OverSeconds, 10 * ApartSeconds) << "processor seconds over one spot, side by side";
+    std::vector<size_t> Made;
+    const std::vector<TWorkCost> Cost = MapPathCosts({ThousandStars(Edges, false), ThousandStars(Edges, true)}, &Made);
+    EXPECT_LT(TimesAsLong(Cost[0], Cost[1]), 10) << "processor seconds over one spot, side by side";
     if (Edges != 15) {
-      Bytes[Edges - 64][0] = Over;
-      Bytes[Edges - 64][1] = Apart;
+      Bytes[Edges - 64][0] = Made[0];
+      Bytes[Edges - 64][1] = Made[1];
     }
   }
   for (const int K : {0, 1}) EXPECT_LT(Bytes[1][K], 2 * Bytes[0][K]) << "metafile bytes, 65 edges against 64";
@@ -813,7 +812,6 @@ TEST(DxfFillHostileSizes, CrowdedStarsCostWithinTenTimesTheSameStarsSideBySide) 
 // than a hatch keeps. An estimate from the area tells it before any piece is
 // made: within three times the solid squares.
 TEST(DxfFillHostileSizes, DensePatternHatchesCostWithinThreeTimesTheSameSquaresSolid) {
-  const double Dense = MapPathSeconds(GridOfSquares(1024, true));
-  const double Solid = MapPathSeconds(GridOfSquares(1024, false));
-  EXPECT_LT(Dense, 3 * Solid) << "processor seconds, pattern hatches against solid squares";
+  const std::vector<TWorkCost> Cost = MapPathCosts({GridOfSquares(1024, true), GridOfSquares(1024, false)});
+  EXPECT_LT(TimesAsLong(Cost[0], Cost[1]), 3) << "processor seconds, pattern hatches against solid squares";
 }

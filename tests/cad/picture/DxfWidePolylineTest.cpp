@@ -12,6 +12,7 @@
 #include "tests/cad/picture/DxfPictureSupport.h"
 #include "tests/support/CpuTime.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/WorkCost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -400,32 +402,24 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    double Seconds[2] = {};
-    long Growth[2] = {};
     std::string Texts[2];
     for (size_t K = 0; K < 2; ++K) Texts[K] = WideHalfCircles(C.Count, 1000, 1, C.Band[K], C.Dashed[K]);
-    // The least of three runs, the twin's and the polyline's in turn: a
-    // second of processor time is easily stretched by what else the machine
-    // runs, and a change of load then weighs on both alike.
-    for (int Run = 0; Run < 3; ++Run) {
-      for (size_t K = 0; K < 2; ++K) {
-        SCOPED_TRACE(K == 0 ? "twin" : "polyline");
-        const double Start = ProcessCpuSeconds();
-        const long Grown = PeakMemoryGrowthOf([&] {
-          auto Image = PictureOfDxfText(Texts[K]);
-          TBitmap B(1001, 1001);
-          Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
-          Integer W = 0, H = 0;
-          ExportSizeAsTheMap(*Image, 1000000, W, H);
-          std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
-          EXPECT_FALSE(Meta->Empty());
-        });
-        const double Spent = ProcessCpuSeconds() - Start;
-        if (Run == 0) Growth[K] = Grown;
-        Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
-      }
-    }
-    EXPECT_LT(Seconds[1], C.Time * SanitizerRatioFactor * Seconds[0]) << "processor seconds against the twin";
+    std::vector<std::function<void()>> Works;
+    for (size_t K = 0; K < 2; ++K)
+      Works.push_back([&, K] {
+        auto Image = PictureOfDxfText(Texts[K]);
+        TBitmap B(1001, 1001);
+        Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
+        Integer W = 0, H = 0;
+        ExportSizeAsTheMap(*Image, 1000000, W, H);
+        std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+        EXPECT_FALSE(Meta->Empty());
+      });
+    // The twin's and the polyline's in turn: a second of processor time is
+    // easily stretched by what else the machine runs.
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(Works);
+    const long Growth[2] = {Cost[0].Growth, Cost[1].Growth};
+    EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), C.Time * SanitizerRatioFactor) << "processor seconds against the twin";
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], C.Memory * Growth[0]) << "bytes taken against the twin";
     }
@@ -474,35 +468,29 @@ TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContin
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    double Seconds[2] = {}, Repaint[2] = {};
-    long Growth[2] = {};
+    TWorkCost Repaint[2];
     size_t Bytes[2] = {};
-    // The least of three runs, the twin's and the band's in turn.
-    for (int Run = 0; Run < 3; ++Run) {
-      for (size_t K = 0; K < 2; ++K) {
+    std::vector<std::function<void()>> Works;
+    for (size_t K = 0; K < 2; ++K)
+      Works.push_back([&, K] {
         SCOPED_TRACE(K == 0 ? "twin" : "band");
-        double Replayed = 0;
-        const double Start = ProcessCpuSeconds();
-        const long Grown = PeakMemoryGrowthOf([&] {
-          auto Image = PictureOfDxfText(C.Texts[K]);
-          Integer W = 0, H = 0;
-          ExportSizeAsTheMap(*Image, 1000000, W, H);
-          std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
-          Bytes[K] = MetafileBytes(*Meta);
-          EXPECT_GT(PlayedAt(*Meta, {0, 0, 1920, 1080}, 1920, 1080).Inked, 0);
-          TBitmap Again(1920, 1080);
-          const double Replay = ProcessCpuSeconds();
-          PlayEnhMetaFile(Again.Canvas()->Handle(), Meta->Handle(), TRect{0, 0, 1920, 1080});
-          Replayed = ProcessCpuSeconds() - Replay;
-        });
-        const double Spent = ProcessCpuSeconds() - Start;
-        if (Run == 0) Growth[K] = Grown;
-        Seconds[K] = Run == 0 ? Spent : std::min(Seconds[K], Spent);
-        Repaint[K] = Run == 0 ? Replayed : std::min(Repaint[K], Replayed);
-      }
-    }
-    EXPECT_LT(Seconds[1], C.Bound * SanitizerRatioFactor * Seconds[0]) << "processor seconds against the twin";
-    EXPECT_LT(Repaint[1], C.Bound * SanitizerRatioFactor * Repaint[0]) << "a repaint against the twin's";
+        auto Image = PictureOfDxfText(C.Texts[K]);
+        Integer W = 0, H = 0;
+        ExportSizeAsTheMap(*Image, 1000000, W, H);
+        std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+        Bytes[K] = MetafileBytes(*Meta);
+        EXPECT_GT(PlayedAt(*Meta, {0, 0, 1920, 1080}, 1920, 1080).Inked, 0);
+        TBitmap Again(1920, 1080);
+        const double Replayed = CpuSecondsOf(
+            [&] { PlayEnhMetaFile(Again.Canvas()->Handle(), Meta->Handle(), TRect{0, 0, 1920, 1080}); });
+        Repaint[K].Seconds = Repaint[K].Runs.empty() ? Replayed : std::min(Repaint[K].Seconds, Replayed);
+        Repaint[K].Runs.push_back(Replayed);
+      });
+    // The twin's and the band's in turn.
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(Works);
+    const long Growth[2] = {Cost[0].Growth, Cost[1].Growth};
+    EXPECT_LT(TimesAsLong(Cost[1], Cost[0]), C.Bound * SanitizerRatioFactor) << "processor seconds against the twin";
+    EXPECT_LT(TimesAsLong(Repaint[1], Repaint[0]), C.Bound * SanitizerRatioFactor) << "a repaint against the twin's";
     EXPECT_LT(Bytes[1], 2 * Bytes[0]) << "the recording against the twin's";
     if (Growth[0] >= 0 && Growth[1] >= 0) {
       EXPECT_LT(Growth[1], 2 * Growth[0]) << "bytes taken against the twin";

@@ -78,7 +78,7 @@ std::vector<Byte> CommentWithArcs(const std::vector<Byte>& File, Cardinal Count,
 // to 65,536 pieces. A metafile read from a file plays the comment as a plain
 // one, the polygon as recorded: read and played as the map does (stretched
 // over the window, twenty repaints), it costs what the same file costs whose
-// comment is another program's (the least of three runs), and shows the
+// comment is another program's (five runs each, in turns), and shows the
 // same pixels.
 TEST(RecordedCommentsHostileSizes, AFilesBandCommentCostsWhatItsRecordsDraw) {
   RegisterDXFImageClass();
@@ -103,16 +103,17 @@ TEST(RecordedCommentsHostileSizes, AFilesBandCommentCostsWhatItsRecordsDraw) {
       std::remove(Files[I].c_str());
     }
     TBitmap Shown[2];
-    TWorkCost Cost[2];
+    std::vector<std::function<void()>> Repaints;
     for (int I = 0; I < 2; ++I) {
       Shown[I].SetPixelFormat(pf32bit);
       Shown[I].SetSize(1920, 1080);
-      Cost[I] = WorkCostLeastOfThree([&] {
+      Repaints.push_back([&, I] {
         for (int Repaint = 0; Repaint < 20; ++Repaint)
           Shown[I].Canvas()->StretchDraw(TRect{0, 0, 1920, 1080}, &Meta[I]);
       });
     }
-    EXPECT_LE(Cost[0].Seconds, 2 * Cost[1].Seconds * SanitizerRatioFactor) << "the twin's: " << Cost[1].Seconds << " s";
+    const std::vector<TWorkCost> Cost = WorkCostsInTurns(Repaints);
+    EXPECT_LE(TimesAsLong(Cost[0], Cost[1]), 2 * SanitizerRatioFactor) << "the twin's: " << Cost[1].Seconds << " s";
     if (Cost[0].Growth >= 0 && Cost[1].Growth >= 0) {
       EXPECT_LE(Cost[0].Growth, 2 * Cost[1].Growth + (8L << 20)) << "the twin's: " << Cost[1].Growth << " bytes";
     }

@@ -202,7 +202,7 @@ std::vector<Byte> TenPies(std::vector<Byte> B) {
 // wherever it lay (10^4 of them off the window, 37-45 s), every Bezier
 // piece 2,000 (10^4 of them, 6 s). The arcs, chords, pies and ellipses (and
 // the Bezier pieces) are flattened by what can be seen: each costs what its
-// twin costs (the least of three runs), played and converted to the 16-bit
+// twin costs (five runs each, in turns), played and converted to the 16-bit
 // form, and paints the same pixels. The twins: the same shapes in ordinary
 // units; for the two findings and the pie ten times over, ten chords in
 // ordinary units; for curves off the window, as many small ones (or the
@@ -240,17 +240,18 @@ TEST(MetafileHostileSizes, CurvesOfAHugeBoxCostWhatTheyShow) {
     // A few plays a run, as the window repaints (one takes milliseconds),
     // and the picture's 16-bit form, which plays it on a DC without pixels.
     size_t Converted[2] = {0, 0};
-    const TWorkCost Cost = WorkCostLeastOfThree([&] {
-      for (int I = 0; I < 5; ++I) Play(S, Hostile);
-      Converted[0] = EnhMetaFileToPlaceableWmf(Hostile).size();
-    });
-    const TWorkCost TwinCost = WorkCostLeastOfThree([&] {
-      for (int I = 0; I < 5; ++I) Play(S, Twin);
-      Converted[1] = EnhMetaFileToPlaceableWmf(Twin).size();
-    });
+    const std::vector<TWorkCost> Costs = WorkCostsInTurns({[&] {
+                                                            for (int I = 0; I < 5; ++I) Play(S, Hostile);
+                                                            Converted[0] = EnhMetaFileToPlaceableWmf(Hostile).size();
+                                                          },
+                                                          [&] {
+                                                            for (int I = 0; I < 5; ++I) Play(S, Twin);
+                                                            Converted[1] = EnhMetaFileToPlaceableWmf(Twin).size();
+                                                          }});
+    const TWorkCost &Cost = Costs[0], &TwinCost = Costs[1];
     EXPECT_GE(Converted[0], 40U);
     EXPECT_GE(Converted[1], 40U);
-    EXPECT_LE(Cost.Seconds, 2 * TwinCost.Seconds * SanitizerRatioFactor) << "the twin's: " << TwinCost.Seconds << " s";
+    EXPECT_LE(TimesAsLong(Cost, TwinCost), 2 * SanitizerRatioFactor) << "the twin's: " << TwinCost.Seconds << " s";
     if (Cost.Growth >= 0 && TwinCost.Growth >= 0) {
       // Beside the picture's own 8 MB.
       EXPECT_LE(Cost.Growth, 2 * TwinCost.Growth + (8L << 20)) << "the twin's: " << TwinCost.Growth << " bytes";
