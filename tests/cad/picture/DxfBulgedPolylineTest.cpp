@@ -167,9 +167,7 @@ TEST(DxfBulgedPolylineHostileSizes, ReadAndExportedAtAboutTheCostWithoutBulges) 
   for (size_t K = 0; K < 2; ++K)
     Works.push_back([&, K] {
       auto Image = PictureOfDxfText(Text[K]);
-      Integer W = 0, H = 0;
-      ExportSizeAsTheMap(*Image, 1000000, W, H);
-      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+      std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
       EXPECT_FALSE(Meta->Empty());
     });
   // In turns: a tenth of a second of processor time is easily stretched by

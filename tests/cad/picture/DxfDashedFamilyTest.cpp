@@ -241,14 +241,6 @@ std::string EdgeOnArcsOfALongPattern(bool Dashed) {
   return W.EndSection().Eof().Text();
 }
 
-// The recording the map makes of a drawing: its longer side 1,000,000
-// hundredths of a millimetre.
-std::unique_ptr<TMetafile> RecordedAsTheMap(TcdDXFImage& Image) {
-  Integer W = 0, H = 0;
-  ExportSizeAsTheMap(Image, 1000000, W, H);
-  return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
-}
-
 // The frame a repaint plays the recording over on 1920 x 1080 pixels: the
 // whole picture, as the map shows it.
 const TRect Frame{0, 0, 1920, 1080};
@@ -276,10 +268,10 @@ void ExpectTheTwinsCost(const std::function<std::string(bool Dashed)>& Drawing, 
     Loads.push_back([&, K] {
       for (int T = 0; T < Times; ++T) {
         auto Image = PictureOfDxfText(Text[K]);
-        Recorded[K] = MetafileBytes(*RecordedAsTheMap(*Image));
+        Recorded[K] = MetafileBytes(*ExportAsTheMap(*Image));
       }
     });
-    Meta[K] = RecordedAsTheMap(*PictureOfDxfText(Text[K]));
+    Meta[K] = ExportAsTheMap(*PictureOfDxfText(Text[K]));
     Plays.push_back([&, K] {
       for (int T = 0; T < 10 * Times; ++T) Window.Canvas()->StretchDraw(Frame, Meta[K].get());
     });

@@ -221,14 +221,6 @@ bool SamePixels(const TFineDashPicture& A, const TFineDashPicture& B, const TRec
   return true;
 }
 
-// The metafile size the map asks for: the longer side 1,000,000 hundredths
-// of a millimetre.
-std::unique_ptr<TMetafile> ExportAsTheMap(TcdDXFImage& Image) {
-  Integer W = 0, H = 0;
-  ExportSizeAsTheMap(Image, 1000000, W, H);
-  return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
-}
-
 // The work the hostile cases measure: read, painted at 1000 pixels, and
 // taken through the map's path (exported as the map does and played across
 // 1920 x 1080 pixels).

@@ -559,9 +559,7 @@ TEST(DxfImageFill, TheDenseHatchNoteComesOnlyWhereThePictureFillsSolid) {
   const auto* Hatch = dynamic_cast<const TcdCADHatch*>(Model(*Image->Converter())->Children().front().get());
   ASSERT_NE(Hatch, nullptr);
   EXPECT_FALSE(Hatch->PiecesMadeWhenDrawn());
-  Integer W = 0, H = 0;
-  ExportSizeAsTheMap(*Image, 1000000, W, H);
-  std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+  std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
   ASSERT_TRUE(Meta && Meta->Handle());
   EXPECT_EQ(Image->Converter()->LoadNotes().Find(CADNoteDenseHatch), nullptr) << "drawn as lines on the map";
   TBitmapTarget T;
@@ -728,9 +726,7 @@ std::vector<TWorkCost> MapPathCosts(const std::vector<std::string>& Texts, std::
   for (size_t K = 0; K < Texts.size(); ++K)
     Works.push_back([&, K] {
       auto Image = PictureOfDxfText(Texts[K]);
-      Integer W = 0, H = 0;
-      ExportSizeAsTheMap(*Image, 1000000, W, H);
-      std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+      std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
       ASSERT_TRUE(Meta && Meta->Handle());
       if (Bytes) (*Bytes)[K] = MetafileBytes(*Meta);
       TBitmap Window;

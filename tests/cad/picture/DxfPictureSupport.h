@@ -32,6 +32,14 @@ inline void ExportSizeAsTheMap(const TcdDXFImage& Image, Integer Long, Integer& 
   H = BH >= BW ? Long : std::max<Integer>(1, static_cast<Integer>(Long * BH / BW));
 }
 
+// The recording the map makes of a drawing: its longer side 1,000,000
+// hundredths of a millimetre.
+inline std::unique_ptr<TMetafile> ExportAsTheMap(TcdDXFImage& Image) {
+  Integer W = 0, H = 0;
+  ExportSizeAsTheMap(Image, 1000000, W, H);
+  return std::unique_ptr<TMetafile>(Image.ExportToMetafile(W, H));
+}
+
 // The bytes a recording takes.
 inline size_t MetafileBytes(const TMetafile& Meta) { return GetEnhMetaFileBits(Meta.Handle(), 0, nullptr); }
 

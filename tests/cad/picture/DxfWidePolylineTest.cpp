@@ -368,9 +368,7 @@ TEST(DxfWidePolyline, ABandSeenEdgeOnShowsAsAThinStripOnTheMap) {
   const std::array<std::string, 2> Finding = FindingAndTwin("edge_on_wide_dashed_band.dxf", "\n6\nDASHX\n");
   auto ZoomedIn = [](const std::string& Text) {
     auto Image = PictureOfDxfText(Text);
-    Integer W = 0, H = 0;
-    ExportSizeAsTheMap(*Image, 1000000, W, H);
-    std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+    std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
     return PlayedAt(*Meta, {-8640, -4860, 10560, 5940}, 1920, 1080);
   };
   const TWidePicture Strip = ZoomedIn(Finding[0]), Shown = ZoomedIn(Finding[1]);
@@ -410,9 +408,7 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
         auto Image = PictureOfDxfText(Texts[K]);
         TBitmap B(1001, 1001);
         Image->PaintInRect(B.Canvas(), TRect{0, 0, 1000, 1000});
-        Integer W = 0, H = 0;
-        ExportSizeAsTheMap(*Image, 1000000, W, H);
-        std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+        std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
         EXPECT_FALSE(Meta->Empty());
       });
     // The twin's and the polyline's in turn: a second of processor time is
@@ -475,9 +471,7 @@ TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContin
       Works.push_back([&, K] {
         SCOPED_TRACE(K == 0 ? "twin" : "band");
         auto Image = PictureOfDxfText(C.Texts[K]);
-        Integer W = 0, H = 0;
-        ExportSizeAsTheMap(*Image, 1000000, W, H);
-        std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(W, H));
+        std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
         Bytes[K] = MetafileBytes(*Meta);
         EXPECT_GT(PlayedAt(*Meta, {0, 0, 1920, 1080}, 1920, 1080).Inked, 0);
         TBitmap Again(1920, 1080);
