@@ -206,6 +206,27 @@ void ExpectFlawsPlayAsRecorded(const std::vector<Byte>& Sound, size_t Size, cons
   }
 }
 
+// A recording of 200 x 200 units (5292 hundredths of a millimetre) of the
+// records Draw makes right after Comment (none when it is empty), played
+// over Frame on 200 x 200 pixels. Prepare sets the canvas up before the
+// comment, so that no record of its own comes between the comment and the
+// figure it goes before.
+TFineDashPicture PlayedWithComment(const std::vector<Byte>& Comment, const std::function<void(HDC Dc)>& Draw,
+                                   const TRect& Frame = {0, 0, 200, 200},
+                                   const std::function<void(TCanvas& Canvas)>& Prepare = {}) {
+  TMetafile Meta;
+  Meta.SetMMWidth(5292);
+  Meta.SetMMHeight(5292);
+  {
+    TMetafileCanvas Canvas(&Meta, nullptr);
+    if (Prepare) Prepare(Canvas);
+    if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
+    Draw(Canvas.Handle());
+    Canvas.Close();
+  }
+  return PlayedAt(Meta, Frame, 200, 200);
+}
+
 TFineDashPicture PaintedAt(TcdDXFImage& Image, const TRect& R) {
   TFineDashPicture P{std::make_unique<TBitmap>(R.Right + 1, R.Bottom + 1), 0};
   Image.PaintInRect(P.Bitmap->Canvas(), R);
@@ -513,16 +534,7 @@ TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
   const TPoint Points[4] = {{10, 50}, {190, 50}, {190, 150}, {10, 150}};
   const std::vector<Byte> Sound = RecordedDashesComment(Lines, 1, {{0, false}, {1, true}}, 4);
   auto Played = [&](const std::vector<Byte>& Comment) {
-    TMetafile Meta;
-    Meta.SetMMWidth(5292);
-    Meta.SetMMHeight(5292);
-    {
-      TMetafileCanvas Canvas(&Meta, nullptr);
-      if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
-      Polyline(Canvas.Handle(), Points, 4);
-      Canvas.Close();
-    }
-    return PlayedAt(Meta, {0, 0, 200, 200}, 200, 200).Inked;
+    return PlayedWithComment(Comment, [&](HDC Dc) { Polyline(Dc, Points, 4); }).Inked;
   };
   const long Line = Played({});
   EXPECT_GT(Line, 400);
@@ -563,17 +575,8 @@ TEST(DxfFineDashes, ARecordedHatchRunIsReadWithCare) {
   const std::vector<Byte> Sound = RecordedHatchComment(Pattern, {0.0f, 0.5f});
   const TPoint Points[4] = {{10, 50}, {190, 50}, {10, 150}, {190, 150}};
   auto Played = [&](const std::vector<Byte>& Comment, Integer Size = 2) {
-    TMetafile Meta;
-    Meta.SetMMWidth(5292);
-    Meta.SetMMHeight(5292);
-    {
-      TMetafileCanvas Canvas(&Meta, nullptr);
-      if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
-      const Integer Counts[2] = {Size, 4 - Size};
-      PolyPolyline(Canvas.Handle(), Points, Counts, 2);
-      Canvas.Close();
-    }
-    return PlayedAt(Meta, {0, 0, 200, 200}, 200, 200);
+    const Integer Counts[2] = {Size, 4 - Size};
+    return PlayedWithComment(Comment, [&](HDC Dc) { PolyPolyline(Dc, Points, Counts, 2); });
   };
   const long Line = Played({}).Inked;
   EXPECT_GT(Line, 300);
@@ -632,22 +635,16 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
                     const std::vector<TPoint>* Band = nullptr) {
     const std::vector<TPoint>& Points = Band ? *Band : Ring;
     const Integer Counts[1] = {static_cast<Integer>(Points.size())};
-    TMetafile Meta;
-    Meta.SetMMWidth(5292);
-    Meta.SetMMHeight(5292);
-    {
-      TMetafileCanvas Canvas(&Meta, nullptr);
-      Canvas.Brush()->SetColor(clBlack);
-      Canvas.Brush()->SetStyle(bsSolid);
-      // The wide band without an outline: a pen of a unit would be ten
-      // pixels wide where it is played ten times as large.
-      if (Band) Canvas.Pen()->SetStyle(psClear);
-      Canvas.RequiredState();
-      if (!Comment.empty()) GdiComment(Canvas.Handle(), static_cast<Cardinal>(Comment.size()), Comment.data());
-      PolyPolygon(Canvas.Handle(), Points.data(), Counts, 1);
-      Canvas.Close();
-    }
-    return PlayedAt(Meta, Frame, 200, 200);
+    return PlayedWithComment(
+        Comment, [&](HDC Dc) { PolyPolygon(Dc, Points.data(), Counts, 1); }, Frame,
+        [&](TCanvas& Canvas) {
+          Canvas.Brush()->SetColor(clBlack);
+          Canvas.Brush()->SetStyle(bsSolid);
+          // The wide band without an outline: a pen of a unit would be ten
+          // pixels wide where it is played ten times as large.
+          if (Band) Canvas.Pen()->SetStyle(psClear);
+          Canvas.RequiredState();
+        });
   };
   const TFineDashPicture Band = Played({});
   EXPECT_GT(Band.Inked, 4000);
