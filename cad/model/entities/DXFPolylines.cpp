@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <typeinfo>
 
 namespace {
@@ -123,6 +124,17 @@ bool MitreJoint(const TCADPoint3D& A, const TCADPoint3D& V, const TCADPoint3D& B
 
 // Spline frame control points and face records are no points of the curve.
 bool IsDrawnVertex(const TcdDXFVertex& V) { return !V.IsFrameControlPoint() && !V.IsFaceRecord(); }
+
+// Whether the vertices of an M x N polygon mesh are all flagged as frame
+// control points. One writer flags every vertex of a mesh so (16 where 64
+// belongs): the mesh has no surface vertex of its own then, and the
+// vertices its counts cover are the mesh. A smoothed mesh holds its surface
+// vertices beside its frame and keeps the frame out.
+bool MeshOfFrameFlagsOnly(std::span<const TcdDXFVertex> Vertices, Integer M, Integer N) {
+  if (M < 2 || N < 2 || static_cast<Int64>(M) * static_cast<Int64>(N) != static_cast<Int64>(Vertices.size()))
+    return false;
+  return std::all_of(Vertices.begin(), Vertices.end(), [](const TcdDXFVertex& V) { return V.IsFrameControlPoint(); });
+}
 
 }  // namespace
 
@@ -455,8 +467,9 @@ void TcdDXFPolyline::BuildCurve() {
   };
   if (static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) == static_cast<Int64>(N)) {
     FCurvePoints.reserve(N);
+    const bool FrameFlagsOnly = MeshOfFrameFlagsOnly(FVertices, FMeshM, FMeshN);
     for (const TcdDXFVertex& V : FVertices) {
-      if (V.IsFrameControlPoint()) continue;
+      if (V.IsFrameControlPoint() && !FrameFlagsOnly) continue;
       if (V.IsFaceRecord())
         AddFace(V);
       else
