@@ -315,7 +315,7 @@ bool TcdPictureVisit::IsEntityDrawable(TcdDXFEntity* Entity) {
   if (Layer && !Layer->IsDisplayed() && !IsInsert) return false;
   if (FSettings.PlottableLayersOnly && Layer && !Layer->Plottable()) return false;
   if (Layer && Layer->Frozen()) return false;
-  if (Kind == CADKindPoint && FDrawing.Converter && !FDrawing.Converter->DrawsPoints()) return false;
+  if (FDrawing.Converter && FDrawing.Converter->HidesPoint(*Entity)) return false;
   return true;
 }
 

@@ -21,9 +21,12 @@ TCADMatrix4x3 Translation(const TCADPoint3D& Offset) {
   return MakeScaleOffsetMatrix({1, 1, 1}, Offset);
 }
 
-// Whether a child of a block counts for the block's box.
-bool CountsForBlockBox(const TcdDXFEntity* Child) {
+// Whether a child of a block counts for the block's box: as in the layouts'
+// extents, a point the drawing hides does not (a hidden point far off
+// stretched every insert of its block out to it).
+bool CountsForBlockBox(const TcdDXFEntity* Child, const TcdDXFConverter* Converter) {
   if (!Child->GetVisibleFlag()) return false;
+  if (Converter && Converter->HidesPoint(*Child)) return false;
   if (Child->IsAttributeDefinition()) {
     const Byte Flags = Child->AttributeFlags();
     if (Flags == 0 || (Flags & 1)) return false;
@@ -151,7 +154,7 @@ void TcdDXFBlock::FinishLoading(TcdDXFConverter* Converter) {
   FHullKnown = false;
   for (size_t I = 0; I < FChildren.size(); ++I) {
     TcdDXFEntity* Child = FChildren[I].get();
-    if (!CountsForBlockBox(Child)) continue;
+    if (!CountsForBlockBox(Child, FConverter)) continue;
     TCADBox3D B;
     Child->GetEntityBox(B);
     UnionBox(Box, B);
@@ -172,7 +175,7 @@ void TcdDXFBlock::MakeHull() const {
   FHull.clear();
   FHeight = 0;
   for (const auto& Child : FChildren) {
-    if (!CountsForBlockBox(Child.get())) continue;
+    if (!CountsForBlockBox(Child.get(), FConverter)) continue;
     Child->ForEachHullPoint([this](const TCADPoint3D& P) {
       FHull.push_back(P);
       // A large block is reduced on the way: the hull of the hull and the

@@ -289,8 +289,12 @@ public:
   Integer PDMode() const { return FHeader.PDMODE; }
   void SetPDMode(Integer Value) { FHeader.PDMODE = Value; }
   // Whether the drawing's points are drawn at all: PDMODE 1 hides them.
-  // What is drawn counts in the layouts' extents; what is hidden does not.
   bool DrawsPoints() const { return FHeader.PDMODE != 1; }
+  // Whether Entity is a point the drawing hides: it draws nothing and counts
+  // in no box, neither a layout's extents nor a block's (so an insert's).
+  bool HidesPoint(const TcdDXFEntity& Entity) const {
+    return !DrawsPoints() && (Entity.GetEntityKind() & 0x7F) == CADKindPoint;
+  }
   bool HeaderPointByName(const std::string& Name, TCADPoint3D& Point) const;
 
   // View.

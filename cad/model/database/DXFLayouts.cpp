@@ -70,7 +70,7 @@ bool TcdDXFLayout::ExcludedFromExtents(const TcdDXFEntity* Entity) const {
   if (Kind == CADKindNone) return true;
   // A point counts as it is drawn: its display shape (the box of the
   // shape), or its spot; it stays out only where points are hidden.
-  if (Kind == CADKindPoint && FConverter && !FConverter->DrawsPoints()) return true;
+  if (FConverter && FConverter->HidesPoint(*Entity)) return true;
   if (!Entity->GetVisibleFlag()) return true;
   if (Entity->IsViewport()) return false;
   const TcdDXFLayer* L = Entity->GetEntityLayer();
