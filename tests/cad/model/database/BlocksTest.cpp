@@ -5,12 +5,14 @@
 // line weight through chains of references.
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/database/DXFConverter.h"
+#include "cad/model/entities/DXFCurves.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
 #include "tests/cad/model/database/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -70,6 +72,45 @@ TEST(CADInserts, BlockBoxesLeaveOutHiddenAttributeDefinitions) {
     TCADBox3D Box;
     B->GetEntityBox(Box);
     EXPECT_EQ(Box.x2 == 10, K.Counts) << int(K.Flags);
+  }
+}
+
+// A block of a LINE from (0, 0) to (1, 0) and a point at (100, 100): the
+// point counts in the block's box, its insert's and the layout's as it is
+// drawn, as a spot or a symbol, and not at all where the drawing hides its
+// points (mode 1); the insert was boxed out to the hidden point.
+TEST(CADInserts, APointTheDrawingHidesCountsInNoBlockBox) {
+  const struct {
+    Integer Mode;
+    Double Right, Top;
+  } Cases[] = {{1, 1, 0}, {0, 100, 100}, {3, 100 + 0.7071067811865476, 100 + 0.7071067811865476}};
+  for (const auto& K : Cases) {
+    SCOPED_TRACE(K.Mode);
+    TcdDXFConverter C;
+    C.SetPDMode(K.Mode);
+    TcdDXFBlock* B = AddBlock(&C, "B");
+    auto Line = std::make_unique<TcdDXFLine>();
+    Line->SetPoint1({1, 0, 0});
+    Append(B, std::move(Line), &C);
+    auto Point = std::make_unique<TcdDXFPoint>();
+    Point->SetBasePoint({100, 100, 0});
+    Append(B, std::move(Point), &C);
+    C.FinishEntityLoading(B);
+    TcdDXFInsert* I = AddInsert(C.ModelLayout()->Block(), &C, "B");
+    C.ModelLayout()->CalcLayoutBox();
+    TCADBox3D Boxes[3];
+    B->GetEntityBox(Boxes[0]);
+    I->GetEntityBox(Boxes[1]);
+    C.ModelLayout()->GetEntityBox(Boxes[2]);
+    for (const TCADBox3D& Box : Boxes) {
+      EXPECT_NEAR(Box.x1, 0, 1e-9);
+      EXPECT_NEAR(Box.x2, K.Right, 1e-9);
+      EXPECT_NEAR(Box.y1, K.Top, 1e-9);
+      EXPECT_NEAR(Box.y2, 0, 1e-9);
+    }
+    Double Farthest = 0;
+    I->ForEachHullPoint([&Farthest](const TCADPoint3D& P) { Farthest = std::max(Farthest, P.x); });
+    EXPECT_NEAR(Farthest, K.Right, 1e-9);
   }
 }
 
