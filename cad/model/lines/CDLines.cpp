@@ -121,8 +121,14 @@ Double TcdLines::ShownPeriod() const {
 }
 
 bool TcdLines::IsFinerThan(Double Length) const {
+  // A pattern that cannot cut anything gives the line whole wherever it is
+  // cut: finer than any length, every figure drawn, recorded or played with
+  // it goes the line's way. Cut, a curve went a piece per point, and a
+  // band's play, taking all of its width as nearer its centre than the
+  // pattern shows, filled it out to the recording's bounds.
+  if (IsSolidPattern()) return false;
   const Double P = ShownPeriod();
-  return P > 0 && P < Length;
+  return !(P > 0) || P < Length;
 }
 
 Double TcdLines::UsedLength() const {

@@ -46,8 +46,9 @@ public:
   Double ShownPeriod() const;
   // Whether the pattern as shown (ShownPeriod) is shorter than Length
   // drawing units (the shortest a device can show, say: its dashes cannot
-  // be told from the line there). A pattern that cannot cut anything is
-  // not.
+  // be told from the line there). A pattern of no length (its elements all
+  // 0) is finer than any length, as is one without a finite length: both
+  // are drawn as the line at every size. A continuous one is not.
   bool IsFinerThan(Double Length) const;
 
   // A straight 3-D segment, the pattern centred on it: the first and the

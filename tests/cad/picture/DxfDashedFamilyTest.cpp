@@ -53,13 +53,21 @@ TVector Unit(const TVector& V) {
 const TVector Planes[] = {{0, 0, 1}, {0, -1, 0}, {0.8, 0, 0.0008}, {0, 0, -1}};
 
 // The patterns: 2, 8 or 64 elements, dashes and gaps of one length, a whole
-// pattern 0.01, 0.75 or 100 units long.
+// pattern 0.01, 0.75 or 100 units long; then patterns of no length (from
+// FirstOfNoLength on): two dots, one, a dot and a gap of none, 64 elements
+// of none.
 struct TPattern {
   int Elements;
   double Length;
+  bool Gaps = true;  // every other element a gap (-0 where the length is 0)
 };
 const TPattern Patterns[] = {{2, 0.01}, {8, 0.75}, {64, 100}, {8, 0.01}, {64, 0.75},
-                             {2, 100},  {64, 0.01}, {2, 0.75}, {8, 100}};
+                             {2, 100},  {64, 0.01}, {2, 0.75}, {8, 100},
+                             {2, 0, false}, {1, 0}, {2, 0}, {64, 0}};
+constexpr size_t FirstOfNoLength = 9;
+
+// Element E of a pattern's line type.
+double Element(const TPattern& T, int E) { return (T.Gaps && E % 2 == 1 ? -1 : 1) * T.Length / T.Elements; }
 
 std::string PatternName(size_t P) { return "P" + std::to_string(P); }
 
@@ -73,7 +81,7 @@ std::string Tables(bool Dashed) {
     const TPattern& T = Patterns[P];
     W.G(0, "LTYPE").G(2, "L" + PatternName(P)).G(70, "0").G(72, "65");
     W.G(73, std::to_string(T.Elements)).G(40, Number(T.Length));
-    for (int E = 0; E < T.Elements; ++E) W.G(49, Number((E % 2 == 0 ? 1 : -1) * T.Length / T.Elements)).G(74, "0");
+    for (int E = 0; E < T.Elements; ++E) W.G(49, Number(Element(T, E))).G(74, "0");
   }
   W.G(0, "ENDTAB").G(0, "TABLE").G(2, "LAYER");
   for (size_t P = 0; P < std::size(Patterns); ++P)
@@ -160,7 +168,7 @@ void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, siz
         W.G(45, Number(-Across * std::sin(A))).G(46, Number(Across * std::cos(A)));
         W.G(79, Width > 0 ? std::to_string(T.Elements) : "0");
         if (Width > 0)
-          for (int E = 0; E < T.Elements; ++E) W.G(49, Number((E % 2 == 0 ? 1 : -1) * T.Length / T.Elements));
+          for (int E = 0; E < T.Elements; ++E) W.G(49, Number(Element(T, E)));
       }
       W.G(98, "0");
       break;
@@ -193,8 +201,9 @@ double BandWidth(size_t I, double R) {
 // pattern in turn, the bands on every width in turn, side by side and over
 // one another within some 1,000 units: the recording shows a unit at some
 // 33 pixels, where the patterns of 0.75 and 100 units show (the window at
-// two, where that of 100 units does); dashed or its twin.
-std::string Sweep(const TVector& N, size_t Plane, int Each, bool Dashed) {
+// two, where that of 100 units does); dashed or its twin. From: the first
+// pattern taken (the figures take those from it on).
+std::string Sweep(const TVector& N, size_t Plane, int Each, bool Dashed, size_t From = 0) {
   TDxfGroups W;
   W.Raw(Tables(Dashed));
   W.BeginEntities();
@@ -203,7 +212,7 @@ std::string Sweep(const TVector& N, size_t Plane, int Each, bool Dashed) {
     for (int I = 0; I < Each; ++I, ++Step) {
       const double R = 5 + 3 * (I % 7);
       const double Width = Kind == TKind::Band ? BandWidth(Step, R) : Kind == TKind::Hatch && Dashed ? 1 : 0;
-      Figure(W, Kind, 130.0 * (I % 8), R, N, Step % std::size(Patterns), Width);
+      Figure(W, Kind, 130.0 * (I % 8), R, N, From + Step % (std::size(Patterns) - From), Width);
     }
   return W.EndSection().Eof().Text();
 }
@@ -303,5 +312,55 @@ TEST(DxfDashedFamilyHostileSizes, TheFindingsSeenEdgeOnCostWhatTheirTwinsCost) {
   {
     SCOPED_TRACE("10,000 arcs seen edge on, a pattern of 64 elements");
     ExpectTheTwinsCost(EdgeOnArcsOfALongPattern, 1, 2);
+  }
+}
+
+namespace {
+
+// The pixels where two pictures of one size differ.
+long PixelsApart(TBitmap& A, TBitmap& B) {
+  long Apart = 0;
+  for (Integer Y = 0; Y < A.Height(); ++Y)
+    for (Integer X = 0; X < A.Width(); ++X) Apart += A.Canvas()->Pixels(X, Y) != B.Canvas()->Pixels(X, Y) ? 1 : 0;
+  return Apart;
+}
+
+}  // namespace
+
+// A line type whose elements are all 0 has no length: it repeats within
+// any length, as a pattern under two pixels does, and is drawn as the line.
+// Its figures were cut point by point where the map's recording was played
+// (600 wide bulged polylines on one repainted in 50 times their twin's
+// time). Every kind in every plane on the patterns of no length, painted at
+// 1000 pixels, and recorded as the map does and played across the window
+// and zoomed in 20 times: the continuous twin's pixels.
+TEST(DxfDashedFamily, APatternOfNoLengthIsDrawnAsTheLine) {
+  for (size_t Plane = 0; Plane < std::size(Planes); ++Plane) {
+    const TVector& N = Planes[Plane];
+    SCOPED_TRACE("extrusion " + Number(N.X) + ", " + Number(N.Y) + ", " + Number(N.Z));
+    std::unique_ptr<TcdDXFImage> Image[2];
+    std::unique_ptr<TMetafile> Meta[2];
+    for (const bool Dashed : {false, true}) {
+      Image[Dashed] = PictureOfDxfText(Sweep(N, Plane, 16, Dashed, FirstOfNoLength));
+      Meta[Dashed] = ExportAsTheMap(*Image[Dashed]);
+    }
+    EXPECT_LE(MetafileBytes(*Meta[1]), MetafileBytes(*Meta[0]) + MetafileBytes(*Meta[0]) / 20)
+        << "the recording against the twin's";
+    TBitmap Painted[2] = {TBitmap(1001, 1001), TBitmap(1001, 1001)};
+    for (const bool Dashed : {false, true}) Image[Dashed]->PaintInRect(Painted[Dashed].Canvas(), TRect{0, 0, 1000, 1000});
+    EXPECT_GT(InkedPixels(Painted[0]), 400);
+    EXPECT_EQ(PixelsApart(Painted[1], Painted[0]), 0) << "painted at 1000 pixels";
+    // Across the window, and zoomed in about the first pixel the twin inks
+    // there.
+    TPoint On{960, 540};
+    for (const Integer Zoom : {1, 20}) {
+      const TRect Shown{On.X - On.X * Zoom, On.Y - On.Y * Zoom, On.X + (1920 - On.X) * Zoom, On.Y + (1080 - On.Y) * Zoom};
+      TInkedPicture Played[2] = {PlayedAt(*Meta[0], Shown, 1920, 1080), PlayedAt(*Meta[1], Shown, 1920, 1080)};
+      EXPECT_GT(Played[0].Inked, 400) << "zoom " << Zoom;
+      EXPECT_EQ(PixelsApart(*Played[1].Bitmap, *Played[0].Bitmap), 0) << "played at zoom " << Zoom;
+      for (Integer Y = 0; Y < 1080 && Zoom == 1 && On.X == 960; ++Y)
+        for (Integer X = 0; X < 1920 && On.X == 960; ++X)
+          if (Played[0].Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
+    }
   }
 }

@@ -439,7 +439,10 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
 // (12 times the twin, a 61 MB recording, every repaint 40 times the
 // twin's), 1,500 tilted to a thousandth of edge on (9 times); played
 // stretched across the thin strip they show, a band's dashes were cut
-// where they could not show along it.
+// where they could not show along it. The finding of 600 wide bulged
+// polylines on a line type of two 0 elements (a pattern of no length) was
+// played point by point, filled out to the recording's bounds (1 s a
+// repaint against 0.02 s).
 TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContinuousTwins) {
   // The rings' millions of small dashes show at the window's size, each a
   // figure of its own where the twin fills one band: 1.8 to 2.0 times the
@@ -461,6 +464,7 @@ TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContin
       {"a band a thousandth of edge on",
        {WideHalfCircles(1500, 1000, 1, 2, false, 1, NearlyEdgeOn),
         WideHalfCircles(1500, 1000, 1, 2, true, 1, NearlyEdgeOn)}},
+      {"bulged bands on a pattern of no length", FindingAndTwin("wide_bulged_zero_pattern.dxf", "\n6\nDASHY\n")},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
