@@ -603,8 +603,10 @@ TEST(DxfFineDashes, ARecordedHatchRunIsReadWithCare) {
 
 // The same for a band's comment, before the poly-polygon of its continuous
 // band (half a ring about (100, 100), radii 48 to 72): a sound one fills
-// its dashes, one that is not plays as the band recorded. The axes are
-// those of a plan view that stretches y a tenth more than x.
+// its dashes, one that is not plays as the band recorded, as does one of a
+// pattern of no length (it filled all the band's width from the recording's
+// bounds). The axes are those of a plan view that stretches y a tenth more
+// than x.
 TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   RegisterRecordedDashes();
   TcdLines Lines;
@@ -670,6 +672,7 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
   EXPECT_GT(OuterDashes.Inked, OuterBand.Inked / 2) << "the dashes show beside the view";
   const Double NaN = std::nan(""), Nothing = 0, Seven = 7, Past = 1.5, Far = 3e9, Sixty = 60;
   const Cardinal Two = 2, None = 0, Many = 1 << 20;
+  const Single NoLength = 0;
   // The data: tag 0, version 4, scale 8, element count 16, elements 20 and
   // 24, arc count 28, the arc from 32: centre 32 and 40, U 48 and 56, V 64
   // and 72, sweep 80, half widths 88 and 96, pieces 104.
@@ -686,6 +689,7 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
       {"wider than its diameter", [&](std::vector<Byte>& B) { PutAt(B, 96, &Past, 8); }},
       {"no pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &None, 4); }},
       {"too many pieces", [&](std::vector<Byte>& B) { PutAt(B, 104, &Many, 4); }},
+      {"a pattern of no length", [&](std::vector<Byte>& B) { PutAt(B, 20, &NoLength, 4), PutAt(B, 24, &NoLength, 4); }},
   };
   ExpectFlawsPlayAsRecorded(Sound, 108, Flaws, [&](const std::vector<Byte>& C) { return Played(C).Inked; },
                             Band.Inked);
