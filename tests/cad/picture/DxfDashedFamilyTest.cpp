@@ -347,14 +347,16 @@ TEST(DxfDashedFamily, APatternOfNoLengthIsDrawnAsTheLine) {
     EXPECT_LE(MetafileBytes(*Meta[1]), MetafileBytes(*Meta[0]) + MetafileBytes(*Meta[0]) / 20)
         << "the recording against the twin's";
     TBitmap Painted[2] = {TBitmap(1001, 1001), TBitmap(1001, 1001)};
-    for (const bool Dashed : {false, true}) Image[Dashed]->PaintInRect(Painted[Dashed].Canvas(), TRect{0, 0, 1000, 1000});
+    for (const bool Dashed : {false, true})
+      Image[Dashed]->PaintInRect(Painted[Dashed].Canvas(), TRect{0, 0, 1000, 1000});
     EXPECT_GT(InkedPixels(Painted[0]), 400);
     EXPECT_EQ(PixelsApart(Painted[1], Painted[0]), 0) << "painted at 1000 pixels";
     // Across the window, and zoomed in about the first pixel the twin inks
     // there.
     TPoint On{960, 540};
     for (const Integer Zoom : {1, 20}) {
-      const TRect Shown{On.X - On.X * Zoom, On.Y - On.Y * Zoom, On.X + (1920 - On.X) * Zoom, On.Y + (1080 - On.Y) * Zoom};
+      const TRect Shown{On.X - On.X * Zoom, On.Y - On.Y * Zoom, On.X + (1920 - On.X) * Zoom,
+                        On.Y + (1080 - On.Y) * Zoom};
       TInkedPicture Played[2] = {PlayedAt(*Meta[0], Shown, 1920, 1080), PlayedAt(*Meta[1], Shown, 1920, 1080)};
       EXPECT_GT(Played[0].Inked, 400) << "zoom " << Zoom;
       EXPECT_EQ(PixelsApart(*Played[1].Bitmap, *Played[0].Bitmap), 0) << "played at zoom " << Zoom;
