@@ -194,6 +194,7 @@ void TForm1::FormCreate(TObject*) {
   // What the map has to say (cursor position, why it shows nothing) goes
   // to the first panel of the status bar.
   Chart1->FOnStatusText = [this](TObject*) { SetStatusText(0, Chart1->FStatusText); };
+  Chart1->FStatusTextFits = [this](const std::string& Text) { return StatusTextFits(Text); };
   // The chart's own point series: small marks on Series1, the picture tool
   // on Series2; neither shows in the legend.
   Series1 = new TPointSeries(this);
@@ -270,13 +271,25 @@ void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
   TStatusPanel* P = StatusBar1->Panels()->Items(Panel);
   P->SetText(Text);
   if (Panel != 0) return;
-  // The first panel is as wide as its message (200 pixels at least), so a
-  // message is read whole; the progress panel keeps the rest of the bar.
+  // The map keeps what the panel says: it adds its note of left-out grid
+  // points to a message of the window, and says it again once the window
+  // has cleared the panel (a new survey, another view).
+  if (Chart1) Chart1->FStatusText = Text;
+  P->SetWidth(std::clamp(MessagePanelWidth(Text), 200, MessagePanelRoom()));
+}
+
+// The first panel is as wide as its message (200 pixels at least), so a
+// message is read whole; the progress panel keeps the rest of the bar.
+Integer TForm1::MessagePanelWidth(const std::string& Text) const {
   TCanvas* C = StatusBar1->Canvas();
   C->Font()->Assign(StatusBar1->Font());
-  const Integer Needed = C->TextWidth(Text) + 16;
-  const Integer Room = std::max(200, StatusBar1->ClientWidth() - 150);
-  P->SetWidth(std::clamp(Needed, 200, Room));
+  return C->TextWidth(Text) + 16;
+}
+
+Integer TForm1::MessagePanelRoom() const { return std::max(200, StatusBar1->ClientWidth() - 150); }
+
+bool TForm1::StatusTextFits(const std::string& Text) const {
+  return !StatusBar1 || MessagePanelWidth(Text) <= MessagePanelRoom();
 }
 
 void TForm1::SetQuantityControlsVisible(bool Visible) {
@@ -834,6 +847,12 @@ void TForm1::ClearStationLayout() {
 
 void TForm1::Chart1ClickSeries(TCustomChart*, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,
                                TShiftState, Integer, Integer) {
+  // Grid points left out for their density show nowhere: a press on one
+  // is a press on the map, which starts the zoom the status bar advises.
+  if (Series == Chart1->FGridNodeSeries && Chart1->GridNodesThinned()) {
+    Chart1->MouseHandled = false;
+    return;
+  }
   if (!SpeedButton5->Flat() || !QuantityControlsVisible() || Button != mbLeft ||
       Series != Chart1->FGridNodeSeries)
     return;

@@ -230,6 +230,11 @@ private:
   // The readers of foreign layouts share what follows the reading.
   void TakeForeignTable(TSurveyRecords& Records, bool Polarizability);
   void SetStatusText(Integer Panel, const std::string& Text);
+  // Whether the first panel shows Text whole: the panel takes the width of
+  // its message, up to the bar's less the progress panel's room.
+  bool StatusTextFits(const std::string& Text) const;
+  Integer MessagePanelWidth(const std::string& Text) const;
+  Integer MessagePanelRoom() const;
   void SetQuantityControlsVisible(bool Visible);
   bool QuantityControlsVisible() const;
   void MarkModeButtons();

@@ -37,9 +37,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,20 @@ std::string WriteSurvey(const std::string& Name, const std::string& Header, Inte
   for (Integer L = 0; L < Lines; ++L)
     for (Integer S = 0; S < Stations; ++S) Out << FirstLine + L << ' ' << S << ' ' << Row(L, S) << '\n';
   return File;
+}
+
+// A square survey of Side lines of Side stations, Step metres apart both ways.
+std::string WriteGrid(const std::string& Name, Integer Side, Integer Step) {
+  return WriteSurvey(Name, "Line Station East North Field", Side, Side, [Step](Integer L, Integer S) {
+    return std::to_string(Step * S) + " " + std::to_string(Step * L) + " " + std::to_string(1e-4 * (1 + (L + 2 * S) % 9));
+  });
+}
+
+// Whether a status text ends in the note of left-out grid points, in either form.
+bool EndsInGridPointsNote(const std::string& Text) {
+  for (const std::string Note : {TPseudoSection2d::GridPointsTooDense, TPseudoSection2d::GridPointsTooDenseShort})
+    if (Text.size() >= Note.size() && Text.compare(Text.size() - Note.size(), Note.size(), Note) == 0) return true;
+  return false;
 }
 
 class MainWindowFirstHour : public TMainWindowFixture {
@@ -243,7 +259,7 @@ TEST_F(MainWindowFirstHour, DenseGridPointsShrinkBeforeTheyAreLeftOut) {
     DeleteFile(Dense);
     DeleteFile(Sparse);
   });
-  const auto Says = [this] { return Status().find(TPseudoSection2d::GridPointsTooDense) != std::string::npos; };
+  const auto Says = [this] { return EndsInGridPointsNote(Status()); };
   Form->SetBounds(0, 0, 800, 600);
   Form->Show();
   for (const bool IsDense : {true, false}) {
@@ -288,6 +304,118 @@ TEST_F(MainWindowFirstHour, DenseGridPointsShrinkBeforeTheyAreLeftOut) {
   EXPECT_FALSE(Says()) << Status();
 }
 
+// Each dense survey says that its grid points are left out as soon as its
+// map is shown, without a mouse move: also the one opened after another,
+// whose opening cleared the panel, and after a message of the window (a
+// save), which the note follows.
+TEST_F(MainWindowFirstHour, EveryDenseSurveySaysItsGridPointsAreLeftOut) {
+  const struct {
+    const char* Name;
+    Integer Step;
+  } Surveys[] = {{"dense_1m.dat", 1}, {"dense_2m.dat", 2}, {"dense_45m.dat", 45}};
+  std::vector<std::string> Files;
+  TScopeGuard Remove([&] {
+    for (const std::string& F : Files) DeleteFile(F);
+  });
+  Form->SetBounds(0, 0, 420, 320);
+  Form->Show();
+  for (const auto& C : Surveys) {
+    Files.push_back(WriteGrid(C.Name, 150, C.Step));
+    Form->LoadSurveyData(Files.back());
+    Form->SwitchMode(1);
+    Chart()->Repaint();
+    ASSERT_TRUE(Chart()->GridNodesThinned()) << C.Name;
+    EXPECT_TRUE(EndsInGridPointsNote(Status())) << C.Name << ": \"" << Status() << "\"";
+  }
+  const std::string Saved = FirstHourFile("dense_saved.dat");
+  Files.push_back(Saved);
+  TDialogAnswer A;
+  A.Result = IDOK;
+  A.Text = Saved;
+  A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+  QueueDialogAnswer(A);
+  Form->SpeedButton2->Click();
+  Chart()->Repaint();
+  EXPECT_EQ(Status().rfind("Data saved to " + ExtractFileName(Saved), 0), 0u) << Status();
+  EXPECT_TRUE(EndsInGridPointsNote(Status())) << Status();
+}
+
+// The note is read whole, its advice first of all, beside the cursor's
+// place: at a window of 640 x 480 the whole note, in a narrow one of 450 x
+// 350 its short form, also when the window was made narrow under the note.
+// Measured with the status bar's font against the panel's room, which the
+// bar shows (its text 3 pixels in from each side).
+TEST_F(MainWindowFirstHour, TheGridPointsNoteIsReadWholeInANarrowWindow) {
+  const std::string File = WriteGrid("dense_250.dat", 250, 1);
+  TScopeGuard Remove([&File] { DeleteFile(File); });
+  Form->SetBounds(0, 0, 640, 480);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  Form->SwitchMode(1);
+  TStatusBar* Bar = Form->StatusBar1;
+  TCanvas* C = Bar->Canvas();
+  const struct {
+    Integer Width, Height;
+    bool MouseMoved;
+    const char* Note;
+  } Cases[] = {{640, 480, true, TPseudoSection2d::GridPointsTooDense},
+               {450, 350, false, TPseudoSection2d::GridPointsTooDenseShort},
+               {450, 350, true, TPseudoSection2d::GridPointsTooDenseShort}};
+  for (const auto& K : Cases) {
+    const std::string What = std::to_string(K.Width) + " x " + std::to_string(K.Height) +
+                             (K.MouseMoved ? ", the cursor on the map" : ", made narrower");
+    Form->SetBounds(0, 0, K.Width, K.Height);
+    Chart()->Repaint();
+    ASSERT_TRUE(Chart()->GridNodesThinned()) << What;
+    if (K.MouseMoved) Chart()->ChartMouseMove(Chart(), {}, Chart()->Width() / 2, Chart()->Height() / 2);
+    const std::string Said = Status();
+    EXPECT_EQ(Said.size() >= std::strlen(K.Note) ? Said.substr(Said.size() - std::strlen(K.Note)) : Said, K.Note)
+        << What;
+    if (K.MouseMoved) {
+      EXPECT_NE(Said.find("; "), std::string::npos) << What << ": the cursor's place first";
+    }
+    C->Font()->Assign(Bar->Font());
+    const TRect Panel = Bar->PanelRect(0);
+    EXPECT_LE(Panel.Right, Bar->ClientWidth()) << What << ": the panel within the bar";
+    EXPECT_LE(C->TextWidth(Said), Panel.Right - Panel.Left - 6) << What << ": \"" << Said << "\" whole";
+  }
+}
+
+// A survey 6.7 km across zooms on the map as its note advises, also from a
+// press where a grid point, left out, lies: the grid points show again and
+// the note goes.
+TEST_F(MainWindowFirstHour, AWideSurveysMapZoomsInAsItsNoteAdvises) {
+  const std::string File = WriteGrid("dense_wide.dat", 150, 45);
+  TScopeGuard Remove([&File] { DeleteFile(File); });
+  Form->SetBounds(0, 0, 450, 350);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  Form->SwitchMode(1);
+  Chart()->Repaint();
+  ASSERT_TRUE(Chart()->GridNodesThinned());
+  ASSERT_TRUE(EndsInGridPointsNote(Status())) << Status();
+  const Double Span = Chart()->BottomAxis()->Maximum() - Chart()->BottomAxis()->Minimum();
+  ASSERT_GT(Span, 5000);
+  // A press on a left-out grid point, near the plot's upper left corner.
+  const TRect R = Chart()->PlotRect;
+  TPoint At{-1, -1};
+  for (Integer Y = R.Top + 5; Y < R.Top + 40 && At.X < 0; ++Y)
+    for (Integer X = R.Left + 5; X < R.Left + 40 && At.X < 0; ++X) {
+      const TChartHitInfo H = Chart()->PartAtPointEx({X, Y}, true);
+      if (H.Kind == chkSeries && H.Series == Chart()->FGridNodeSeries) At = {X, Y};
+    }
+  ASSERT_GE(At.X, 0) << "a grid point under the mouse";
+  const TPoint To{At.X + (R.Right - R.Left) / 8, At.Y + (R.Bottom - R.Top) / 8};
+  Chart()->ProcessMouseMove({}, At.X, At.Y);
+  Chart()->ProcessMouseDown(mbLeft, {}, At.X, At.Y);
+  Chart()->ProcessMouseMove({ssLeft}, To.X, To.Y);
+  Chart()->ProcessMouseUp(mbLeft, {}, To.X, To.Y);
+  Chart()->Repaint();
+  EXPECT_LT(Chart()->BottomAxis()->Maximum() - Chart()->BottomAxis()->Minimum(), Span / 4) << "zoomed in";
+  EXPECT_FALSE(Chart()->GridNodesThinned());
+  EXPECT_FALSE(EndsInGridPointsNote(Status())) << Status();
+}
+
 // "Display grid point" on a large survey: 10,000 stations in a window of
 // 900 x 650 and 20,000 in one of 1920 x 1080 show a dot at every station,
 // or the status bar says why not.
@@ -315,7 +443,7 @@ TEST_F(MainWindowFirstHour, GridPointsShowEveryStationOfALargeSurvey) {
     P->Pen()->SetColor(clFuchsia);
     std::unique_ptr<TBitmap> Shot(
         Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
-    if (Status().find(TPseudoSection2d::GridPointsTooDense) != std::string::npos) {
+    if (EndsInGridPointsNote(Status())) {
       ADD_FAILURE() << What << ": left out, said so (\"" << Status() << "\"), where a dot each fits";
       continue;
     }

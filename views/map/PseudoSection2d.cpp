@@ -312,10 +312,29 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
   FCursorX = FMapImage->XPixelToValue(X);
   FCursorY = FMapImage->YPixelToValue(Y);
   UpdateMouseZone(X, Y);
-  FStatusText = NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true);
-  // Said while it holds, not only once: the cursor's place would cover it.
-  if (FSaysGridPointsTooDense) FStatusText += std::string("; ") + GridPointsTooDense;
+  // The note is said while it holds, not only once: the cursor's place
+  // would cover it.
+  FStatusText = WithGridPointsNote(NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true));
   if (FOnStatusText) FOnStatusText(this);
+}
+
+std::string TPseudoSection2d::WithoutGridPointsNote(const std::string& Text) {
+  for (const char* Note : {GridPointsTooDense, GridPointsTooDenseShort}) {
+    if (Text == Note) return "";
+    const std::string Tail = std::string("; ") + Note;
+    if (Text.size() > Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0)
+      return Text.substr(0, Text.size() - Tail.size());
+  }
+  return Text;
+}
+
+std::string TPseudoSection2d::WithGridPointsNote(const std::string& Text) const {
+  if (!FSaysGridPointsTooDense) return Text;
+  const std::string Lead = Text.empty() ? Text : Text + "; ";
+  // A narrow window shows the short note whole beside the cursor's place;
+  // where even that is cut, its end goes and the advice stays.
+  const std::string Whole = Lead + GridPointsTooDense;
+  return !FStatusTextFits || FStatusTextFits(Whole) ? Whole : Lead + GridPointsTooDenseShort;
 }
 
 void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
@@ -629,11 +648,14 @@ void TPseudoSection2d::ThinDenseMarkers() {
     FGridNodesThinned = false;
   }
   // The window says why its grid points are not there (a page shows what
-  // the window shows).
-  if (!PaintsPage() && Hidden != FSaysGridPointsTooDense) {
+  // the window shows). Looked at on every paint, not only when it changes:
+  // the window writes the panel too (a new survey clears it, a save says
+  // so), and the note goes after what it said, in the form that fits the
+  // window's size now.
+  if (!PaintsPage()) {
     FSaysGridPointsTooDense = Hidden;
-    if (Hidden) Say(GridPointsTooDense);
-    else if (FStatusText.find(GridPointsTooDense) != std::string::npos) Say("");
+    const std::string Text = WithGridPointsNote(WithoutGridPointsNote(FStatusText));
+    if (Text != FStatusText) Say(Text);
   }
   if (FChartKind == 3) {
     InView = 0;

@@ -329,9 +329,15 @@ public:
   // quarter of the plot. Dense stations get smaller dots, down to a single
   // pixel (0); -1 when even single pixels would lie closer.
   static Integer GridPointSize(Int64 Stations, Double Pixels, Integer Own);
-  // What the status bar says while the grid points are left out.
+  // What the status bar says while the grid points are left out, after
+  // what it says besides (the cursor's place, a message of the window); the
+  // short form, advice first, where the panel cannot show the whole note.
   static constexpr const char* GridPointsTooDense =
       "Grid points too dense to show at this size: zoom in or enlarge the window";
+  static constexpr const char* GridPointsTooDenseShort = "Zoom in or enlarge to see grid points";
+  // Whether the status panel shows a text whole (the window's; unset, every
+  // text fits).
+  std::function<bool(const std::string&)> FStatusTextFits;
   // Whether the last painting left the grid points or the station
   // outlines out for their density.
   bool GridNodesThinned() const { return FGridNodesThinned; }
@@ -374,8 +380,12 @@ private:
   Double FScreenPerUnitX = 0, FScreenPerUnitY = 0;
   TRect FScreenPlotRect{0, 0, 0, 0};
   bool FGridNodesThinned = false, FOutlinesThinned = false;
-  // Whether the status bar was last told that the grid points are left out.
+  // Whether the window's last paint left the grid points out: its status
+  // text then ends in the note.
   bool FSaysGridPointsTooDense = false;
+  // Text without the note, and with it while the grid points are left out.
+  static std::string WithoutGridPointsNote(const std::string& Text);
+  std::string WithGridPointsNote(const std::string& Text) const;
   TMapSettings GatherSettings() const;
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
