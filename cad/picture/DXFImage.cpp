@@ -306,6 +306,11 @@ std::vector<Byte> TcdDXFImage::BandArcsComment(const TcdLines& Lines, const std:
   return FVisit->BandArcsComment(Lines, Arcs);
 }
 
+void TcdDXFImage::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                     const std::vector<TCADPoint3D>& Pairs) {
+  FVisit->DrawRecordedPieces(Entity, Lines, Pairs);
+}
+
 void TcdDXFImage::DrawAxesIcon() { FVisit->DrawAxesIcon(); }
 
 TMetafile* TcdDXFImage::ExportToMetafile(Integer AWidth, Integer AHeight) {

@@ -266,6 +266,7 @@ public:
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                            const std::vector<TcdBandArc>& Arcs) override;
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const override;
+  void DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Pairs) override;
   void DrawAxesIcon();
   Byte GetDrawMode() const override { return DrawModeGetter ? DrawModeGetter() : DrawMode; }
   void SetDrawModeValue(Byte Value) override {

@@ -921,11 +921,64 @@ bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   return true;
 }
 
+// --- Pieces each dashed on its own (a mesh's edges) ---------------------------------------------------
+
+std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces) {
+  std::vector<Byte> Out;
+  Put32(Out, RecordedPiecesTag);
+  Put32(Out, NamedPatternVersion);
+  Put32(Out, Pattern);
+  Put32(Out, static_cast<Cardinal>(Pieces));
+  return Out;
+}
+
+bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+  if (Count < 2 || Count % 2 != 0 || !Points) return false;
+  const size_t Pieces = static_cast<size_t>(Count) / 2;
+  TCommentPattern Pattern;
+  try {
+    TByteReader R(Data, Size, "pieces comment");
+    if (!ReadPattern(R, Pattern) || R.U32() != Pieces) return false;
+  } catch (const EReadError&) {
+    return false;
+  }
+  TPlayWindow Play;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  const bool Measured = !Pattern.Metric.IsIdentity();
+  const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
+  // Where every piece's pattern repeats within two pixels the pieces are
+  // drawn as recorded.
+  std::vector<bool> Fine(Pieces);
+  bool AllFine = true;
+  for (size_t K = 0; K < Pieces; ++K) {
+    Fine[K] = PartFinerThanTwoPixels(At.data(), 2 * K, 2 * K + 1, false, Pattern.Lines(), Play.Transform);
+    AllFine = AllFine && Fine[K];
+  }
+  if (AllFine) return false;
+  TcdLines Cut = Pattern.Cutter();
+  TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
+  std::vector<TCADPoint3D> Cuts;
+  for (size_t K = 0; K < Pieces; ++K) {
+    const TCADPoint3D &A = At[2 * K], &B = At[2 * K + 1];
+    if (!Play.Meets(std::min(A.x, B.x), std::min(A.y, B.y), std::max(A.x, B.x), std::max(A.y, B.y))) continue;
+    Cuts.clear();
+    if (Fine[K]) {
+      Cuts.push_back(A);
+      Cuts.push_back(B);
+    } else {
+      Cut.DashSegment(A, B, Cuts, Play.Cut());
+    }
+    Batch.Add(Cuts);
+  }
+  return true;
+}
+
 void RegisterRecordedDashes() {
   static std::once_flag Once;
   std::call_once(Once, [] {
     RegisterCommentedLineDrawer(RecordedDashesTag, DrawRecordedDashesLine);
     RegisterCommentedLineDrawer(RecordedBandsTag, DrawRecordedBands);
     RegisterCommentedLineDrawer(RecordedHatchTag, DrawRecordedHatchLines);
+    RegisterCommentedLineDrawer(RecordedPiecesTag, DrawRecordedPieceLines);
   });
 }

@@ -50,6 +50,19 @@ void TcdPolylinePainter::PaintMesh(TcdDXFPolyline* Polyline) {
   const bool ClosedN = Polyline->ClosedN();
   const bool ClosedM = Polyline->IsClosed();
   FPoints.clear();
+  // A dashed mesh's edges, each dashed from its own ends: its rows, then
+  // its columns.
+  if (Mesh && MeshEdgesDashed(Polyline)) {
+    auto At = [&](Int64 R, Int64 C) { return List[static_cast<size_t>(R * RowLength + C)]; };
+    for (Int64 R = 0; R < Rows; ++R)
+      for (Int64 C = 0; C < RowLength; ++C)
+        if (C + 1 < RowLength || (ClosedN && RowLength > 2)) AddMeshEdge(Polyline, At(R, C), At(R, (C + 1) % RowLength));
+    for (Int64 C = 0; C < RowLength; ++C)
+      for (Int64 R = 0; R < Rows; ++R)
+        if (R + 1 < Rows || (ClosedM && Rows > 2)) AddMeshEdge(Polyline, At(R, C), At((R + 1) % Rows, C));
+    DrawMeshEdges(Polyline);
+    return;
+  }
   std::vector<Integer> Counts;
   Integer Lines = 0;
   if (Continuous || Mesh) {
@@ -86,11 +99,15 @@ void TcdPolylinePainter::PaintMesh(TcdDXFPolyline* Polyline) {
 
 void TcdPolylinePainter::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
   const std::vector<Integer>& Faces = Polyline->FaceIndices();
-  const Integer VertexCount = static_cast<Integer>(Polyline->CurvePoints().size());
+  const std::vector<TCADPoint3D>& Vertices = Polyline->CurvePoints();
+  const Integer VertexCount = static_cast<Integer>(Vertices.size());
   FPoints.clear();
+  // Dashed, each visible edge is dashed from its own ends.
+  const bool Dashed = MeshEdgesDashed(Polyline);
   std::vector<Integer> Counts;
   struct TCorner {
     TPoint Device;
+    const TCADPoint3D* At;
     bool EdgeVisible;  // the edge from this corner to the next is drawn
   };
   std::vector<TCorner> Ring;
@@ -101,7 +118,8 @@ void TcdPolylinePainter::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
       // A negative number is a vertex whose following edge is invisible.
       const Integer Index = Number < 0 ? -Number : Number;
       if (Number == 0 || Index > VertexCount) continue;
-      Ring.push_back({FFrame.ToDevicePoint(Polyline->CurvePoints()[static_cast<size_t>(Index - 1)]), Number > 0});
+      const TCADPoint3D& At = Vertices[static_cast<size_t>(Index - 1)];
+      Ring.push_back({Dashed ? TPoint{} : FFrame.ToDevicePoint(At), &At, Number > 0});
     }
     const size_t N = Ring.size();
     if (N < 2) continue;
@@ -122,16 +140,60 @@ void TcdPolylinePainter::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
         Run = 0;
         continue;
       }
+      if (Dashed) {
+        AddMeshEdge(Polyline, *Ring[From].At, *Ring[To].At);
+        continue;
+      }
       if (Run == 0) FPoints.push_back(Ring[From].Device);
       FPoints.push_back(Ring[To].Device);
       ++Run;
     }
     if (Run > 0) Counts.push_back(Run + 1);
   }
+  if (Dashed) DrawMeshEdges(Polyline);
   if (Counts.empty()) return;
   FFrame.ForEachPaintTarget(Polyline, [&](HDC Dc, bool) {
     PolyPolyline(Dc, FPoints.data(), Counts.data(), static_cast<Integer>(Counts.size()));
   });
+}
+
+bool TcdPolylinePainter::MeshEdgesDashed(TcdDXFPolyline* Polyline) {
+  FEdges.clear();
+  if (Polyline->ResolveLines().IsSolidPattern()) return false;
+  FEdgeWay = FFrame.DashWay(Polyline->CopiedScaledLines());
+  return FEdgeWay != TcdDashWay::Line;
+}
+
+void TcdPolylinePainter::AddMeshEdge(TcdDXFPolyline* Polyline, const TCADPoint3D& A, const TCADPoint3D& B) {
+  FEdges.push_back(A);
+  FEdges.push_back(B);
+  // A mesh of millions of faces is drawn a batch of edges at a time, and
+  // Escape is looked at between the batches (the export stops there).
+  if (FEdges.size() < 2 * MeshEdgeBatch) return;
+  DrawMeshEdges(Polyline);
+  FFrame.EntityStep();
+}
+
+void TcdPolylinePainter::DrawMeshEdges(TcdDXFPolyline* Polyline) {
+  if (FEdges.empty()) return;
+  TcdLines& Lines = Polyline->CopiedScaledLines();
+  if (FEdgeWay == TcdDashWay::Recorded) {
+    // Whole, with the pattern: the dashes are cut where the recording is
+    // played, at the size played.
+    FFrame.DrawRecordedPieces(Polyline, Lines, FEdges);
+  } else {
+    // Cut for this paint, each edge as a segment is (the pattern centred on
+    // it, as a 3-D face's edges).
+    FRun.clear();
+    for (size_t K = 0; K + 1 < FEdges.size(); K += 2) {
+      FStretch.clear();
+      Lines.DashSegment(FEdges[K], FEdges[K + 1], FStretch);
+      FRun.insert(FRun.end(), FStretch.begin(), FStretch.end());
+    }
+    FFrame.DrawSegmentPairs(Polyline, FRun);
+    FRun.clear();
+  }
+  FEdges.clear();
 }
 
 void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {

@@ -780,6 +780,60 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
   return Pattern != 0 ? RecordedBandsComment(Pattern, Recorded) : RecordedBandsComment(Lines, Scale, Recorded);
 }
 
+void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                         const std::vector<TCADPoint3D>& Pairs) {
+  TRecordedMetric Metric;
+  const Double Scale = RecordedDashScale(Lines, Metric);
+  const Cardinal Pattern = Scale > 0 ? RecordedPatternNumber(Lines, Scale, Metric) : 0;
+  if (Pattern == 0) {
+    // No comment can name the pattern (the table full): cut here.
+    TcdLines Cut;
+    Cut.AssignPattern(Lines);
+    std::vector<TCADPoint3D> Pieces, One;
+    for (size_t K = 0; K + 1 < Pairs.size(); K += 2) {
+      One.clear();
+      Cut.DashSegment(Pairs[K], Pairs[K + 1], One);
+      Pieces.insert(Pieces.end(), One.begin(), One.end());
+    }
+    DrawSegmentPairs(Entity, Pieces);
+    return;
+  }
+  RegisterRecordedDashes();
+  // The pieces in device units, a comment's worth at a time, as one
+  // poly-polyline after its comment (what another program's player draws:
+  // the pieces whole); a piece on one pixel is that pixel.
+  std::vector<TPoint> Device, Dots;
+  std::vector<Integer> Counts;
+  const size_t Count = Pairs.size() / 2;
+  for (size_t From = 0; From < Count; From += MaxRecordedPieces) {
+    const size_t To = std::min(Count, From + MaxRecordedPieces);
+    Device.clear();
+    Dots.clear();
+    for (size_t K = From; K < To; ++K) {
+      const TPoint A = FState.ProjectPoint(Pairs[2 * K]), B = FState.ProjectPoint(Pairs[2 * K + 1]);
+      if (A == B) {
+        Dots.push_back(A);
+        continue;
+      }
+      Device.push_back(A);
+      Device.push_back(B);
+    }
+    const Integer Pieces = static_cast<Integer>(Device.size() / 2);
+    if (static_cast<Integer>(Counts.size()) < Pieces) Counts.assign(static_cast<size_t>(Pieces), 2);
+    const std::vector<Byte> Comment =
+        Pieces > 0 ? RecordedPiecesComment(Pattern, static_cast<size_t>(Pieces)) : std::vector<Byte>();
+    FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+      const COLORREF Color = PenColorOf(Dc);
+      for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);
+      if (Pieces == 0) return;
+      // The comment right before its pieces: the selection matrix takes
+      // the lines.
+      if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+      PolyPolyline(Dc, Device.data(), Counts.data(), Pieces);
+    });
+  }
+}
+
 // --- Drawing helpers ----------------------------------------------------------------------------------
 
 void DrawBufferPolyline(HDC Dc, const std::vector<Integer>& List) {

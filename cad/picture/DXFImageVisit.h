@@ -152,6 +152,7 @@ public:
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                            const std::vector<TcdBandArc>& Arcs);
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const;
+  void DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Pairs);
   void DrawAxesIcon();
 
   // --- Metafile export: a new metafile (the caller owns it) of Width x

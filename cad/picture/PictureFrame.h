@@ -121,6 +121,13 @@ public:
   // band, whose dashes this program cuts where it plays the metafile
   // (RecordedDashes.h). Empty when they cannot be recorded so.
   virtual std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const = 0;
+  // Straight pieces (Pairs: drawing points taken in pairs) each dashed by
+  // Lines on its own, the pattern centred on it as on a segment (a mesh's
+  // edges), where DashWay answers Recorded: recorded whole in the entity's
+  // pen with the pattern, cut where the recording is played (cut here when
+  // no comment can name the pattern).
+  virtual void DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& Lines,
+                                  const std::vector<TCADPoint3D>& Pairs) = 0;
   // A chain of points in the entity's pen, back to the first when Close is
   // set; points on the pixel of the one before are passed over.
   virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;

@@ -53,6 +53,14 @@ private:
   // Fills a run of a wide outline walked with its arcs whole (FRun,
   // FBandArcs), the arcs' band recorded with the pattern of Lines.
   void FillRecordedBands(TcdDXFPolyline* Polyline, const TcdLines& Lines);
+  // The edges of a dashed mesh: whether its pattern shows in this paint
+  // (FEdgeWay, as the frame's DashWay has it; false: drawn as the line),
+  // an edge from A to B (each dashed from its own ends, gathered in FEdges),
+  // and the edges gathered drawn: cut here or recorded whole with their
+  // pattern.
+  bool MeshEdgesDashed(TcdDXFPolyline* Polyline);
+  void AddMeshEdge(TcdDXFPolyline* Polyline, const TCADPoint3D& A, const TCADPoint3D& B);
+  void DrawMeshEdges(TcdDXFPolyline* Polyline);
 
   TcdPictureFrame& FFrame;
   // The device points of one call, reused from one polyline to the next.
@@ -78,4 +86,9 @@ private:
   std::vector<Integer> FBandCounts;
   std::vector<TPoint> FSide;
   std::vector<TPoint> FLoose;
+  // The edges of a dashed mesh drawn with one call, their points in pairs,
+  // and how they are drawn.
+  static constexpr size_t MeshEdgeBatch = 16384;
+  std::vector<TCADPoint3D> FEdges;
+  TcdDashWay FEdgeWay = TcdDashWay::Line;
 };

@@ -134,7 +134,29 @@ std::vector<Byte> RecordedHatchComment(Cardinal Pattern, const std::vector<Singl
 // recorded then.
 bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
 
+// The tag of the comments of straight pieces each dashed on its own
+// ("DSHS"): the visible edges of a mesh, recorded whole as the
+// poly-polyline of their two-point pieces (what another program's player
+// draws) right after a comment that names their pattern; this program's
+// player cuts each as a segment is cut (the pattern centred on it) where it
+// plays the metafile.
+inline constexpr Cardinal RecordedPiecesTag = 0x53485344;
+// The most pieces one such comment goes before.
+inline constexpr size_t MaxRecordedPieces = 8192;
+
+// The comment's data, tag first: the pattern of the table numbered Pattern
+// (RecordedPatternNumber) and the count of the pieces it goes before.
+std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces);
+
+// Draws on Dc the pieces of Points (logical units, taken in pairs), each cut
+// by the pattern that Data (a comment's data after its tag) names as a
+// segment is, at the size Dc's transform shows them, those that can show on
+// Dc. False, nothing drawn, when the data is not sound or the pattern
+// repeats within two pixels of Dc along every piece: they are drawn as
+// recorded then.
+bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
+
 // Has the metafile player draw these comments' lines and bands
-// (DrawRecordedDashesLine, DrawRecordedBands, DrawRecordedHatchLines). Called by every recording that
+// (DrawRecordedDashesLine, DrawRecordedBands, DrawRecordedHatchLines, DrawRecordedPieceLines). Called by every recording that
 // makes them; what once is enough.
 void RegisterRecordedDashes();

@@ -272,6 +272,16 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   // vertices and arcs (a curve of 10^6 arcs, made here and again when drawn,
   // was most of the time of a load and export).
   const bool Plain = IsPlainByDefinition();
+  // Nor are those of a polygon or polyface mesh (of no thickness): its
+  // painter draws its edges, each cut from its own ends where drawn, at the
+  // size drawn, or recorded whole with its pattern; the pieces of the chain
+  // of its vertices, which only a mesh drawn as a plain chain (counts that
+  // do not cover its points) draws, are cut when asked for (PatternPoints).
+  // 4,000 small meshes on a pattern of 64 elements held 500 MB of pieces
+  // cut at the load and drawn by nobody.
+  const std::type_info& Class = typeid(*this);
+  const bool MeshEdges = !Plain && !FVertices.empty() && !HasThickness() &&
+                         (Class == typeid(TcdDXFPolyline) || Class == typeid(TcdDWGPolyline));
   FDrawnFromVertices = Plain && static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) !=
                                     static_cast<Int64>(FVertices.size());
   if (FDrawnFromVertices) {
@@ -280,11 +290,12 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
     FPatternIsCurve = CopiedScaledLines().IsSolidPattern();
     ResolveWidths();
   } else {
-    FDashesWhenDrawn = Plain;
+    FDashesWhenDrawn = Plain || MeshEdges;
     RebuildCurvePoints();
     FDashesWhenDrawn = false;
   }
   ApplyLineTypePattern();
+  if (MeshEdges) FPiecesWhenDrawn = !FPatternIsCurve;
   if (HasThickness() && !IsPolygonMesh()) {
     TCADPoint3D Up{0, 0, FThickness};
     ConvertFromOCS(Up);
@@ -353,7 +364,11 @@ void TcdDXFPolyline::RemakeCurve(bool Pieces) const {
   FOwnPattern.clear();
   const bool DashesWhenDrawn = FDashesWhenDrawn;
   Self->FDashesWhenDrawn = !NeedPattern;
+  // A mesh's face list, which BuildCurve gathers again, is kept as it is.
+  TcdSparseList<Integer> HeldFaces = std::move(Self->FFaceIndices);
+  Self->FFaceIndices.clear();
   Self->BuildCurve();
+  Self->FFaceIndices = std::move(HeldFaces);
   Self->FDashesWhenDrawn = DashesWhenDrawn;
   Self->FPatternIsCurve = PatternIsCurve;
   if (NeedCurve)

@@ -21,7 +21,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,14 +92,17 @@ std::string Tables(bool Dashed) {
   return W.Text();
 }
 
-enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader, Hatch };
+enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader, Hatch, PolyfaceMesh, PolygonMesh };
 constexpr TKind Kinds[] = {TKind::Line,   TKind::Arc,      TKind::Circle, TKind::Ellipse, TKind::Spline,
-                           TKind::Polyline, TKind::Band,   TKind::Leader, TKind::Hatch};
+                           TKind::Polyline, TKind::Band,   TKind::Leader, TKind::Hatch,
+                           TKind::PolyfaceMesh, TKind::PolygonMesh};
 
 // A figure of Kind about (X, 0, 0) of radius R in the plane of normal N on
 // the layer of pattern P; a polyline (a band) of Width: half circles and a
 // straight segment. A hatch's records take the pattern where Width is not 0
-// (the twin's are continuous).
+// (the twin's are continuous). A mesh's vertices (world points) lie in the
+// plane: a polyface mesh of four faces over a grid of 3 x 3 vertices (edges
+// hidden, a triangle among them), a polygon mesh of 3 x 4 vertices.
 void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, size_t P, double Width) {
   const std::string Layer = PatternName(P);
   // The plane's own axes in the world, for the figures given in world
@@ -171,6 +176,31 @@ void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, siz
           for (int E = 0; E < T.Elements; ++E) W.G(49, Number(Element(T, E)));
       }
       W.G(98, "0");
+      break;
+    }
+    case TKind::PolyfaceMesh: {
+      W.G(0, "POLYLINE").G(8, Layer).G(66, "1").G(10, "0").G(20, "0").G(30, "0").G(70, "64").G(71, "9").G(72, "4");
+      for (int K = 0; K < 9; ++K) {
+        W.G(0, "VERTEX").G(8, Layer);
+        Point(10, InPlane((K % 3 - 1) * R, (K / 3 - 1) * R));
+        W.G(70, "192");
+      }
+      const char* Faces[4][4] = {{"1", "2", "5", "4"}, {"2", "-3", "6", "-5"}, {"4", "5", "8", "-7"}, {"5", "6", "9", "0"}};
+      for (const auto& Face : Faces) {
+        W.G(0, "VERTEX").G(8, Layer).G(10, "0").G(20, "0").G(30, "0").G(70, "128");
+        for (int K = 0; K < 4; ++K) W.G(71 + K, Face[K]);
+      }
+      W.G(0, "SEQEND").G(8, Layer);
+      break;
+    }
+    case TKind::PolygonMesh: {
+      W.G(0, "POLYLINE").G(8, Layer).G(66, "1").G(10, "0").G(20, "0").G(30, "0").G(70, "16").G(71, "3").G(72, "4");
+      for (int K = 0; K < 12; ++K) {
+        W.G(0, "VERTEX").G(8, Layer);
+        Point(10, InPlane((K % 4 - 1.5) * R * 2 / 3, (K / 4 - 1) * R));
+        W.G(70, "64");
+      }
+      W.G(0, "SEQEND").G(8, Layer);
       break;
     }
     case TKind::Polyline:
@@ -248,6 +278,22 @@ std::string EdgeOnArcsOfALongPattern(bool Dashed) {
     W.G(210, "0").G(220, "-1").G(230, "0").G(50, "0").G(51, "180");
   }
   return W.EndSection().Eof().Text();
+}
+
+// A finding: 400 polyface meshes of four faces (two edges of
+// each hidden) on a line type of 64 elements, 0.96 units long (a test
+// fixture). The reader cut the chain of each mesh's vertices into dashes at
+// the load, pieces no painter drew: 1.7 s and 139 MB against 0.3 s and 90 MB
+// continuous (4,000 of them 17-25 s and 596 MB against 0.5 s and 98 MB).
+std::string PolyfaceMeshesOfALongPattern(bool Dashed) {
+  std::ifstream In(std::string(SURVEY_TEST_DATA "/cad/") + "polyface_64_element_pattern.dxf", std::ios::binary);
+  std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(Text.empty());
+  const std::string Layer = "\n6\nDASHY\n";
+  const size_t At = Text.find(Layer);
+  EXPECT_NE(At, std::string::npos);
+  if (!Dashed && At != std::string::npos) Text.replace(At, Layer.size(), "\n6\nCONTINUOUS\n");
+  return Text;
 }
 
 // The frame a repaint plays the recording over on 1920 x 1080 pixels: the
@@ -365,4 +411,8 @@ TEST(DxfDashedFamily, APatternOfNoLengthIsDrawnAsTheLine) {
           if (Played[0].Bitmap->Canvas()->Pixels(X, Y) != clWhite) On = {X, Y};
     }
   }
+}
+
+TEST(DxfDashedFamilyHostileSizes, PolyfaceMeshesOfALongPatternCostWhatTheirTwinsCost) {
+  ExpectTheTwinsCost(PolyfaceMeshesOfALongPattern, 4, 2);
 }
