@@ -1,11 +1,12 @@
-// libFuzzer target: the dashes a metafile's comment gives the polyline after
-// it, or the band of arcs before whose fill it stands, as this program's
-// player draws them. The comment comes with the file: whatever its bytes
+// libFuzzer target: the dashes a metafile's comment gives the polyline (or
+// the pieces) after it, or the band of arcs before whose fill it stands, as
+// this program's player draws them. The comment comes with the file: whatever its bytes
 // and the points, the drawing must end, and draw nothing for a comment that
 // is not sound.
 //
 // Input: a byte of the transform's scale (2^(byte / 16 - 4) device pixels a
-// unit), a byte of the point count (mod 64; its top bit set: a band's
+// unit), a byte of the point count (mod 64; its top two bits set: pieces
+// each dashed on its own, a mesh's edges; its top bit alone: a band's
 // comment, else its next bit: a hatch's pieces), that many points of two 16-bit coordinates, then the comment's
 // data after its tag. Little-endian, as the seeds in
 // fuzz/corpus/fuzz_recorded_dashes. A comment that names a pattern of the
@@ -53,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   X.eM11 = Scale;
   X.eM22 = Scale;
   SetWorldTransform(T.Dc, X);
-  if (Data[1] & 0x80)
+  if ((Data[1] & 0xC0) == 0xC0)
+    DrawRecordedPieceLines(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
+  else if (Data[1] & 0x80)
     DrawRecordedBands(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
   else if (Data[1] & 0x40)
     DrawRecordedHatchLines(T.Dc, Data + At, Size - At, Points.data(), static_cast<Integer>(Points.size()));
