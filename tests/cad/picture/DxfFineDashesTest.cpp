@@ -706,6 +706,48 @@ TEST(DxfFineDashes, ARecordedBandIsReadWithCare) {
                             Band.Inked);
 }
 
+// The same for a mesh's edges, before the poly-polyline of its pieces: each
+// is cut as a segment is, the pattern centred on it (170 units of 15: a
+// dash of 7.5 at each end, then a gap from 17.5 to 22.5, where a pattern
+// started at the piece's end has a dash up to 20), and one that is not
+// sound plays as the pieces recorded.
+TEST(DxfFineDashes, ARecordedMeshEdgeRunIsReadWithCare) {
+  RegisterRecordedDashes();
+  TcdLines Lines;
+  Lines.AddDashLength(10);
+  Lines.AddDashLength(-5);
+  const Cardinal Pattern = RecordedPatternNumber(Lines, 1, {});
+  ASSERT_NE(Pattern, 0U);
+  const std::vector<Byte> Sound = RecordedPiecesComment(Pattern, 2);
+  const TPoint Points[4] = {{10, 50}, {180, 50}, {180, 150}, {10, 150}};
+  auto Played = [&](const std::vector<Byte>& Comment, Integer Size = 2) {
+    const Integer Counts[2] = {Size, 4 - Size};
+    return PlayedWithComment(Comment, [&](HDC Dc) { PolyPolyline(Dc, Points, Counts, 2); });
+  };
+  const long Line = Played({}).Inked;
+  EXPECT_GT(Line, 300);
+  const TFineDashPicture Cut = Played(Sound);
+  EXPECT_LT(Cut.Inked, Line * 80 / 100) << "a sound comment";
+  EXPECT_GT(Cut.Inked, Line / 2);
+  for (const Integer Y : {50, 150}) {
+    EXPECT_NE(Cut.Bitmap->Canvas()->Pixels(14, Y), clWhite) << "the first dash, 10 to 17.5";
+    EXPECT_EQ(Cut.Bitmap->Canvas()->Pixels(19, Y), clWhite) << "the first gap, 17.5 to 22.5";
+    EXPECT_NE(Cut.Bitmap->Canvas()->Pixels(24, Y), clWhite) << "the second dash, 22.5 to 32.5";
+    EXPECT_EQ(Cut.Bitmap->Canvas()->Pixels(170, Y), clWhite) << "the last gap, 167.5 to 172.5";
+  }
+  const Cardinal Missing = 0x00FFFFFF, Three = 3, Other = 7;
+  // The data: tag 0, version 4, pattern 8, piece count 12.
+  const TCommentFlaw Flaws[] = {
+      {"cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 3); }},
+      {"another version", [&](std::vector<Byte>& B) { PutAt(B, 4, &Other, 4); }},
+      {"a pattern the table has not", [&](std::vector<Byte>& B) { PutAt(B, 8, &Missing, 4); }},
+      {"more pieces than points", [&](std::vector<Byte>& B) { PutAt(B, 12, &Three, 4); }},
+  };
+  ExpectFlawsPlayAsRecorded(Sound, 16, Flaws, [&](const std::vector<Byte>& C) { return Played(C).Inked; }, Line);
+  // Figures of other than two points are no pieces: drawn as recorded.
+  EXPECT_EQ(Played(Sound, 3).Inked, Played({}, 3).Inked) << "figures of three points and one";
+}
+
 // 10^5 half circles of 1000 units (or straight chords of 700) on a layer
 // with a 0.75-unit pattern took 40 s (24 s) to paint at 1000 pixels, and the
 // map's export passed the 2 GB a metafile holds; the same vertices on a
