@@ -7,7 +7,8 @@
 // into a 1920 x 1080 picture as the map window draws its background, and
 // the line starts with the seconds of the whole path (load, export, replay)
 // for compare_dxf_background.sh; CAD_PROBE_PICTURE=FILE.bmp keeps that
-// picture, to set the pictures of two builds side by side. With ZOOM after
+// picture (or the one painted at a size), to set the pictures of two builds
+// side by side. With ZOOM after
 // "window", the picture is played ZOOM times as large, its middle on the
 // 1920 x 1080 pixels (the map zoomed in). The metafile's size ends the line,
 // with the passes over polyline vertices and the points made on their arcs.
@@ -68,6 +69,7 @@ int main(int Argc, char** Argv) {
       const Integer Side = std::max(1, std::atoi(Argv[2]));
       TBitmap Bitmap(Side, Side);
       Drawing->PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
+      if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
     } else {
       Meta.reset(Drawing->ExportToMetafile(MW, MH));
     }

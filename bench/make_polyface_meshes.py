@@ -3,7 +3,7 @@
 continuous twins, as ../shared/findings/polyface-64-element-pattern.dxf
 lays them out, for cad_background_probe.
 
-    /usr/bin/python3 bench/make_polyface_meshes.py KIND N LAYER OUTPUT
+    /usr/bin/python3 bench/make_polyface_meshes.py KIND N LAYER OUTPUT [LTSCALE]
         KIND polyface: N POLYLINE polyface meshes of a 3 x 3 grid of
             vertices 8 units apart and four faces, two edges of each
             invisible; polygon: N 3 x 3 polygon meshes of the same vertices
@@ -11,6 +11,8 @@ lays them out, for cad_background_probe.
             (20 at 400, as the finding)
         LAYER dashed: the layer's line type is DASHY (64 elements, dash 0.02,
             gap 0.01: 0.96 units); continuous: the layer draws CONTINUOUS
+        LTSCALE the drawing's $LTSCALE (1; at 4, 4,000 meshes' dashes show
+            in the map's recording, as the finding's do at 1)
 
 Plain group text without any library, so that any size writes quickly.
 """
@@ -41,8 +43,9 @@ def mesh(kind, x0, y0):
 
 def main():
     kind, count, layer, output = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    scale = float(sys.argv[5]) if len(sys.argv) > 5 else 1.0
     with open(output, "w") as out:
-        out.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$LTSCALE\n40\n1.0\n0\nENDSEC\n")
+        out.write("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$LTSCALE\n40\n%r\n0\nENDSEC\n" % scale)
         out.write("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n2\n")
         out.write("0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid\n72\n65\n73\n0\n40\n0.0\n")
         out.write("0\nLTYPE\n2\nDASHY\n70\n0\n3\ny\n72\n65\n73\n64\n40\n0.96\n" +
