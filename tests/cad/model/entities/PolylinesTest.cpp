@@ -256,6 +256,44 @@ TEST(CADPolylines, PolyfaceMeshKeepsFaceNumbersAsRead) {
   EXPECT_EQ(Plain.FaceIndex1(), 0);
 }
 
+// A dashed mesh's edges are cut where they are drawn: the reader cut the
+// chain of its vertices into dashes (hundreds of megabytes for thousands of
+// small meshes on a long pattern) that no painter drew. They are cut when
+// asked for (a mesh drawn as a plain chain), the face list kept as read, and
+// let go after the drawing.
+TEST(CADPolylines, ADashedPolyfaceMeshCutsNoPiecesAtTheLoad) {
+  auto Type = MakeLineType({0.25f, -0.125f});
+  TcdDXFConverter C;
+  TcdDXFPolyline P;
+  P.SetLineType(Type.get());
+  P.SetLineTypeScale(1);
+  P.SetFlags(64);
+  P.SetMeshM(4);
+  P.SetMeshN(1);
+  for (const TCADPoint3D& V : {TCADPoint3D{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}) AddVertex(P, V, 0, 0, 0, 192);
+  TcdDXFVertex* F = AddVertex(P, {}, 0, 0, 0, 128);
+  F->SetFaceIndex1(1);
+  F->SetFaceIndex2(2);
+  F->SetFaceIndex3(3);
+  F->SetFaceIndex4(-4);
+  C.FinishEntityLoading(&P);
+  EXPECT_TRUE(P.IsPolyfaceMesh());
+  EXPECT_FALSE(P.PatternIsCurve());
+  EXPECT_FALSE(P.HoldsPatternPoints()) << "pieces cut at the load";
+  const std::vector<TCADPoint3D> Pieces = P.PatternPoints();
+  std::vector<TCADPoint3D> First;
+  TcdLines Reference;
+  Reference.AddDashLength(0.25f);
+  Reference.AddDashLength(-0.125f);
+  Reference.DashSegment({0, 0, 0}, {1, 0, 0}, First);
+  ASSERT_GT(Pieces.size(), First.size());
+  for (size_t I = 0; I < First.size(); ++I) EXPECT_EQ(Pieces[I], First[I]);
+  EXPECT_EQ(P.FaceIndices(), (std::vector<Integer>{1, 2, 3, -4})) << "the faces after the pieces were cut";
+  P.ReleaseDrawnCurve();
+  EXPECT_FALSE(P.HoldsPatternPoints()) << "pieces held after the drawing";
+  EXPECT_EQ(P.CurvePoints().size(), 4u);
+}
+
 TEST(CADPolylines, VerticesOnlyAndDwgElevation) {
   TcdDXFPolyline P;
   std::unique_ptr<TcdDXFEntity> Seqend = std::make_unique<TcdDXFSeqend>();
