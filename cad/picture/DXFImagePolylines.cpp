@@ -183,15 +183,18 @@ void TcdPolylinePainter::DrawMeshEdges(TcdDXFPolyline* Polyline) {
     FFrame.DrawRecordedPieces(Polyline, Lines, FEdges);
   } else {
     // Cut for this paint, each edge as a segment is (the pattern centred on
-    // it, as a 3-D face's edges).
+    // it, as a 3-D face's edges), drawn a run of pieces at a time (an edge
+    // gives up to 16,000 points).
     FRun.clear();
     for (size_t K = 0; K + 1 < FEdges.size(); K += 2) {
       FStretch.clear();
       Lines.DashSegment(FEdges[K], FEdges[K + 1], FStretch);
       FRun.insert(FRun.end(), FStretch.begin(), FStretch.end());
+      if (FRun.size() < 4 * MeshEdgeBatch && K + 2 < FEdges.size()) continue;
+      FFrame.DrawSegmentPairs(Polyline, FRun);
+      FRun.clear();
     }
-    FFrame.DrawSegmentPairs(Polyline, FRun);
-    FRun.clear();
+    if (FRun.capacity() > 8 * MeshEdgeBatch) std::vector<TCADPoint3D>().swap(FRun);
   }
   FEdges.clear();
 }

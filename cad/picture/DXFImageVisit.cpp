@@ -794,8 +794,10 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       One.clear();
       Cut.DashSegment(Pairs[K], Pairs[K + 1], One);
       Pieces.insert(Pieces.end(), One.begin(), One.end());
+      if (Pieces.size() < (size_t{1} << 16) && K + 3 < Pairs.size()) continue;
+      DrawSegmentPairs(Entity, Pieces);
+      Pieces.clear();
     }
-    DrawSegmentPairs(Entity, Pieces);
     return;
   }
   RegisterRecordedDashes();

@@ -272,8 +272,8 @@ void TcdDXFPolyline::FinishLoading(TcdDXFConverter* Converter) {
   // vertices and arcs (a curve of 10^6 arcs, made here and again when drawn,
   // was most of the time of a load and export).
   const bool Plain = IsPlainByDefinition();
-  // Nor are those of a polygon or polyface mesh (of no thickness): its
-  // painter draws its edges, each cut from its own ends where drawn, at the
+  // Those of a polygon or polyface mesh of no thickness are not cut here
+  // either: its painter draws its edges, each cut from its own ends where drawn, at the
   // size drawn, or recorded whole with its pattern; the pieces of the chain
   // of its vertices, which only a mesh drawn as a plain chain (counts that
   // do not cover its points) draws, are cut when asked for (PatternPoints).
