@@ -718,18 +718,21 @@ void TcdPictureVisit::DrawPartsCut(TcdDXFEntity* Entity, const TcdLines& Lines, 
                                    const std::vector<TcdDashPart>& Parts) {
   TcdLines Cut;
   Cut.AssignPattern(Lines);
-  std::vector<TCADPoint3D> Chain, Pieces;
+  // The cutters take an empty list: each part is cut into one of its own.
+  std::vector<TCADPoint3D> Chain, Part, Pieces;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = K + 1 < Parts.size() ? Parts[K + 1].First : Points.size() - 1;
     if (First >= Last || Last >= Points.size()) continue;
+    Part.clear();
     if (Parts[K].Chain) {
       Chain.assign(Points.begin() + static_cast<std::ptrdiff_t>(First),
                    Points.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-      Cut.DashCurve(Chain, Pieces, false);
+      Cut.DashCurve(Chain, Part, false);
     } else {
-      Cut.DashSegment(Points[First], Points[Last], Pieces);
+      Cut.DashSegment(Points[First], Points[Last], Part);
     }
+    Pieces.insert(Pieces.end(), Part.begin(), Part.end());
   }
   DrawSegmentPairs(Entity, Pieces);
 }
