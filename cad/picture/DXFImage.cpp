@@ -286,6 +286,8 @@ void TcdDXFImage::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADP
   FVisit->DrawSegmentPairs(Entity, Points);
 }
 
+void TcdDXFImage::DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) { FVisit->DrawDot(Entity, Point); }
+
 TcdDashWay TcdDXFImage::DashWay(const TcdLines& Lines) const { return FVisit->DashWay(Lines); }
 
 void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,

@@ -259,6 +259,7 @@ public:
   // The same, back to the first point when Close is set.
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) override;
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points) override;
+  void DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) override;
   TcdDashWay DashWay(const TcdLines& Lines) const override;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts) override;

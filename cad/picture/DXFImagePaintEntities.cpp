@@ -57,10 +57,12 @@ void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
       for (Integer K = 0; K < Count && Index < Shape->Points.size(); ++K, ++Index)
         FPoints.push_back(FFrame.ToDevicePoint(Shape->Points[Index]));
       // A run on one pixel (a dot, or a symbol far under a pixel) inks that
-      // pixel, as a spot does.
+      // pixel, as a plain point does.
       if (!FPoints.empty() &&
-          std::all_of(FPoints.begin(), FPoints.end(), [&](const TPoint& Q) { return SamePoint(Q, FPoints[0]); }))
-        FPoints = {FPoints[0], {FPoints[0].X + 1, FPoints[0].Y}};
+          std::all_of(FPoints.begin(), FPoints.end(), [&](const TPoint& Q) { return SamePoint(Q, FPoints[0]); })) {
+        FFrame.DrawDot(Entity, Shape->Points[Index - FPoints.size()]);
+        continue;
+      }
       if (FPoints.size() >= 2)
         FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
           Polyline(Dc, FPoints.data(), static_cast<Integer>(FPoints.size()));
@@ -83,14 +85,18 @@ void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
     }
     return;
   }
+  // A plain point inks its pixel (a stroke along its thickness where that
+  // reaches past it).
   const TPoint A = FFrame.ToDevicePoint(Point->BasePoint());
-  TPoint B{A.X + 1, A.Y};
   if (std::fabs(Thickness) > 1e-6) {
-    B = FFrame.ToDevicePoint(AddOrSubtractPoint(Point->BasePoint(), Point->ThicknessVector(), true));
-    if (SamePoint(A, B)) B.X = A.X + 1;
+    const TPoint B = FFrame.ToDevicePoint(AddOrSubtractPoint(Point->BasePoint(), Point->ThicknessVector(), true));
+    if (!SamePoint(A, B)) {
+      FPoints = {A, B};
+      FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, FPoints.data(), 2); });
+      return;
+    }
   }
-  FPoints = {A, B};
-  FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { Polyline(Dc, FPoints.data(), 2); });
+  FFrame.DrawDot(Entity, Point->BasePoint());
 }
 
 // --- Lines, solids and faces ----------------------------------------------------------------------

@@ -104,6 +104,17 @@ COLORREF PenColorOf(HDC Dc) {
   return GetDCPenColor(Dc);
 }
 
+namespace {
+
+// The width of the pen selected into the device context, in its units.
+Integer PenWidthOf(HDC Dc) {
+  LOGPEN Log{};
+  HGDIOBJ Pen = GetCurrentObject(Dc, OBJ_PEN);
+  return Pen && GetLogPen(Pen, Log) ? Log.lopnWidth.x : 1;
+}
+
+}  // namespace
+
 TcdPictureVisit::TcdPictureVisit(TcdPictureVisitHost& Host, TcdFrameState& State, TcdPictureSettings& Settings,
                                  const TcdVisitedDrawing& Drawing, const TcdVisitPainters& Painters)
     : FHost(Host),
@@ -375,6 +386,12 @@ Integer TcdPictureVisit::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Top = TcdFrameState::SaturatingAdd(R.Top, -Half);
     R.Right = TcdFrameState::SaturatingAdd(R.Right, Half);
     R.Bottom = TcdFrameState::SaturatingAdd(R.Bottom, Half);
+    // A point on the paint area's far edge inks the pixel before its own
+    // (TcdFrameState::DotOf).
+    if (Kind == CADKindPoint) {
+      R.Left = TcdFrameState::SaturatingAdd(R.Left, -1);
+      R.Top = TcdFrameState::SaturatingAdd(R.Top, -1);
+    }
   }
   // A block reference whose whole box maps to less than a pixel shows as
   // the pixel of its first corner in its colour: its block is not expanded
@@ -535,6 +552,19 @@ void TcdPictureVisit::DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<T
     const COLORREF Color = PenColorOf(Dc);
     for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);
     if (Pieces > 0) PolyPolyline(Dc, FState.PointBuffer.data(), FState.PairCounts.data(), Pieces);
+  });
+}
+
+void TcdPictureVisit::DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) {
+  const TPoint Dot = FState.DotOf(Point);
+  FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
+    // A pixel, not a line one pixel long: a metafile played smaller than
+    // it was recorded (a map's background) scales such a line to nothing.
+    SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc));
+    if (PenWidthOf(Dc) > 1) {
+      const TPoint Spot[2] = {Dot, {Dot.X + 1, Dot.Y}};
+      Polyline(Dc, Spot, 2);
+    }
   });
 }
 

@@ -145,6 +145,7 @@ public:
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close);
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
+  void DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point);
   TcdDashWay DashWay(const TcdLines& Lines) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);

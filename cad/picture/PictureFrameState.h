@@ -67,6 +67,9 @@ struct TcdFrameState {
   // first when Close is set). Pairs: the pieces in PointBuffer (PairCounts
   // long enough for them), the pieces on one pixel in Dots.
   Integer ChainToDevice(const std::vector<TCADPoint3D>& Points, bool Close, TPoint& Dot);
+  // The pixel a point inks: its device pixel, pulled onto the paint area's
+  // last column (row) when the point lies on the area's far edge.
+  TPoint DotOf(const TCADPoint3D& Point) const;
   Integer PairsToDevice(const std::vector<TCADPoint3D>& Points, std::vector<TPoint>& Dots);
 
   // The snap grid: emptied and sized to SnapGridSize (kept when no snap

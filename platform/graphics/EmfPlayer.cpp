@@ -580,6 +580,34 @@ private:
     return true;
   }
 
+  // A recorded pixel. Played at its size or larger it goes where the DC puts
+  // the point. Played smaller, it inks the target pixel its middle falls in:
+  // the point rounded would go half a pixel the other way, and a pixel on
+  // the frame's last column or row (a drawing's point on its box's far edge)
+  // would land one past the frame.
+  void PlayPixel(const TPoint& P, COLORREF Color) {
+    const double Sx = std::hypot(FBase.M11, FBase.M12), Sy = std::hypot(FBase.M21, FBase.M22);
+    if (Sx > 1 || Sy > 1) {
+      SetPixelV(FDc, P.X, P.Y, Color);
+      return;
+    }
+    const TXf Records = FPage.World.Then(FPage.PageXf());
+    const double Rx = std::floor(Records.MapX(P.X, P.Y) + 0.5) + 0.5;
+    const double Ry = std::floor(Records.MapY(P.X, P.Y) + 0.5) + 0.5;
+    const double X = std::floor(FBase.MapX(Rx, Ry)), Y = std::floor(FBase.MapY(Rx, Ry));
+    constexpr double Reach = 1 << 30;
+    if (!(std::abs(X) < Reach && std::abs(Y) < Reach)) return;
+    // Set on the target's device pixels (its page is the identity while
+    // a metafile plays), then the records' transform back.
+    XFORM Kept;
+    if (!GetWorldTransform(FDc, &Kept) || !ModifyWorldTransform(FDc, nullptr, MWT_IDENTITY)) {
+      SetPixelV(FDc, P.X, P.Y, Color);
+      return;
+    }
+    SetPixelV(FDc, static_cast<Integer>(X), static_cast<Integer>(Y), Color);
+    SetWorldTransform(FDc, Kept);
+  }
+
   // The same for the pen: one wider than 65536 pixels on the device.
   bool PenDrawable() const { return PenDeviceWidth() <= 65536; }
 
@@ -926,7 +954,7 @@ private:
       case EMR_SETPIXELV: {
         const TPoint P = R.Point();
         const COLORREF C = R.U32();
-        if (FDc) SetPixelV(FDc, P.X, P.Y, C);
+        if (FDc) PlayPixel(P, C);
         return;
       }
       case EMR_EXTFLOODFILL: {

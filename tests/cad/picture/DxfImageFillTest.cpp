@@ -440,9 +440,10 @@ TEST(DxfImageFill, AStarAmongOtherBoundariesOrAsAGradientCostsInProportionToItsE
           EXPECT_FALSE(White(Painted.At(P.X, P.Y)));
         }
       }
-      // Nothing lies outside the star's circle but the rim squares, and the
-      // played fill covers what a paint covers (the wedges finer than a
-      // pixel alias differently).
+      // Nothing lies outside the star's circle but the rim squares (and the
+      // points that hold the box, on its corners), and the played fill
+      // covers what a paint covers (the wedges finer than a pixel alias
+      // differently).
       const Double Pixel = Side / 100.0;
       Integer Filled = 0, PaintedFilled = 0, Outside = 0;
       for (Integer Y = 0; Y < Side; ++Y)
@@ -452,7 +453,8 @@ TEST(DxfImageFill, AStarAmongOtherBoundariesOrAsAGradientCostsInProportionToItsE
           PaintedFilled += !White(Painted.At(X, Y));
           const Double Dx = std::fabs(X + 0.5 - Middle.X), Dy = std::fabs(Y + 0.5 - Middle.Y);
           const bool OnRim = C.Squares && std::min(Dx, Dy) < 4 * Pixel + 2 && std::max(Dx, Dy) > 40 * Pixel;
-          Outside += IsFilled && !OnRim && std::hypot(Dx, Dy) > 45 * Pixel + 2;
+          const bool BoxPoint = (X == 0 && Y == Side - 1) || (X == Side - 1 && Y == 0);
+          Outside += IsFilled && !OnRim && !BoxPoint && std::hypot(Dx, Dy) > 45 * Pixel + 2;
         }
       EXPECT_EQ(Outside, 0);
       EXPECT_NEAR(Filled, PaintedFilled, 0.1 * PaintedFilled);

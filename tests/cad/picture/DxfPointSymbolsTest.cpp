@@ -250,3 +250,156 @@ TEST(DxfPointSymbols, SymbolsUnderAPixelInkTheirPixel) {
     EXPECT_TRUE(InkIn(P, *B, Own)) << Point->BasePoint().x << " " << Point->BasePoint().y;
   }
 }
+
+namespace {
+
+// The spots of a drawing's points and its box, read from the picture.
+struct TPlainPointsDrawing {
+  std::string Name;
+  std::unique_ptr<TcdDXFImage> Picture;
+  std::vector<TCADPoint3D> Spots;
+};
+
+TPlainPointsDrawing PlainPointsOf(const std::string& Name, std::unique_ptr<TcdDXFImage> P) {
+  TPlainPointsDrawing D{Name, std::move(P), {}};
+  for (TcdDXFPoint* Point : PointsOf(*D.Picture->Converter()->ModelLayout()->Block()))
+    D.Spots.push_back(Point->BasePoint());
+  return D;
+}
+
+std::vector<TPlainPointsDrawing> PlainPointsDrawings() {
+  std::vector<TPlainPointsDrawing> Drawings;
+  for (const char* File : {"plain_points_square_corners.dxf", "wells_plain_points.dxf"}) {
+    RegisterDXFImageClass();
+    auto P = std::make_unique<TcdDXFImage>();
+    P->LoadPictureFile(std::string(SURVEY_TEST_DATA "/cad/") + File);
+    Drawings.push_back(PlainPointsOf(File, std::move(P)));
+  }
+  // A grid of 8 x 5 points 10 units apart: its last column and row on the
+  // box's far edges.
+  Drawings.push_back(PlainPointsOf("grid of 40", PictureOfDxfText(PointsDrawing(0, "0", [](TDxfGroups& W) {
+                                     for (int X = 0; X < 8; ++X)
+                                       for (int Y = 0; Y < 5; ++Y) PointAt(W, 10 * X, 10 * Y);
+                                   }))));
+  // The square's corners and a point in the middle of its lower and right
+  // edges beside a line running to the right edge.
+  Drawings.push_back(PlainPointsOf("beside a line", PictureOfDxfText(PointsDrawing(0, "0", [](TDxfGroups& W) {
+                                     for (const auto& S : {std::pair{0, 0}, {100, 0}, {0, 100}, {100, 100}, {50, 0},
+                                                           {100, 60}})
+                                       PointAt(W, S.first, S.second);
+                                     W.Line("A0", "0", 60, 30, 100, 30);
+                                   }))));
+  return Drawings;
+}
+
+// Whether a pixel within one of (X, Y) is inked.
+bool InkWithinAPixel(TBitmap& B, int X, int Y) {
+  for (int DY = -1; DY <= 1; ++DY)
+    for (int DX = -1; DX <= 1; ++DX) {
+      const int PX = X + DX, PY = Y + DY;
+      if (PX >= 0 && PY >= 0 && PX < B.Width() && PY < B.Height() && B.Canvas()->Pixels(PX, PY) != clWhite) return true;
+    }
+  return false;
+}
+
+// Where a spot lands on a device: the drawing box's near corner at (X0, Y0),
+// SX and SY pixels a drawing unit (y downwards).
+struct TSpotPlace {
+  double X0, Y0, SX, SY;
+};
+
+// The drawing box Box stretched over Rect.
+TSpotPlace BoxOver(const TCADBox3D& Box, const TRect& Rect) {
+  return {double(Rect.Left), double(Rect.Top), (Rect.Right - Rect.Left) / (Box.x2 - Box.x1),
+          (Rect.Bottom - Rect.Top) / (Box.y1 - Box.y2)};
+}
+
+// The map's recording Meta of P played over Frame: the drawing box lies on
+// the recording's rectangle (where the recording's paint put its far
+// corner), which is stretched as the recording's frame is.
+TSpotPlace RecordingOver(TcdDXFImage& P, TMetafile& Meta, const TRect& Frame) {
+  const TCADBox3D& Box = P.DrawingBox;
+  const TPoint Near = P.ToDevicePoint(TCADPoint3D{Box.x1, Box.y1, 0});
+  const TPoint Far = P.ToDevicePoint(TCADPoint3D{Box.x2, Box.y2, 0});
+  const double FrameW = std::round(Meta.MMWidth() * 96 / 2540.0), FrameH = std::round(Meta.MMHeight() * 96 / 2540.0);
+  const double KX = (Frame.Right - Frame.Left) / FrameW, KY = (Frame.Bottom - Frame.Top) / FrameH;
+  return {Frame.Left + Near.X * KX, Frame.Top + Near.Y * KY, (Far.X - Near.X) * KX / (Box.x2 - Box.x1),
+          (Far.Y - Near.Y) * KY / (Box.y1 - Box.y2)};
+}
+
+// Checks that every spot Place puts on the bitmap B (its far edges
+// included, on the last pixel inside) is inked there.
+void ExpectSpotsInked(TBitmap& B, const TCADBox3D& Box, const TSpotPlace& Place, const std::vector<TCADPoint3D>& Spots) {
+  int Checked = 0;
+  for (const TCADPoint3D& S : Spots) {
+    const double U = Place.X0 + (S.x - Box.x1) * Place.SX;
+    const double V = Place.Y0 + (Box.y1 - S.y) * Place.SY;
+    if (U < 0 || V < 0 || U > B.Width() || V > B.Height()) continue;
+    const int X = std::min(static_cast<int>(std::lround(U)), B.Width() - 1);
+    const int Y = std::min(static_cast<int>(std::lround(V)), B.Height() - 1);
+    EXPECT_TRUE(InkWithinAPixel(B, X, Y)) << "(" << S.x << ", " << S.y << ") at pixel " << X << ", " << Y;
+    ++Checked;
+  }
+  EXPECT_GT(Checked, 0);
+}
+
+}  // namespace
+
+// Plain points ($PDMODE 0, what GIS programs write by default: a layer of
+// wells) ink their pixel wherever they stand in the drawing's box, its
+// corners and far edges too (the box's far edges map one pixel past the
+// picture), alone and beside a line: in the picture painted at several
+// sizes, and in the map's recording played at the window's size, at half
+// and twice that, and zoomed in on either corner. The recording used to
+// keep each as a line one pixel long, which a play at a tenth of the
+// recorded size scaled to nothing.
+TEST(DxfPointSymbols, PlainPointsInkTheirPixelInThePictureAndTheMapsRecording) {
+  for (TPlainPointsDrawing& D : PlainPointsDrawings()) {
+    SCOPED_TRACE(D.Name);
+    ASSERT_FALSE(D.Spots.empty());
+    TcdDXFImage& P = *D.Picture;
+    const TCADBox3D Box = P.DrawingBox;
+    for (const auto& [W, H] : {std::pair{400, 300}, {1100, 620}, {37, 23}}) {
+      SCOPED_TRACE("picture " + std::to_string(W) + " x " + std::to_string(H));
+      TBitmap B(W, H);
+      P.PaintInRect(B.Canvas(), TRect{0, 0, W, H});
+      ExpectSpotsInked(B, Box, BoxOver(Box, TRect{0, 0, W, H}), D.Spots);
+    }
+    const auto Meta = ExportAsTheMap(P);
+    ASSERT_NE(Meta, nullptr);
+    const int W = 1100, H = 620;
+    const struct {
+      const char* Name;
+      int Width, Height;
+      TRect Frame;
+    } Plays[] = {
+        {"window", W, H, {0, 0, W, H}},
+        {"half", W / 2, H / 2, {0, 0, W / 2, H / 2}},
+        {"twice", 2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},
+        {"zoomed on the near corner", W, H, {0, 0, 4 * W, 4 * H}},
+        {"zoomed on the far corner", W, H, {-3 * W, -3 * H, W, H}},
+    };
+    for (const auto& Play : Plays) {
+      SCOPED_TRACE(Play.Name);
+      TBitmap B(Play.Width, Play.Height);
+      PlayEnhMetaFile(B.Canvas()->Handle(), Meta->Handle(), Play.Frame);
+      ExpectSpotsInked(B, Box, RecordingOver(P, *Meta, Play.Frame), D.Spots);
+    }
+  }
+}
+
+// The line beside the points keeps its pixels: the box's far edge still
+// maps one pixel past the picture (the line's end left out there), and its
+// start on the pixel its coordinates give.
+TEST(DxfPointSymbols, ALineBesidePlainPointsKeepsItsEnds) {
+  auto Drawings = PlainPointsDrawings();
+  TcdDXFImage& P = *Drawings.back().Picture;
+  TBitmap B(400, 300);
+  P.PaintInRect(B.Canvas(), TRect{0, 0, 400, 300});
+  // (60, 30) to (100, 30) of the box [0, 100] x [0, 100].
+  EXPECT_NE(B.Canvas()->Pixels(240, 210), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(239, 210), clWhite);
+  EXPECT_NE(B.Canvas()->Pixels(399, 210), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(399, 209), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(399, 211), clWhite);
+}
