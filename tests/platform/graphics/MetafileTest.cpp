@@ -435,6 +435,59 @@ TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
   DeleteObject(Pen);
 }
 
+// Pixels set on the corners of a recording's frame and in its middle (a
+// drawing's points, recorded as the pixels they ink) each ink one pixel
+// where played, of those the recorded pixel is stretched over, however small
+// the play: a pixel on the frame's last column or row used to land one past
+// the frame (the point rounded), and so off a picture of the frame's size.
+TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedAtAnySize) {
+  const Integer W = 1000, H = 600;
+  const TRect Frame{0, 0, HundredthsMmAt96(W), HundredthsMmAt96(H)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  const TPoint Pixels[] = {{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}, {500, 300}};
+  for (const TPoint& P : Pixels) SetPixelV(Rec, P.X, P.Y, RGB(255, 0, 0));
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+  const struct {
+    Integer Width, Height;
+    TRect Frame;
+  } Plays[] = {
+      {W, H, {0, 0, W, H}},                  // as recorded
+      {100, 60, {0, 0, 100, 60}},            // a tenth
+      {37, 23, {0, 0, 37, 23}},              // odd sizes, the axes apart
+      {433, 91, {0, 0, 433, 91}},
+      {100, 60, {-300, -180, 100, 60}},      // zoomed in on the far corner
+      {100, 60, {0, 0, 400, 240}},           // and on the near one
+      {2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},  // twice
+  };
+  for (const auto& Play : Plays) {
+    SCOPED_TRACE(std::to_string(Play.Frame.Right - Play.Frame.Left) + " x " +
+                 std::to_string(Play.Frame.Bottom - Play.Frame.Top) + " at " + std::to_string(Play.Frame.Left));
+    TTestSurface Target(Play.Width, Play.Height);
+    PlayEnhMetaFile(Target.Dc, Mf, Play.Frame);
+    const double SX = double(Play.Frame.Right - Play.Frame.Left) / W, SY = double(Play.Frame.Bottom - Play.Frame.Top) / H;
+    Integer InView = 0;
+    for (const TPoint& P : Pixels) {
+      // The target pixels the recorded one is stretched over, in part.
+      const double L = Play.Frame.Left + P.X * SX, T = Play.Frame.Top + P.Y * SY;
+      const Integer X0 = static_cast<Integer>(std::floor(L)), X1 = static_cast<Integer>(std::ceil(L + SX)) - 1;
+      const Integer Y0 = static_cast<Integer>(std::floor(T)), Y1 = static_cast<Integer>(std::ceil(T + SY)) - 1;
+      if (X1 < 0 || Y1 < 0 || X0 >= Play.Width || Y0 >= Play.Height) continue;
+      ++InView;
+      Integer Inked = 0;
+      for (Integer Y = Y0; Y <= Y1; ++Y)
+        for (Integer X = X0; X <= X1; ++X) Inked += Target.At(X, Y) == RGB(255, 0, 0) ? 1 : 0;
+      EXPECT_EQ(Inked, 1) << P.X << ", " << P.Y;
+    }
+    EXPECT_GT(InView, 0);
+    Integer Ink = 0;
+    for (Integer Y = 0; Y < Play.Height; ++Y)
+      for (Integer X = 0; X < Play.Width; ++X) Ink += Target.At(X, Y) != White ? 1 : 0;
+    EXPECT_EQ(Ink, InView);
+  }
+  DeleteEnhMetaFile(Mf);
+}
+
 namespace {
 
 // A small metafile with the record kinds whose counts and offsets a broken
