@@ -701,35 +701,47 @@ TEST_F(MapBackground, AUtmPlanLiesUnderItsStationWithinAPixel) {
 // A GIS program's export of 15 wells as points drawn as circles ($PDMODE
 // 33) over a survey of their site: the preset is the wells' box (their
 // circles of radius 0.5 m) and each well shows where its coordinates are.
-TEST_F(MapBackground, WellsDrawnAsSymbolsLieWhereTheirCoordinatesAre) {
+// The same wells as plain points ($PDMODE 0, what GIS programs write by
+// default), boxed by the points themselves, show each (the recording kept
+// them as lines one pixel long, which its play scaled to nothing).
+TEST_F(MapBackground, WellsAsSymbolsOrPlainPointsLieWhereTheirCoordinatesAre) {
   RegisterDXFImageClass();
   const auto Well = [](Integer K) { return std::pair<Double, Double>{500000.0 + 40 * K, 5000500.0 + 25 * (K % 4)}; };
-  StationGrid(500000, 5000500, 140, 18.75);
-  AnswerFile(std::string(SURVEY_TEST_DATA "/cad/wells_points.dxf"));
-  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
-  Map->ExecuteCommand(miLoadBackground);
-  EXPECT_EQ(LastMessage(), "");
-  const std::vector<Double> Box{499999.5, 5000575.5, 500560.5, 5000499.5};
-  ASSERT_EQ(Corners().size(), 4u);
-  // The circles are 47-gons: their extremes a little inside.
-  for (size_t I = 0; I < 4; ++I) EXPECT_NEAR(Corners()[I], Box[I], 2e-3) << I;
-  Map->FMapImage->SetActive(false);
-  auto Shot = Draw();
-  // Ink within a pixel of a map position.
-  auto InkNear = [&](Double X, Double Y) {
-    const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
-    for (Integer DY = -1; DY <= 1; ++DY)
-      for (Integer DX = -1; DX <= 1; ++DX)
-        if ((Shot->Image()->GetColor(PX + DX, PY + DY) & 0xFFFFFF) != 0xFFFFFF) return true;
-    return false;
+  const struct {
+    const char* File;
+    std::vector<Double> Box;
+  } Cases[] = {
+      {"wells_points.dxf", {499999.5, 5000575.5, 500560.5, 5000499.5}},
+      {"wells_plain_points.dxf", {500000, 5000575, 500560, 5000500}},
   };
-  for (Integer K = 0; K < 15; ++K) {
-    const auto [X, Y] = Well(K);
-    EXPECT_TRUE(InkNear(X, Y)) << K;
-    // Between the wells' columns, and between the rows of stations.
-    EXPECT_FALSE(InkNear(X + 20, 5000509.375 + 18.75 * (K % 4))) << K;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    StationGrid(500000, 5000500, 140, 18.75);
+    AnswerFile(std::string(SURVEY_TEST_DATA "/cad/") + C.File);
+    QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+    Map->ExecuteCommand(miLoadBackground);
+    EXPECT_EQ(LastMessage(), "");
+    ASSERT_EQ(Corners().size(), 4u);
+    // The circles are 47-gons: their extremes a little inside.
+    for (size_t I = 0; I < 4; ++I) EXPECT_NEAR(Corners()[I], C.Box[I], 2e-3) << I;
+    Map->FMapImage->SetActive(false);
+    auto Shot = Draw();
+    // Ink within a pixel of a map position.
+    auto InkNear = [&](Double X, Double Y) {
+      const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+      for (Integer DY = -1; DY <= 1; ++DY)
+        for (Integer DX = -1; DX <= 1; ++DX)
+          if ((Shot->Image()->GetColor(PX + DX, PY + DY) & 0xFFFFFF) != 0xFFFFFF) return true;
+      return false;
+    };
+    for (Integer K = 0; K < 15; ++K) {
+      const auto [X, Y] = Well(K);
+      EXPECT_TRUE(InkNear(X, Y)) << K;
+      // Between the wells' columns, and between the rows of stations.
+      EXPECT_FALSE(InkNear(X + 20, 5000509.375 + 18.75 * (K % 4))) << K;
+    }
+    Map->FMapImage->SetActive(true);
   }
-  Map->FMapImage->SetActive(true);
 }
 
 namespace {
