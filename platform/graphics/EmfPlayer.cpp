@@ -597,8 +597,23 @@ private:
     const double X = std::floor(FBase.MapX(Rx, Ry)), Y = std::floor(FBase.MapY(Rx, Ry));
     constexpr double Reach = 1 << 30;
     if (!(std::abs(X) < Reach && std::abs(Y) < Reach)) return;
-    // Set on the target's device pixels (its page is the identity while
-    // a metafile plays), then the records' transform back.
+    // The records' point nearest that pixel's middle takes the DC's own
+    // rounding to it (well inside it, whatever the single precision of the
+    // DC's transform): set there, the transform stays (a metafile played
+    // into another records no change of transform for each pixel).
+    const TXf& M = FComposite;
+    const double Det = M.M11 * M.M22 - M.M21 * M.M12;
+    if (Det != 0 && std::isfinite(Det)) {
+      const double Lx = std::round((M.M22 * (X - M.Dx) - M.M21 * (Y - M.Dy)) / Det);
+      const double Ly = std::round((M.M11 * (Y - M.Dy) - M.M12 * (X - M.Dx)) / Det);
+      if (std::abs(Lx) < Reach && std::abs(Ly) < Reach && std::abs(M.MapX(Lx, Ly) - X) < 0.25 &&
+          std::abs(M.MapY(Lx, Ly) - Y) < 0.25) {
+        SetPixelV(FDc, static_cast<Integer>(Lx), static_cast<Integer>(Ly), Color);
+        return;
+      }
+    }
+    // Else set on the target's device pixels (its page is the identity
+    // while a metafile plays), then the records' transform back.
     XFORM Kept;
     if (!GetWorldTransform(FDc, &Kept) || !ModifyWorldTransform(FDc, nullptr, MWT_IDENTITY)) {
       SetPixelV(FDc, P.X, P.Y, Color);

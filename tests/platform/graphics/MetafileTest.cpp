@@ -456,6 +456,7 @@ TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedAtAnySize) {
       {100, 60, {0, 0, 100, 60}},            // a tenth
       {37, 23, {0, 0, 37, 23}},              // odd sizes, the axes apart
       {433, 91, {0, 0, 433, 91}},
+      {901, 541, {0, 0, 901, 541}},          // a little smaller
       {100, 60, {-300, -180, 100, 60}},      // zoomed in on the far corner
       {100, 60, {0, 0, 400, 240}},           // and on the near one
       {2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},  // twice
