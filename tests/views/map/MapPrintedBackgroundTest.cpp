@@ -38,7 +38,8 @@
 namespace {
 
 // A site plan of 10 x 10 units with three filled squares of dark grey: two
-// off the diagonal band the stations lie in, one on it.
+// off the diagonal band the stations lie in, one on it; plain points (a
+// layer of wells) on the corners of its box.
 std::string SitePlanWithSquares() {
   std::string T;
   auto G = [&T](int Code, const std::string& Value) { T += std::to_string(Code) + "\n" + Value + "\n"; };
@@ -46,6 +47,8 @@ std::string SitePlanWithSquares() {
   G(0, "SECTION"), G(2, "ENTITIES");
   G(0, "POINT"), G(8, "0"), G(10, "0"), G(20, "0");
   G(0, "POINT"), G(8, "0"), G(10, "10"), G(20, "10");
+  G(0, "POINT"), G(8, "0"), G(10, "10"), G(20, "0");
+  G(0, "POINT"), G(8, "0"), G(10, "0"), G(20, "10");
   auto Square = [&](const char* X0, const char* Y0, const char* X1, const char* Y1) {
     G(0, "SOLID"), G(8, "0"), G(62, "250");
     G(10, X0), G(20, Y0), G(11, X1), G(21, Y0), G(12, X0), G(22, Y1), G(13, X1), G(23, Y1);
@@ -68,6 +71,7 @@ struct TSeenOnRoute {
   Cardinal OffBandA = 0, OffBandB = 0;  // the squares off the band
   Cardinal OnBand = 0;                  // the square on it
   Cardinal Blank = 0;                   // on the band, beside the squares
+  std::vector<Integer> Points;          // the darkest ink (sum of R, G, B) within two pixels of each point
 };
 
 Integer ByteOf(Cardinal C, Integer Shift) { return static_cast<Integer>((C >> Shift) & 0xFF); }
@@ -127,11 +131,12 @@ protected:
     ASSERT_EQ(Map->FMapImage->Transparency, 50);
   }
 
-  // The four places looked at, in the chart's units as it was last laid out:
-  // the squares off the band, the one on it, a blank beside them.
+  // The places looked at, in the chart's units as it was last laid out:
+  // the squares off the band, the one on it, a blank beside them, then the
+  // plan's points on the corners off the band (the far ones of its x and y).
   std::vector<std::pair<Double, Double>> Places() const {
     std::vector<std::pair<Double, Double>> P;
-    for (const auto& [X, Y] : {std::pair<Double, Double>{1.5, 7.5}, {7.5, 1.5}, {5, 5}, {3, 3.3}})
+    for (const auto& [X, Y] : {std::pair<Double, Double>{1.5, 7.5}, {7.5, 1.5}, {5, 5}, {3, 3.3}, {10, 0}, {0, 10}})
       P.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
     return P;
   }
@@ -144,7 +149,20 @@ protected:
       const Integer Y = static_cast<Integer>(P.OffsetY + P.ScaleY * At[I].second);
       Seen[I] = Picture->Image()->GetColor(X, Y) & 0xFFFFFF;
     }
-    return {Seen[0], Seen[1], Seen[2], Seen[3]};
+    std::vector<Integer> Points;
+    for (size_t I = 4; I < At.size(); ++I) {
+      const Integer X = static_cast<Integer>(P.OffsetX + P.ScaleX * At[I].first);
+      const Integer Y = static_cast<Integer>(P.OffsetY + P.ScaleY * At[I].second);
+      Integer Darkest = 3 * 255;
+      for (Integer DY = -2; DY <= 2; ++DY)
+        for (Integer DX = -2; DX <= 2; ++DX) {
+          if (X + DX < 0 || Y + DY < 0 || X + DX >= Picture->Width() || Y + DY >= Picture->Height()) continue;
+          const Cardinal C = Picture->Image()->GetColor(X + DX, Y + DY);
+          Darkest = std::min(Darkest, ByteOf(C, 0) + ByteOf(C, 8) + ByteOf(C, 16));
+        }
+      Points.push_back(Darkest);
+    }
+    return {Seen[0], Seen[1], Seen[2], Seen[3], Points};
   }
 
   // The places on every route, each sampled as soon as its picture is made
@@ -284,5 +302,12 @@ TEST_F(MapPrintedBackground, EveryRouteShowsThePlanThroughTheMapAsTheScreenDoes)
       // Beside the squares the plan is blank: the map half over white.
       EXPECT_NEAR(ByteOf(O.Blank, Shift), (ByteOf(A.Blank, Shift) + 255) / 2, 14) << Route;
     }
+    // The plan's plain points on its corners off the band (on the plan's
+    // far edges, the last pixels of its picture) darken their pixel through
+    // the map's blank.
+    ASSERT_EQ(O.Points.size(), 2u) << Route;
+    for (size_t K = 0; K < O.Points.size(); ++K)
+      EXPECT_LT(O.Points[K], A.Points[K] - 60) << Route << ", point " << K << ": " << O.Points[K] << " over the plan, "
+                                                << A.Points[K] << " alone";
   }
 }
