@@ -129,13 +129,14 @@ TPoint TcdFrameState::DotOf(const TCADPoint3D& Point) const {
   TCADPoint3D D;
   Project3D(Point, D);
   TPoint P{DeviceCoordinate(D.x), DeviceCoordinate(D.y)};
-  // The drawing box spans the paint area from its first pixel to the line
-  // just past its last, where a line's end is left out anyway; a point
-  // there would ink a pixel off the picture (a well on the box's right
-  // edge), so it inks the last one inside. The mapping itself stays: every
-  // other figure keeps its pixels.
-  if (PaintArea.Right > PaintArea.Left && P.X == PaintArea.Right && D.x <= PaintArea.Right) --P.X;
-  if (PaintArea.Bottom > PaintArea.Top && P.Y == PaintArea.Bottom && D.y <= PaintArea.Bottom) --P.Y;
+  // The drawing box (or the window of the custom extents) spans the
+  // picture from its first pixel to the line just past its last, where a
+  // line's end is left out anyway; a point there would ink a pixel off the
+  // picture (a well on the box's right edge), so it inks the last one
+  // inside. The mapping itself stays: every other figure keeps its pixels.
+  const TRect& A = PictureArea;
+  if (A.Right > A.Left && P.X == A.Right && D.x <= A.Right) --P.X;
+  if (A.Bottom > A.Top && P.Y == A.Bottom && D.y <= A.Bottom) --P.Y;
   return P;
 }
 

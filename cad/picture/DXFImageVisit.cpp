@@ -280,6 +280,7 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   // device clips what is drawn anyway).
   FState.CanvasVisibleBoxValid = GetClipBox(Dc, &FState.CanvasVisibleBox) != 0;
   FState.PaintArea = R;
+  FState.PictureArea = Rect;
   FState.PaintingMetafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   // A metafile canvas records everything.
   if (FState.PaintingMetafile) {
