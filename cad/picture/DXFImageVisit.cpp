@@ -387,7 +387,7 @@ Integer TcdPictureVisit::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Top = TcdFrameState::SaturatingAdd(R.Top, -Half);
     R.Right = TcdFrameState::SaturatingAdd(R.Right, Half);
     R.Bottom = TcdFrameState::SaturatingAdd(R.Bottom, Half);
-    // A point on the paint area's far edge inks the pixel before its own
+    // A point on the picture's far edge inks the pixel before its own
     // (TcdFrameState::DotOf).
     if (Kind == CADKindPoint) {
       R.Left = TcdFrameState::SaturatingAdd(R.Left, -1);

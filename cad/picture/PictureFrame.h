@@ -131,10 +131,10 @@ public:
   // A chain of points in the entity's pen, back to the first when Close is
   // set; points on the pixel of the one before are passed over.
   virtual void DrawPointChain(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points, bool Close) = 0;
-  // A point inking its one pixel in the entity's pen (DotOf: on the paint
-  // area's far edge, the last pixel inside), recorded as that pixel, which
-  // a metafile played at any size keeps; a pen wider than a pixel adds its
-  // spot around it.
+  // A point inking its one pixel in the entity's pen (DotOf: on the
+  // picture's far edge, the last pixel inside), recorded as that pixel,
+  // which a metafile played at any size keeps; a pen wider than a pixel
+  // adds its spot around it.
   virtual void DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) = 0;
   // The device box of those points (left above right when none were).
   virtual TRect VisitedScreenBounds() const = 0;
