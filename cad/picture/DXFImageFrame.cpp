@@ -60,6 +60,7 @@ void TcdFrameState::CollectScreenPoint(const TCADPoint3D& Point) {
   TPoint D;
   ProjectPoint(Point, D);
   WidenToPoint(ScreenBounds, D);
+  if (ScreenPointCount == 0) FirstScreenPoint = Point;
   if (ScreenPointCount < 8) ScreenPoints[ScreenPointCount] = D;
   ++ScreenPointCount;
 }

@@ -395,15 +395,18 @@ Integer TcdPictureVisit::DrawEntityCallback(TcdDXFEntity* Entity) {
     }
   }
   // A block reference whose whole box maps to less than a pixel shows as
-  // the pixel of its first corner in its colour: its block is not expanded
-  // (a deep nest of references costs what it shows).
+  // the pixel of its first corner in its colour, as a point does (on the
+  // picture's far edge the pixel before): its block is not expanded (a deep
+  // nest of references costs what it shows).
   if (Kind == CADKindInsert && FState.ScreenPointCount > 0 && FState.SnapMode == 0 && !FState.EnteredInsert &&
       FState.ScreenBounds.Right - FState.ScreenBounds.Left <= 1 &&
       FState.ScreenBounds.Bottom - FState.ScreenBounds.Top <= 1 &&
       IsUnderAPixel(Entity)) {
-    if (IsEntityRectVisible(R)) {
+    const TRect Reach{TcdFrameState::SaturatingAdd(R.Left, -1), TcdFrameState::SaturatingAdd(R.Top, -1), R.Right,
+                      R.Bottom};
+    if (IsEntityRectVisible(Reach)) {
       SetEntityPenColor(Entity);
-      const TPoint Dot = FState.ScreenPoints[0];
+      const TPoint Dot = FState.DotOf(FState.FirstScreenPoint);
       FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
     }
     return 0;

@@ -99,6 +99,7 @@ struct TcdFrameState {
   HRGN CanvasClipRegion = nullptr;
   TRect ScreenBounds{};
   TPoint ScreenPoints[8] = {};
+  TCADPoint3D FirstScreenPoint{0, 0, 0};  // the first of them, in drawing units
   Integer ScreenPointCount = 0;
   bool ScreenPointsValid = false;
   TcdDXFInsert* EnteredInsert = nullptr;

@@ -260,10 +260,13 @@ struct TPlainPointsDrawing {
   std::vector<TCADPoint3D> Spots;
 };
 
-TPlainPointsDrawing PlainPointsOf(const std::string& Name, std::unique_ptr<TcdDXFImage> P) {
-  TPlainPointsDrawing D{Name, std::move(P), {}};
-  for (TcdDXFPoint* Point : PointsOf(*D.Picture->Converter()->ModelLayout()->Block()))
-    D.Spots.push_back(Point->BasePoint());
+// The drawing's spots are its points', or Spots where given.
+TPlainPointsDrawing PlainPointsOf(const std::string& Name, std::unique_ptr<TcdDXFImage> P,
+                                  std::vector<TCADPoint3D> Spots = {}) {
+  TPlainPointsDrawing D{Name, std::move(P), std::move(Spots)};
+  if (D.Spots.empty())
+    for (TcdDXFPoint* Point : PointsOf(*D.Picture->Converter()->ModelLayout()->Block()))
+      D.Spots.push_back(Point->BasePoint());
   return D;
 }
 
@@ -281,8 +284,25 @@ std::vector<TPlainPointsDrawing> PlainPointsDrawings() {
                                      for (int X = 0; X < 8; ++X)
                                        for (int Y = 0; Y < 5; ++Y) PointAt(W, 10 * X, 10 * Y);
                                    }))));
+  // A block of a circle far under a pixel (a well drawn as a symbol of its
+  // own) inserted on the square's corners: each shows as a pixel, as a
+  // point does.
+  TDxfGroups Well;
+  Well.G(0, "BLOCK").G(8, "0").G(2, "WELL").G(70, "0").G(10, "0").G(20, "0");
+  Well.G(0, "CIRCLE").G(8, "0").G(10, "0").G(20, "0").G(40, "0.001").G(0, "ENDBLK");
+  const std::vector<TCADPoint3D> Corners{{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {100, 100, 0}};
+  Drawings.push_back(PlainPointsOf("blocks under a pixel",
+                                   PictureOfDxfText(PointsDrawing(
+                                       0, "0",
+                                       [&](TDxfGroups& W) {
+                                         for (const TCADPoint3D& C : Corners)
+                                           W.G(0, "INSERT").G(8, "0").G(2, "WELL").G(10, TDxfGroups::Num(C.x)).G(
+                                               20, TDxfGroups::Num(C.y));
+                                       },
+                                       Well.Text())),
+                                   Corners));
   // The square's corners and a point in the middle of its lower and right
-  // edges beside a line running to the right edge.
+  // edges beside a line running to the right edge (the last drawing).
   Drawings.push_back(PlainPointsOf("beside a line", PictureOfDxfText(PointsDrawing(0, "0", [](TDxfGroups& W) {
                                      for (const auto& S : {std::pair{0, 0}, {100, 0}, {0, 100}, {100, 100}, {50, 0},
                                                            {100, 60}})
