@@ -596,6 +596,17 @@ std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdD
 
 namespace {
 
+// The device pixels a unit of the segment from A to B spans as X shows it
+// (none for a segment of no length). Recorded points lie within 32 bits:
+// their squares are exact enough, and a repaint asks this of every segment.
+Double SegmentStretch(const TCADPoint3D& A, const TCADPoint3D& B, const XFORM& X) {
+  const Double DX = B.x - A.x, DY = B.y - A.y;
+  const Double Square = DX * DX + DY * DY;
+  if (!(Square > 0)) return 0;
+  const Double SX = X.eM11 * DX + X.eM21 * DY, SY = X.eM12 * DX + X.eM22 * DY;
+  return std::sqrt((SX * SX + SY * SY) / Square);
+}
+
 // Whether the pattern of Lines repeats within two pixels all along the part
 // of the polyline Points from First to Last (Chain: along its segments, else
 // straight from its first point to its last) as X shows it: the pixels a
@@ -605,14 +616,114 @@ namespace {
 bool PartFinerThanTwoPixels(const TCADPoint3D* Points, size_t First, size_t Last, bool Chain, const TcdLines& Lines,
                             const XFORM& X) {
   Double Most = 0;
-  for (size_t I = First; I < Last; I = Chain ? I + 1 : Last) {
-    const TCADPoint3D &A = Points[I], &B = Points[Chain ? I + 1 : Last];
-    const Double DX = B.x - A.x, DY = B.y - A.y;
-    const Double Length = std::hypot(DX, DY);
-    if (Length > 0)
-      Most = std::max(Most, std::hypot(X.eM11 * DX + X.eM21 * DY, X.eM12 * DX + X.eM22 * DY) / Length);
-  }
+  for (size_t I = First; I < Last; I = Chain ? I + 1 : Last)
+    Most = std::max(Most, SegmentStretch(Points[I], Points[Chain ? I + 1 : Last], X));
   return !(Most > 0) || Lines.IsFinerThan(2 / Most);
+}
+
+// Lines through whole segments of a chain: their points one after another,
+// the points of each, and the segment the last one ends with.
+struct TChainRuns {
+  std::vector<TCADPoint3D> Points;
+  std::vector<Integer> Counts;
+  size_t Last = 0;
+  void Clear() {
+    Points.clear();
+    Counts.clear();
+  }
+};
+
+// Cuts the chain of a part whose pattern shows along some of its segments
+// and not along others as X plays it (a figure played far more stretched
+// one way than the other: a circle tilted nearly edge on, a thin ellipse
+// across the view, whose recorded points step across it): the pattern is
+// laid on the chain as Cut.DashCurve lays it (its first and last dash
+// stretched by half what is left over, whole patterns between them), and a
+// segment along which it repeats within two pixels is drawn whole, the line
+// the pixels show there (into Runs, with the whole segments beside it),
+// instead of being walked element by element into dashes that run
+// together. False, nothing cut, where every segment shows
+// the pattern, or the chain is one DashCurve keeps as its segments or that
+// holds no whole pattern, or a pattern that does not start with a dash:
+// DashCurve cuts it.
+bool CutChainWhereItShows(TcdLines& Cut, std::vector<TCADPoint3D>& Chain, const XFORM& X,
+                          const TcdDashWindow* Window, std::vector<TCADPoint3D>& Out, TChainRuns& Runs) {
+  if (Cut.ElementCount() < 2 || !(Cut.ElementAt(0) > 0)) return false;
+  Chain.erase(std::unique(Chain.begin(), Chain.end()), Chain.end());
+  if (Chain.size() < 2 || Cut.KeepsChainWhole(Chain.data(), Chain.size())) return false;
+  const Double Scale = Cut.Scale();
+  const Double P = Cut.Period() / Scale;
+  const size_t Segments = Chain.size() - 1;
+  // A segment along which the pattern as shown (ShownPeriod) spans less
+  // than two pixels, as IsFinerThan has it.
+  const Double Shown = Cut.ShownPeriod();
+  auto Fine = [&](size_t K) {
+    const Double Most = SegmentStretch(Chain[K], Chain[K + 1], X);
+    return !(Most > 0) || (Shown > 0 && Shown * Most < 2);
+  };
+  bool AnyFine = false;
+  Double Total = 0;
+  for (size_t K = 0; K < Segments; ++K) {
+    Total += std::hypot(Chain[K + 1].x - Chain[K].x, Chain[K + 1].y - Chain[K].y) / Scale;
+    AnyFine = AnyFine || Fine(K);
+  }
+  if (!AnyFine || !(P > 0) || !std::isfinite(Total)) return false;
+  // Whole patterns within a millionth of one count, as DashCurve counts them.
+  const Double Whole = std::floor(Total / P + 1e-6);
+  if (Whole < 1) return false;
+  // The first dash runs from the start to Ends, the last from Total - Ends to
+  // the end; between them the pattern repeats, its first element starting
+  // at Shift and every P from there.
+  const Double First = Cut.ElementAt(0);
+  const Double Ends = (First + (Total - Whole * P)) / 2;
+  const Double Shift = Ends - First;
+  auto Within = [&](const TCADPoint3D& A, const TCADPoint3D& B) {
+    return !Window || !(std::max(A.x, B.x) < Window->Left || std::min(A.x, B.x) > Window->Right ||
+                        std::max(A.y, B.y) < Window->Top || std::min(A.y, B.y) > Window->Bottom);
+  };
+  std::vector<TCADPoint3D> Pieces;
+  Double From = 0;
+  for (size_t K = 0; K < Segments; ++K) {
+    const TCADPoint3D &A = Chain[K], &B = Chain[K + 1];
+    const Double Length = std::hypot(B.x - A.x, B.y - A.y) / Scale;
+    const Double To = K + 1 == Segments ? Total : From + Length;
+    const Double Start = From;
+    From = To;
+    if (!Within(A, B)) continue;
+    if (Fine(K)) {
+      // One line through the whole segments one after another.
+      if (Runs.Last + 1 != K || Runs.Counts.empty()) {
+        Runs.Points.push_back(A);
+        Runs.Counts.push_back(1);
+      }
+      Runs.Points.push_back(B);
+      ++Runs.Counts.back();
+      Runs.Last = K;
+      continue;
+    }
+    auto At = [&](Double S) {
+      const Double F = Length > 0 ? std::clamp((S - Start) / Length, 0.0, 1.0) : 0;
+      return TCADPoint3D{A.x + (B.x - A.x) * F, A.y + (B.y - A.y) * F, 0};
+    };
+    // The stretch of the first dash, the repeating patterns, the last dash.
+    const Double Middle0 = std::max(Start, Ends), Middle1 = std::min(To, Total - Ends);
+    if (Start < Ends) {
+      Out.push_back(At(Start));
+      Out.push_back(At(std::min(To, Ends)));
+    }
+    if (Middle0 < Middle1) {
+      Pieces.clear();
+      Double Phase = std::fmod(Middle0 - Shift, P);
+      if (Phase < 0) Phase += P;
+      Cut.DashSegmentAtPhase(At(Middle0), At(Middle1), Phase, Pieces, Window);
+      Out.insert(Out.end(), Pieces.begin(), Pieces.end());
+    }
+    if (To > Total - Ends) {
+      Out.push_back(At(std::max(Start, Total - Ends)));
+      Out.push_back(At(To));
+    }
+  }
+  return true;
 }
 
 // The arc's radius in the recording's units, as its pattern runs along it:
@@ -636,6 +747,15 @@ bool BandArcFinerThanTwoPixels(const TRecordedBandArc& A, const TcdLines& Lines,
   PlaneStretches(X.eM11 * A.UX + X.eM21 * A.UY, X.eM12 * A.UX + X.eM22 * A.UY, X.eM11 * A.VX + X.eM21 * A.VY,
                  X.eM12 * A.VX + X.eM22 * A.VY, Most, Least);
   return Radius > 0 && Most > 0 && Lines.IsFinerThan(2 * Radius / Most);
+}
+
+// Draws the lines of Runs on Dc, their points taken to the recording's
+// units through Back (when given).
+void DrawChainRuns(HDC Dc, const TChainRuns& Runs, const TRecordedMetric* Back) {
+  if (Runs.Counts.empty()) return;
+  std::vector<TPoint> Logical(Runs.Points.size());
+  for (size_t I = 0; I < Logical.size(); ++I) Logical[I] = LogicalOf(Back, Runs.Points[I]);
+  PolyPolyline(Dc, Logical.data(), Runs.Counts.data(), static_cast<Integer>(Runs.Counts.size()));
 }
 
 }  // namespace
@@ -824,6 +944,7 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   TcdLines Cut = Pattern.Cutter();
   TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
   std::vector<TCADPoint3D> Chain, Pieces;
+  TChainRuns Runs;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = LastOf(K);
@@ -847,7 +968,11 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       }
     } else if (Parts[K].Chain) {
       Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-      Cut.DashCurve(Chain, Pieces, false, Play.Cut());
+      Runs.Clear();
+      if (CutChainWhereItShows(Cut, Chain, Play.Transform, Play.Cut(), Pieces, Runs))
+        DrawChainRuns(Dc, Runs, Measured ? &Pattern.Back : nullptr);
+      else
+        Cut.DashCurve(Chain, Pieces, false, Play.Cut());
     } else {
       Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut());
     }
