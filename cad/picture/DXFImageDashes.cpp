@@ -148,13 +148,18 @@ bool ReadPattern(TByteReader& R, TCommentPattern& Out) {
 
 // Count recorded points in the plane of Metric, where a pattern runs along
 // them.
-std::vector<TCADPoint3D> InMetricPlane(const TRecordedMetric& Metric, const TPoint* Points, size_t Count) {
+void InMetricPlane(const TRecordedMetric& Metric, const TPoint* Points, size_t Count, std::vector<TCADPoint3D>& At) {
   const bool Measured = !Metric.IsIdentity();
-  std::vector<TCADPoint3D> At(Count);
+  At.resize(Count);
   for (size_t I = 0; I < Count; ++I) {
     At[I] = {static_cast<Double>(Points[I].X), static_cast<Double>(Points[I].Y), 0};
     if (Measured) Metric.Apply(At[I].x, At[I].y, At[I].x, At[I].y);
   }
+}
+
+std::vector<TCADPoint3D> InMetricPlane(const TRecordedMetric& Metric, const TPoint* Points, size_t Count) {
+  std::vector<TCADPoint3D> At;
+  InMetricPlane(Metric, Points, Count, At);
   return At;
 }
 
@@ -621,12 +626,38 @@ bool PartFinerThanTwoPixels(const TCADPoint3D* Points, size_t First, size_t Last
   return !(Most > 0) || Lines.IsFinerThan(2 / Most);
 }
 
+// PartFinerThanTwoPixels of the recorded points themselves (Points in the
+// recording's units, X Dc's transform of them): a vector d of the recording
+// is as long as Metric d in the plane the pattern runs in, and X takes it
+// to the device as it is.
+bool RecordedPartFinerThanTwoPixels(const TPoint* Points, size_t First, size_t Last, bool Chain,
+                                    const TCommentPattern& Pattern, const XFORM& X) {
+  const TRecordedMetric& M = Pattern.Metric;
+  Double Most = 0;
+  for (size_t I = First; I < Last; I = Chain ? I + 1 : Last) {
+    const TPoint &A = Points[I], &B = Points[Chain ? I + 1 : Last];
+    const Double DX = static_cast<Double>(B.X) - A.X, DY = static_cast<Double>(B.Y) - A.Y;
+    const Double MX = M.XX * DX + M.YX * DY, MY = M.XY * DX + M.YY * DY;
+    const Double Square = MX * MX + MY * MY;
+    if (!(Square > 0)) continue;
+    const Double SX = X.eM11 * DX + X.eM21 * DY, SY = X.eM12 * DX + X.eM22 * DY;
+    Most = std::max(Most, (SX * SX + SY * SY) / Square);
+  }
+  Most = std::sqrt(Most);
+  return !(Most > 0) || Pattern.Lines().IsFinerThan(2 / Most);
+}
+
 // Lines through whole segments of a chain: their points one after another,
-// the points of each, and the segment the last one ends with.
+// the points of each, and the segment the last one ends with; and what the
+// cut of a chain works with (its segments' lengths, whether each is drawn
+// whole, a segment's pieces).
 struct TChainRuns {
   std::vector<TCADPoint3D> Points;
   std::vector<Integer> Counts;
   size_t Last = 0;
+  std::vector<Double> Lengths;
+  std::vector<bool> Fine;
+  std::vector<TCADPoint3D> Pieces;
   void Clear() {
     Points.clear();
     Counts.clear();
@@ -654,18 +685,23 @@ bool CutChainWhereItShows(TcdLines& Cut, std::vector<TCADPoint3D>& Chain, const 
   const Double Scale = Cut.Scale();
   const Double P = Cut.Period() / Scale;
   const size_t Segments = Chain.size() - 1;
-  // A segment along which the pattern as shown (ShownPeriod) spans less
-  // than two pixels, as IsFinerThan has it.
+  // Each segment's length in the pattern's units, and whether the pattern
+  // as shown (ShownPeriod) spans less than two pixels along it, as
+  // IsFinerThan has it.
   const Double Shown = Cut.ShownPeriod();
-  auto Fine = [&](size_t K) {
-    const Double Most = SegmentStretch(Chain[K], Chain[K + 1], X);
-    return !(Most > 0) || (Shown > 0 && Shown * Most < 2);
-  };
+  Runs.Lengths.resize(Segments);
+  Runs.Fine.resize(Segments);
   bool AnyFine = false;
   Double Total = 0;
   for (size_t K = 0; K < Segments; ++K) {
-    Total += std::hypot(Chain[K + 1].x - Chain[K].x, Chain[K + 1].y - Chain[K].y) / Scale;
-    AnyFine = AnyFine || Fine(K);
+    const Double DX = Chain[K + 1].x - Chain[K].x, DY = Chain[K + 1].y - Chain[K].y;
+    const Double Square = DX * DX + DY * DY;
+    const Double SX = X.eM11 * DX + X.eM21 * DY, SY = X.eM12 * DX + X.eM22 * DY;
+    const Double Most = std::sqrt((SX * SX + SY * SY) / Square);
+    Runs.Lengths[K] = std::sqrt(Square) / Scale;
+    Runs.Fine[K] = !(Most > 0) || (Shown > 0 && Shown * Most < 2);
+    Total += Runs.Lengths[K];
+    AnyFine = AnyFine || Runs.Fine[K];
   }
   if (!AnyFine || !(P > 0) || !std::isfinite(Total)) return false;
   // Whole patterns within a millionth of one count, as DashCurve counts them.
@@ -681,16 +717,16 @@ bool CutChainWhereItShows(TcdLines& Cut, std::vector<TCADPoint3D>& Chain, const 
     return !Window || !(std::max(A.x, B.x) < Window->Left || std::min(A.x, B.x) > Window->Right ||
                         std::max(A.y, B.y) < Window->Top || std::min(A.y, B.y) > Window->Bottom);
   };
-  std::vector<TCADPoint3D> Pieces;
+  std::vector<TCADPoint3D>& Pieces = Runs.Pieces;
   Double From = 0;
   for (size_t K = 0; K < Segments; ++K) {
     const TCADPoint3D &A = Chain[K], &B = Chain[K + 1];
-    const Double Length = std::hypot(B.x - A.x, B.y - A.y) / Scale;
+    const Double Length = Runs.Lengths[K];
     const Double To = K + 1 == Segments ? Total : From + Length;
     const Double Start = From;
     From = To;
     if (!Within(A, B)) continue;
-    if (Fine(K)) {
+    if (Runs.Fine[K]) {
       // One line through the whole segments one after another.
       if (Runs.Last + 1 != K || Runs.Counts.empty()) {
         Runs.Points.push_back(A);
@@ -749,14 +785,42 @@ bool BandArcFinerThanTwoPixels(const TRecordedBandArc& A, const TcdLines& Lines,
   return Radius > 0 && Most > 0 && Lines.IsFinerThan(2 * Radius / Most);
 }
 
-// Draws the lines of Runs on Dc, their points taken to the recording's
-// units through Back (when given).
-void DrawChainRuns(HDC Dc, const TChainRuns& Runs, const TRecordedMetric* Back) {
-  if (Runs.Counts.empty()) return;
-  std::vector<TPoint> Logical(Runs.Points.size());
+// Draws the lines of Runs and the Pieces (points in pairs) of their chain
+// on Dc with one call, their points taken to the recording's units through
+// Back (when given) into Logical; a piece within one logical unit is a
+// single pixel, as TPieceBatch draws it.
+void DrawChainRuns(HDC Dc, TChainRuns& Runs, const std::vector<TCADPoint3D>& Pieces, const TRecordedMetric* Back,
+                   std::vector<TPoint>& Logical) {
+  Logical.resize(Runs.Points.size());
   for (size_t I = 0; I < Logical.size(); ++I) Logical[I] = LogicalOf(Back, Runs.Points[I]);
-  PolyPolyline(Dc, Logical.data(), Runs.Counts.data(), static_cast<Integer>(Runs.Counts.size()));
+  COLORREF Color = 0;
+  bool Colored = false;
+  for (size_t I = 0; I + 1 < Pieces.size(); I += 2) {
+    const TPoint A = LogicalOf(Back, Pieces[I]), B = LogicalOf(Back, Pieces[I + 1]);
+    if (A == B) {
+      if (!Colored) Color = PenColorOf(Dc);
+      Colored = true;
+      SetPixel(Dc, A.X, A.Y, Color);
+      continue;
+    }
+    Logical.push_back(A);
+    Logical.push_back(B);
+    Runs.Counts.push_back(2);
+  }
+  if (!Runs.Counts.empty())
+    PolyPolyline(Dc, Logical.data(), Runs.Counts.data(), static_cast<Integer>(Runs.Counts.size()));
 }
+
+// What the play of a dashed polyline works with: its parts' fineness, its
+// points in the metric's plane, the pattern that cuts them, a chain, its
+// pieces and the lines through its whole segments.
+struct TLinePlay {
+  std::vector<bool> Fine;
+  std::vector<TCADPoint3D> At, Chain, Pieces;
+  TcdLines Cut;
+  TChainRuns Runs;
+  std::vector<TPoint> Logical;
+};
 
 }  // namespace
 
@@ -924,27 +988,35 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   const size_t N = static_cast<size_t>(Count);
   TDashComment Comment;
   if (!ReadComment(Data, Size, N, Comment)) return false;
-  TPlayWindow Play;
   const TCommentPattern& Pattern = Comment.Pattern;
-  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
-  const bool Measured = !Pattern.Metric.IsIdentity();
-  const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, N);
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
+  // What a play works with, kept from one figure to the next (a drawing's
+  // thousands of small figures each come here).
+  thread_local TLinePlay Work;
   // Where every part's pattern repeats within two pixels the polyline is
-  // drawn as recorded.
-  std::vector<bool> Fine(Parts.size());
+  // drawn as recorded, whatever the window: most of a drawing's small
+  // figures are, and are passed on before anything else is made for them.
+  XFORM X;
+  if (!GetWorldTransform(Dc, &X)) return false;
+  std::vector<bool>& Fine = Work.Fine;
+  Fine.assign(Parts.size(), false);
   bool AllFine = true;
   for (size_t K = 0; K < Parts.size(); ++K) {
-    Fine[K] = PartFinerThanTwoPixels(At.data(), Parts[K].First, LastOf(K), Parts[K].Chain, Pattern.Lines(),
-                                     Play.Transform);
+    Fine[K] = RecordedPartFinerThanTwoPixels(Points, Parts[K].First, LastOf(K), Parts[K].Chain, Pattern, X);
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
-  TcdLines Cut = Pattern.Cutter();
-  TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
-  std::vector<TCADPoint3D> Chain, Pieces;
-  TChainRuns Runs;
+  TPlayWindow Play;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  const bool Measured = !Pattern.Metric.IsIdentity();
+  const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
+  std::vector<TCADPoint3D>& At = Work.At;
+  InMetricPlane(Pattern.Metric, Points, N, At);
+  TcdLines& Cut = Work.Cut;
+  Cut.AssignPattern(Pattern.Lines());
+  TPieceBatch Batch(Dc, Back);
+  std::vector<TCADPoint3D>&Chain = Work.Chain, &Pieces = Work.Pieces;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = LastOf(K);
@@ -968,11 +1040,12 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       }
     } else if (Parts[K].Chain) {
       Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-      Runs.Clear();
-      if (CutChainWhereItShows(Cut, Chain, Play.Transform, Play.Cut(), Pieces, Runs))
-        DrawChainRuns(Dc, Runs, Measured ? &Pattern.Back : nullptr);
-      else
-        Cut.DashCurve(Chain, Pieces, false, Play.Cut());
+      Work.Runs.Clear();
+      if (CutChainWhereItShows(Cut, Chain, Play.Transform, Play.Cut(), Pieces, Work.Runs)) {
+        DrawChainRuns(Dc, Work.Runs, Pieces, Back, Work.Logical);
+        continue;
+      }
+      Cut.DashCurve(Chain, Pieces, false, Play.Cut());
     } else {
       Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut());
     }

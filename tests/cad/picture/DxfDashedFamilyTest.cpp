@@ -416,3 +416,40 @@ TEST(DxfDashedFamily, APatternOfNoLengthIsDrawnAsTheLine) {
 TEST(DxfDashedFamilyHostileSizes, PolyfaceMeshesOfALongPatternCostWhatTheirTwinsCost) {
   ExpectTheTwinsCost(PolyfaceMeshesOfALongPattern, 4, 2);
 }
+
+// The finding of 20,000 circles tilted to a thousandth of edge on (each a
+// thin ellipse a few pixels across, the drawing a strip stretched across the
+// window) on a pattern of 64 elements, and the same circles seen edge on and
+// a thousandth from edge on about the other axis: along the steps of their
+// recorded points the pattern showed, and each circle was walked element by
+// element into dashes under a pixel, a repaint 3 to 5 times the twin's.
+TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWhatTheirTwinsCost) {
+  auto Read = [](const char* Name) {
+    std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+    std::string Text{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(Text.empty()) << Name;
+    return Text;
+  };
+  const std::string Finding[2] = {Read("tilted_circles_64_element_pattern_twin.dxf"),
+                                  Read("tilted_circles_64_element_pattern.dxf")};
+  const std::string Tilted = "\n210\n0.8\n220\n0\n230\n0.0008\n";
+  // Every circle's extrusion in the finding's text replaced by Normal.
+  auto InPlane = [&](const std::string& Text, const std::string& Normal) {
+    std::string Out = Text;
+    for (size_t At = Out.find(Tilted); At != std::string::npos; At = Out.find(Tilted, At + Normal.size()))
+      Out.replace(At, Tilted.size(), Normal);
+    return Out;
+  };
+  const struct {
+    const char* Name;
+    std::string Normal;
+  } Cases[] = {
+      {"tilted to a thousandth of edge on", Tilted},
+      {"seen edge on", "\n210\n0\n220\n-1\n230\n0\n"},
+      {"a thousandth of edge on about the other axis", "\n210\n0.0008\n220\n-0.8\n230\n0\n"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ExpectTheTwinsCost([&](bool Dashed) { return InPlane(Finding[Dashed ? 1 : 0], C.Normal); }, 1, 2);
+  }
+}
