@@ -373,9 +373,11 @@ struct TBandComment {
 // are cut in 4,096 at most).
 constexpr Cardinal MaxBandArcPieces = 1 << 16;
 // The bytes of an arc in the comment: nine doubles and its pieces; an arc
-// that drifts (DriftBit in its pieces) two doubles more.
+// that drifts (DriftBit in its pieces) two doubles more, then a line's arc
+// that names its band (BandBit) two more.
 constexpr size_t BandArcBytes = 9 * 8 + 4;
 constexpr Cardinal DriftBit = 0x80000000;
+constexpr Cardinal BandBit = 0x40000000;
 // Logical coordinates lie within 32 bits: an arc beyond them is no
 // recording's.
 constexpr Double MaxBandCoordinate = 2147483647.0;
@@ -394,11 +396,19 @@ bool ReadBandComment(const Byte* Data, size_t Size, TBandComment& Out) {
         if (!std::isfinite(*V)) return false;
       }
       A.Pieces = R.U32();
-      if (A.Pieces & DriftBit) {
-        A.Pieces &= ~DriftBit;
+      const bool Drifts = (A.Pieces & DriftBit) != 0, Banded = (A.Pieces & BandBit) != 0;
+      A.Pieces &= ~(DriftBit | BandBit);
+      if (Drifts) {
         A.DriftX = R.F64();
         A.DriftY = R.F64();
         if (!std::isfinite(A.DriftX) || !std::isfinite(A.DriftY)) return false;
+      }
+      if (Banded) {
+        A.Band1 = R.F64();
+        A.Band2 = R.F64();
+        // Only a line names a band, of half widths as a band's are.
+        if (A.Half1 != 0 || A.Half2 != 0 || !(A.Band1 > 0 && A.Band1 <= 1) || !(A.Band2 > 0 && A.Band2 <= 1))
+          return false;
       }
       const Double U = std::hypot(A.UX, A.UY), V = std::hypot(A.VX, A.VY);
       const Double Reach = std::max(std::fabs(A.CentreX), std::fabs(A.CentreY)) + 3 * std::max(U, V) +
@@ -547,10 +557,15 @@ void PutArcs(std::vector<Byte>& Out, const std::vector<TRecordedBandArc>& Arcs) 
   for (const TRecordedBandArc& A : Arcs) {
     for (const Double V : {A.CentreX, A.CentreY, A.UX, A.UY, A.VX, A.VY, A.Sweep, A.Half1, A.Half2}) PutF64(Out, V);
     const bool Drifts = A.DriftX != 0 || A.DriftY != 0;
-    Put32(Out, A.Pieces | (Drifts ? DriftBit : 0));
+    const bool Banded = A.Band1 > 0 && A.Band2 > 0;
+    Put32(Out, A.Pieces | (Drifts ? DriftBit : 0) | (Banded ? BandBit : 0));
     if (Drifts) {
       PutF64(Out, A.DriftX);
       PutF64(Out, A.DriftY);
+    }
+    if (Banded) {
+      PutF64(Out, A.Band1);
+      PutF64(Out, A.Band2);
     }
   }
 }
@@ -850,6 +865,11 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
+  // The device pixels a unit of the metric's plane spans where the play
+  // stretches it least.
+  Double Greatest = 0, Least = 0;
+  PlaneStretches(Play.Transform.eM11, Play.Transform.eM12, Play.Transform.eM21, Play.Transform.eM22, Greatest,
+                 Least);
   TcdLines Cut = Pattern.Cutter();
   TDashBatch Batch(Dc, LogicalCut, false, Back), LineBatch(Dc, LogicalCut, true, Back);
   std::vector<TCADPoint3D> Chain, Pieces;
@@ -876,8 +896,10 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
     // the arc has climbed there), and the vector from the centre to the
     // arc along its radius there.
     const bool Drifts = Drift > 0;
+    // (The chain's points lie within the radius, whose square a double
+    // holds: a band's millions of dashes each take four of them here.)
     auto OnArc = [&](const TCADPoint3D& P, Double& X, Double& Y, Double& RX, Double& RY) {
-      const Double Norm = std::hypot(P.x, P.y);
+      const Double Norm = std::sqrt(P.x * P.x + P.y * P.y);
       const Double C = Norm > 0 ? P.x / Norm : 1, S = Norm > 0 ? P.y / Norm : 0;
       X = A.CentreX + (A.UX * P.x + A.VX * P.y) / Radius;
       Y = A.CentreY + (A.UY * P.x + A.VY * P.y) / Radius;
@@ -907,6 +929,17 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
         LineBatch.Add(K == 0, {X, Y, 0}, {});
       }
       continue;
+    }
+    // The dashes of a wide polyline's line lie on those of its band, which
+    // the band's comment right after this one cuts the same way: where the
+    // band is a pixel wide or more on each side of it as played (its radii
+    // no shorter than the arc's shorter axis, stretched no less than the
+    // transform's least), their fills and outlines hold every pixel of the
+    // line's dashes, which are not drawn a second time.
+    if (Line && A.Band1 > 0 && A.Band2 > 0) {
+      Double Longer = 0, Shorter = 0;
+      PlaneStretches(A.UX, A.UY, A.VX, A.VY, Longer, Shorter);
+      if (std::min(A.Band1, A.Band2) * Shorter * Least >= 1) continue;
     }
     if (Split || Fine[ArcIndex])
       for (size_t K = 0; K < Chain.size(); ++K) {

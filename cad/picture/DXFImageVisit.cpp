@@ -800,6 +800,11 @@ std::vector<Byte> TcdPictureVisit::BandArcsComment(const TcdLines& Lines, const 
     // A band as wide as its arc's diameter reaches the centre: no further.
     Recorded.push_back({C.x, C.y, UX, UY, VX, VY, A.Sweep, std::min(A.Half1 / A.Radius, 1.0),
                         std::min(A.Half2 / A.Radius, 1.0), static_cast<Cardinal>(std::max<Integer>(A.Pieces, 1))});
+    // The line of a wide polyline's arc names the band that covers it.
+    if (A.Half1 == 0 && A.Half2 == 0 && A.Band1 > 0 && A.Band2 > 0) {
+      Recorded.back().Band1 = std::min(A.Band1 / A.Radius, 1.0);
+      Recorded.back().Band2 = std::min(A.Band2 / A.Radius, 1.0);
+    }
     // An arc that climbs moves across the recording as far as its rise
     // shows there, evenly along its sweep.
     if (A.Rise.x != 0 || A.Rise.y != 0 || A.Rise.z != 0) {

@@ -93,11 +93,18 @@ inline constexpr Cardinal RecordedBandsTag = 0x42485344;
 // played). Its pattern runs along the arc's own length: by t, on the longer
 // of the two axes the vectors span. An arc that climbs to another height
 // along it moves evenly across the recording as it turns: Drift t more
-// (recording units a radian; none for an arc at one height).
+// (recording units a radian; none for an arc at one height). An arc of no
+// width that is the line of a wide polyline's arc, whose band this
+// program records right after it (the same arc whole, the same pattern),
+// holds that band's half widths in Band1 and Band2 (shares of its radius,
+// none where it has no such band): where the band's dashes are at least a
+// pixel wide on each side of it as played, they hold every pixel of the
+// line's (the player draws those once, not twice).
 struct TRecordedBandArc {
   Double CentreX = 0, CentreY = 0, UX = 0, UY = 0, VX = 0, VY = 0, Sweep = 0, Half1 = 0, Half2 = 0;
   Cardinal Pieces = 1;
   Double DriftX = 0, DriftY = 0;
+  Double Band1 = 0, Band2 = 0;
 };
 
 // The comment's data, tag first: the pattern of Lines with Scale recording

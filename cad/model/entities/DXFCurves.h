@@ -246,13 +246,17 @@ TcdCurveWork PolylineCurveWork();
 // whose end lies at another height than its start (a 2-D polyline's
 // vertices at other heights) climbs evenly along its sweep: Rise is the
 // drawing's move from the start's height to the end's, along the arc's
-// normal (none for an arc at one height).
+// normal (none for an arc at one height). An arc of the line of a wide
+// polyline (TcdCurveWalk::LineArcs, its half widths 0) holds in Band1 and
+// Band2 the half widths of its band at its ends, as the outline's walk
+// gives that band.
 struct TcdBandArc {
   TCADPoint3D Centre{}, Start{}, Quarter{};
   Double Radius = 0, Sweep = 0, Half1 = 0, Half2 = 0;
   Integer Pieces = 0;
   size_t First = 0, End = 0;
   TCADPoint3D Rise{};
+  Double Band1 = 0, Band2 = 0;
 };
 
 // A walk over the drawn curve of a polyline drawn from its vertices
@@ -283,8 +287,9 @@ struct TcdCurveWalk {
   // With Parts, a walk over the curve of a wide polyline gives the arcs
   // whose band a walk over its outline gives whole (GivesBandArcWhole) as
   // no part: their points go into the run all the same, each arc into
-  // LineArcs (its half widths 0), so that the line is recorded with the
-  // arcs as the band is (its pattern along each arc's own length).
+  // LineArcs (its half widths 0, its band's in Band1 and Band2), so that
+  // the line is recorded with the arcs as the band is (its pattern along
+  // each arc's own length).
   std::vector<TcdBandArc>* LineArcs = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;

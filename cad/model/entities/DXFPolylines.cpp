@@ -622,6 +622,12 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
         Walk.LineArcs->push_back(BandArcOf(I, J, 0, 0, std::max<Integer>(Made, 1)));
         Walk.LineArcs->back().First = From;
         Walk.LineArcs->back().End = Out.size();
+        // The band's half widths, as the outline's walk gives them.
+        Double W1 = 0, W2 = 0;
+        SegmentWidths(FVertices[I], W1, W2);
+        const Double HalfChord = Distance3D(FVertices[I].Point(), FVertices[J].Point()) / 2;
+        Walk.LineArcs->back().Band1 = std::min(W1 / 2, HalfChord);
+        Walk.LineArcs->back().Band2 = std::min(W2 / 2, HalfChord);
         continue;
       }
       Walk.Parts->push_back({Out.size(), Arc});

@@ -445,9 +445,9 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
 // repaint against 0.02 s).
 TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContinuousTwins) {
   // The rings' millions of small dashes show at the window's size, each a
-  // figure of its own where the twin fills one band: 1.8 to 2.0 times the
-  // twin's processor time and repaint on an idle machine, as before the
-  // last rounds, too near twice to hold them to it; the others to twice.
+  // figure of its own where the twin fills one band; their line's dashes,
+  // drawn over the band's, took them to 2.1 to 2.4 times the twin's repaint
+  // (each dash cut, placed and drawn twice): all to twice.
   const struct {
     const char* Name;
     std::array<std::string, 2> Texts;  // the twin's, the band's
@@ -457,7 +457,7 @@ TEST(DxfWidePolylineHostileSizes, PlayedOnTheMapsPathAtAboutTheCostOfTheirContin
        FindingAndTwin("wide_band_width_of_its_diameter_dashed.dxf", "\n6\nDASHED\n")},
       {"a band in a tilted plane",
        {WideHalfCircles(1000, 1000, 1, 2, false, 1, Tilted), WideHalfCircles(1000, 1000, 1, 2, true, 1, Tilted)}},
-      {"rings about one centre", {WideRings(2000, false), WideRings(2000, true)}, 2.5},
+      {"rings about one centre", {WideRings(2000, false), WideRings(2000, true)}},
       {"a band seen edge on", FindingAndTwin("edge_on_wide_dashed_band.dxf", "\n6\nDASHX\n")},
       {"a band seen edge on from another side",
        {WideHalfCircles(1500, 1000, 1, 2, false, 1, EdgeOn), WideHalfCircles(1500, 1000, 1, 2, true, 1, EdgeOn)}},
