@@ -688,10 +688,9 @@ struct TChainRuns {
 // segment along which it repeats within two pixels is drawn whole, the line
 // the pixels show there (into Runs, with the whole segments beside it),
 // instead of being walked element by element into dashes that run
-// together. False, nothing cut, where every segment shows
-// the pattern, or the chain is one DashCurve keeps as its segments or that
-// holds no whole pattern, or a pattern that does not start with a dash:
-// DashCurve cuts it.
+// together. False, nothing cut, where every segment shows the pattern, or
+// the chain is one DashCurve keeps as its segments or that holds no whole
+// pattern, or a pattern that does not start with a dash: DashCurve cuts it.
 bool CutChainWhereItShows(TcdLines& Cut, std::vector<TCADPoint3D>& Chain, const XFORM& X,
                           const TcdDashWindow* Window, std::vector<TCADPoint3D>& Out, TChainRuns& Runs) {
   if (Cut.ElementCount() < 2 || !(Cut.ElementAt(0) > 0)) return false;
@@ -1049,7 +1048,8 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   TcdLines& Cut = Work.Cut;
   Cut.AssignPattern(Pattern.Lines());
   TPieceBatch Batch(Dc, Back);
-  std::vector<TCADPoint3D>&Chain = Work.Chain, &Pieces = Work.Pieces;
+  std::vector<TCADPoint3D>& Chain = Work.Chain;
+  std::vector<TCADPoint3D>& Pieces = Work.Pieces;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = LastOf(K);
