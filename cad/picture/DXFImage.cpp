@@ -299,6 +299,8 @@ void TcdDXFImage::DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& 
   FVisit->DrawRecordedHatchRun(Entity, Run);
 }
 
+void TcdDXFImage::EndRecordedHatchRuns(bool Record) { FVisit->EndRecordedHatchRuns(Record); }
+
 void TcdDXFImage::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,
                                       const std::vector<TCADPoint3D>& Points, const std::vector<TcdBandArc>& Arcs) {
   FVisit->DrawRecordedArcLine(Entity, Lines, Points, Arcs);

@@ -264,6 +264,7 @@ public:
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts) override;
   void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) override;
+  void EndRecordedHatchRuns(bool Record) override;
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                            const std::vector<TcdBandArc>& Arcs) override;
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const override;

@@ -1122,33 +1122,53 @@ bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   }
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
-  const bool Measured = !Pattern.Metric.IsIdentity();
   const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
   // Where every piece's pattern repeats within two pixels the pieces are
   // drawn as recorded.
+  // (PartFinerThanTwoPixels of each, the pattern's shown length taken once.)
+  const Double Shown = Pattern.Lines().ShownPeriod();
+  const XFORM& X = Play.Transform;
   std::vector<bool> Fine(Pieces);
   bool AllFine = true;
   for (size_t K = 0; K < Pieces; ++K) {
-    Fine[K] = PartFinerThanTwoPixels(At.data(), 2 * K, 2 * K + 1, false, Pattern.Lines(), Play.Transform);
+    const Double DX = At[2 * K + 1].x - At[2 * K].x, DY = At[2 * K + 1].y - At[2 * K].y;
+    const Double PX = X.eM11 * DX + X.eM21 * DY, PY = X.eM12 * DX + X.eM22 * DY;
+    const Double Length = DX * DX + DY * DY;
+    const Double Most = Length > 0 ? std::sqrt((PX * PX + PY * PY) / Length) : 0;
+    Fine[K] = !(Most > 0) || (Shown > 0 && Shown < 2 / Most);
     AllFine = AllFine && Fine[K];
   }
   if (AllFine) return false;
-  TcdLines Cut = Pattern.Cutter();
-  const Double Used = Cut.Period() / Cut.Scale();
-  TPieceBatch Batch(Dc, Measured ? &Pattern.Back : nullptr);
-  std::vector<TCADPoint3D> Cuts;
+  // Each piece cut from its phase into the shares of its way its dashes
+  // span, and those drawn a batch at a time: a hatch of many families plays
+  // millions of dashes, whose points cost more than their pixels.
+  const TcdLines& Lines = Pattern.Lines();
+  const TcdDashSpans Spans(Lines);
+  const Double Used = Lines.Period() / Lines.Scale();
+  // The room is kept from one record to the next (thousands of them).
+  thread_local std::vector<Double> Ways;
+  thread_local std::vector<Integer> Ends;
+  Ways.clear();
+  Ends.clear();
+  size_t First = 0;
+  const auto Flush = [&](size_t Last) {
+    PolyPolylineSpans(Dc, Points + 2 * First, Ends.data(), static_cast<Integer>(Last - First), Ways.data());
+    Ways.clear();
+    Ends.clear();
+    First = Last;
+  };
   for (size_t K = 0; K < Pieces; ++K) {
     const TCADPoint3D &A = At[2 * K], &B = At[2 * K + 1];
-    if (!Play.Meets(std::min(A.x, B.x), std::min(A.y, B.y), std::max(A.x, B.x), std::max(A.y, B.y))) continue;
-    Cuts.clear();
-    if (Fine[K]) {
-      Cuts.push_back(A);
-      Cuts.push_back(B);
-    } else {
-      Cut.DashSegmentAtPhase(A, B, Shares[K] * Used, Cuts, Play.Cut());
+    if (Play.Meets(std::min(A.x, B.x), std::min(A.y, B.y), std::max(A.x, B.x), std::max(A.y, B.y)) &&
+        (Fine[K] || !Spans.CutAtPhase(A, B, Shares[K] * Used, Ways, Play.Cut()))) {
+      // Whole: the piece as recorded (a dot where it has no length).
+      Ways.push_back(0);
+      Ways.push_back(A.x == B.x && A.y == B.y ? 0 : 1);
     }
-    Batch.Add(Cuts);
+    Ends.push_back(static_cast<Integer>(Ways.size() / 2));
+    if (Ways.size() >= BatchPoints) Flush(K + 1);
   }
+  Flush(Pieces);
   return true;
 }
 

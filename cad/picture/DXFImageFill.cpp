@@ -206,6 +206,8 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
     return Points <= static_cast<Double>(CADMaxHatchPoints);
   });
   if (!Fits) return false;
+  // Runs left waiting by a paint stopped midway are no part of this one.
+  FFrame.EndRecordedHatchRuns(false);
   Hatch.WalkLines([&](const TcdHatchRun& Run) {
     switch (WayOf(Run)) {
       case TcdDashWay::Recorded:
@@ -226,6 +228,7 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
     FFrame.EntityStep();
     return true;
   });
+  FFrame.EndRecordedHatchRuns(true);
   return true;
 }
 

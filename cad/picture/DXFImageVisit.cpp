@@ -662,42 +662,59 @@ void TcdPictureVisit::DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchR
     });
     return;
   }
-  RegisterRecordedDashes();
-  // The pieces in device units with their phases as shares of the pattern,
-  // a comment's worth at a time; a piece on one pixel is that pixel.
-  std::vector<TPoint> Device, Dots;
-  std::vector<Single> Shares;
-  std::vector<Integer> Counts;
-  for (size_t From = 0; From < Run.Phases.size(); From += MaxRecordedHatchPieces) {
-    const size_t To = std::min(Run.Phases.size(), From + MaxRecordedHatchPieces);
-    Device.clear();
-    Dots.clear();
-    Shares.clear();
-    for (size_t K = From; K < To; ++K) {
-      const TPoint A = FState.ProjectPoint(Run.Pairs[2 * K]), B = FState.ProjectPoint(Run.Pairs[2 * K + 1]);
-      if (A == B) {
-        Dots.push_back(A);
-        continue;
-      }
-      Device.push_back(A);
-      Device.push_back(B);
-      Double Share = Run.Phases[K] / Used;
-      Share -= std::floor(Share);
-      Shares.push_back(std::isfinite(Share) ? static_cast<Single>(Share) : 0.0f);
+  // The runs of a hatch on one pattern wait to be recorded together.
+  TPendingHatchRuns& P = FHatchRuns;
+  if (P.Entity != Entity || P.Pattern != Pattern) {
+    EndRecordedHatchRuns(true);
+    P.Entity = Entity;
+    P.Pattern = Pattern;
+  }
+  // The pieces in device units with their phases as shares of the pattern;
+  // a piece on one pixel is that pixel.
+  std::vector<TPoint> Dots;
+  for (size_t K = 0; K < Run.Phases.size(); ++K) {
+    const TPoint A = FState.ProjectPoint(Run.Pairs[2 * K]), B = FState.ProjectPoint(Run.Pairs[2 * K + 1]);
+    if (A == B) {
+      Dots.push_back(A);
+      continue;
     }
-    const Integer Pieces = static_cast<Integer>(Shares.size());
-    if (static_cast<Integer>(Counts.size()) < Pieces) Counts.assign(static_cast<size_t>(Pieces), 2);
-    const std::vector<Byte> Comment = Pieces > 0 ? RecordedHatchComment(Pattern, Shares) : std::vector<Byte>();
-    FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
+    P.Device.push_back(A);
+    P.Device.push_back(B);
+    Double Share = Run.Phases[K] / Used;
+    Share -= std::floor(Share);
+    P.Shares.push_back(std::isfinite(Share) ? static_cast<Single>(Share) : 0.0f);
+    // A comment's worth at a time.
+    if (P.Shares.size() >= MaxRecordedHatchPieces) {
+      EndRecordedHatchRuns(true);
+      P.Entity = Entity;
+      P.Pattern = Pattern;
+    }
+  }
+  if (!Dots.empty())
+    FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
       const COLORREF Color = PenColorOf(Dc);
       for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);
-      if (Pieces == 0) return;
+    });
+}
+
+void TcdPictureVisit::EndRecordedHatchRuns(bool Record) {
+  TPendingHatchRuns& P = FHatchRuns;
+  const Integer Pieces = static_cast<Integer>(P.Shares.size());
+  if (Record && Pieces > 0) {
+    RegisterRecordedDashes();
+    const std::vector<Integer> Counts(static_cast<size_t>(Pieces), 2);
+    const std::vector<Byte> Comment = RecordedHatchComment(P.Pattern, P.Shares);
+    FHost.ForEachPaintTarget(P.Entity, [&](HDC Dc, bool Matrix) {
       // The comment right before its pieces: the selection matrix takes
       // the lines.
       if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
-      PolyPolyline(Dc, Device.data(), Counts.data(), Pieces);
+      PolyPolyline(Dc, P.Device.data(), Counts.data(), Pieces);
     });
   }
+  P.Entity = nullptr;
+  P.Pattern = 0;
+  P.Device.clear();
+  P.Shares.clear();
 }
 
 void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines,

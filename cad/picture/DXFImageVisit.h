@@ -150,6 +150,7 @@ public:
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);
   void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run);
+  void EndRecordedHatchRuns(bool Record);
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                            const std::vector<TcdBandArc>& Arcs);
   std::vector<Byte> BandArcsComment(const TcdLines& Lines, const std::vector<TcdBandArc>& Arcs) const;
@@ -201,4 +202,13 @@ private:
   std::unique_ptr<TPen> FSavedPen;
   // The parts of a figure recorded with its pattern, in its device points.
   std::vector<TcdDashPart> FRecordedParts;
+  // A hatch's runs on one pattern waiting to be recorded as one record:
+  // their entity, the pattern's number, the pieces' device points in pairs
+  // and their phases as shares of the pattern.
+  struct TPendingHatchRuns {
+    TcdDXFEntity* Entity = nullptr;
+    Cardinal Pattern = 0;
+    std::vector<TPoint> Device;
+    std::vector<Single> Shares;
+  } FHatchRuns;
 };

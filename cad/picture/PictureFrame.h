@@ -107,6 +107,11 @@ public:
   // entity's pen with the pattern and each piece's phase, cut where the
   // recording is played (cut here when no comment can name the pattern).
   virtual void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) = 0;
+  // The runs of one hatch given to DrawRecordedHatchRun since the last call
+  // are recorded (Record; else let go, as by a paint stopped midway): those
+  // on one pattern as one comment and one poly-polyline (a hatch of 100
+  // families on one pattern is one record, not 100).
+  virtual void EndRecordedHatchRuns(bool Record) = 0;
   // The line of the arcs of a wide band (Arcs, given whole by a walk of its
   // outline; Points their points, each arc's from its First to its End)
   // where DashWay answers Recorded: recorded as DrawRecordedDashes records

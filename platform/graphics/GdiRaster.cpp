@@ -1580,6 +1580,220 @@ bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer P
 
 namespace {
 
+// A logical point at Share of the way from A to B, whole units, halves away
+// from zero, within 32 bits.
+TPoint LogicalAlong(const TPoint& A, const TPoint& B, double Share) {
+  const auto Whole = [](double V) {
+    if (!(V > -2147483647.0)) return -2147483647;
+    if (!(V < 2147483647.0)) return 2147483647;
+    return static_cast<Integer>(RoundToInt64(V));
+  };
+  return {Whole(A.X + (static_cast<double>(B.X) - A.X) * Share), Whole(A.Y + (static_cast<double>(B.Y) - A.Y) * Share)};
+}
+
+// The spans of pieces drawn as PolyPolyline and SetPixel draw them, a batch
+// of logical points at a time: the way of a DC whose pixels are not stepped
+// here (a recording, a path, a wide or styled pen).
+void SpansAsFigures(HDC Dc, TDc& D, const TPoint* Points, const Integer* Ends, Integer Pieces, const double* Shares) {
+  constexpr size_t Batch = size_t{1} << 16;
+  TPenObject* Pen = D.Pen();
+  const COLORREF Color = Pen ? (Pen->DcPen ? D.S.DcPenColor : Pen->Color) : 0;
+  std::vector<TPoint> Figures;
+  std::vector<Integer> Counts;
+  const auto Flush = [&] {
+    if (Figures.empty()) return;
+    if (Counts.size() < Figures.size() / 2) Counts.assign(Figures.size() / 2, 2);
+    PolyPolyline(Dc, Figures.data(), Counts.data(), static_cast<Integer>(Figures.size() / 2));
+    Figures.clear();
+  };
+  for (Integer K = 0, J = 0; K < Pieces; ++K) {
+    const TPoint& A = Points[2 * K];
+    const TPoint& B = Points[2 * K + 1];
+    for (; J < Ends[K]; ++J) {
+      const TPoint P = LogicalAlong(A, B, Shares[2 * J]), Q = LogicalAlong(A, B, Shares[2 * J + 1]);
+      if (P == Q) {
+        SetPixel(Dc, P.X, P.Y, Color);
+        continue;
+      }
+      Figures.push_back(P);
+      Figures.push_back(Q);
+      if (Figures.size() >= Batch) Flush();
+    }
+  }
+  Flush();
+}
+
+// Inks the spans of one piece (device ends DA and DB, rounded XA, YA and
+// XB, YB; logical A and B) on a 32-bit picture whose visible area is the one
+// rectangle Inside: the piece's own line, as StepThinFigures steps it (its
+// last pixel left out), inked over the steps of each span, from the step
+// whose major coordinate is its start's, rounded, to its end's. A dash lies
+// on the pixels the continuous piece takes, within a pixel of its own
+// line's, its ends where its own line's are; a span within a logical unit
+// is a dot, the pixel at its start. Steps is room for the spans' steps.
+void InkPieceSpans(TDc& D, TDibImage& Img, Cardinal Px, const TRect& Inside, const TPointF& DA, const TPointF& DB,
+                   Int64 XA, Int64 YA, Int64 XB, Int64 YB, const TPoint& A, const TPoint& B, const double* Shares,
+                   Integer Spans, const TInk& Dot, std::vector<Int64>& Steps) {
+  const TThinLine L = ThinLineOf(XA, YA, XB, YB, false);
+  // The steps on the picture.
+  Int64 I0 = 0, I1 = L.Steps;
+  const bool Shows = L.XMajor ? ThinStepsIn(L, Inside.Left, Inside.Right, Inside.Top, Inside.Bottom, I0, I1)
+                              : ThinStepsIn(L, Inside.Top, Inside.Bottom, Inside.Left, Inside.Right, I0, I1);
+  const double M0 = L.XMajor ? DA.X : DA.Y, DM = (L.XMajor ? DB.X : DB.Y) - M0;
+  const double N0 = L.XMajor ? DA.Y : DA.X, DN = (L.XMajor ? DB.Y : DB.X) - N0;
+  const double Extent = std::max(std::abs(static_cast<double>(B.X) - A.X), std::abs(static_cast<double>(B.Y) - A.Y));
+  const double Unit = Extent > 0 ? 1 / Extent : 2;
+  // The steps each span inks, from and to, in a pass of their own: the
+  // stepping then keeps its state in registers (a repaint steps some ten
+  // million of them). The points lie within 2^30 of the picture: biased,
+  // a conversion rounds a half up (as away from zero on the picture).
+  constexpr double Bias = 4294967296.0;
+  const auto Whole = [&](double V) { return static_cast<Int64>(V + (0.5 + Bias)) - static_cast<Int64>(Bias); };
+  Steps.clear();
+  for (Integer S = 0; S < Spans; ++S) {
+    const double T0 = Shares[2 * S], T1 = Shares[2 * S + 1];
+    if (!(T1 - T0 >= Unit)) {
+      const Int64 X = RoundToInt64(DA.X + (DB.X - DA.X) * T0), Y = RoundToInt64(DA.Y + (DB.Y - DA.Y) * T0);
+      if (X >= Inside.Left && X < Inside.Right && Y >= Inside.Top && Y < Inside.Bottom)
+        PaintPixel(D, static_cast<Integer>(X), static_cast<Integer>(Y), Dot);
+      continue;
+    }
+    if (!Shows) continue;
+    const Int64 From = (Whole(M0 + DM * T0) - L.M0) * L.SMajor;
+    Int64 To = (Whole(M0 + DM * T1) - L.M0) * L.SMajor;
+    // A span within a pixel along the major axis whose ends round apart
+    // across it is the pixel its own line would set.
+    if (To == From && Whole(N0 + DN * T0) != Whole(N0 + DN * T1)) To = From + 1;
+    Steps.push_back(From);
+    Steps.push_back(std::min(I1, To));
+  }
+  if (Steps.empty()) return;
+  // Step I0's pixel and remainder, as ThinSteps finds them.
+  const Int64 Den = 2 * std::max<Int64>(L.Major, 1), Inc = 2 * L.Minor;
+  Int64 Q = 0, R = L.Major;
+  if (I0 > 0) {
+    const __int128 Num = static_cast<__int128>(2 * I0) * L.Minor + L.Major;
+    Q = static_cast<Int64>(Num / Den);
+    R = static_cast<Int64>(Num % Den);
+  }
+  const Int64 M = L.M0 + L.SMajor * I0, N = L.N0 + L.SMinor * Q;
+  const ptrdiff_t RowStep = Img.TopDown ? static_cast<ptrdiff_t>(Img.Stride) : -static_cast<ptrdiff_t>(Img.Stride);
+  const ptrdiff_t MajStep = L.XMajor ? 4 * L.SMajor : L.SMajor * RowStep;
+  const ptrdiff_t MinStep = L.XMajor ? L.SMinor * RowStep : 4 * L.SMinor;
+  Byte* Pixel = Img.Row(static_cast<Integer>(L.XMajor ? N : M)) + 4 * static_cast<ptrdiff_t>(L.XMajor ? M : N);
+  const Int64* Span = Steps.data();
+  const Int64* const Last = Span + Steps.size();
+  Int64 Step = I0;
+  for (; Span < Last; Span += 2) {
+    const Int64 From = std::min(Span[0], Span[1]), To = Span[1];
+    // A step to the next pixel, without a branch on the minor step (it
+    // goes either way along a slanted line).
+    const auto Next = [&] {
+      Pixel += MajStep;
+      R += Inc;
+      const bool Wraps = R >= Den;
+      R -= Wraps ? Den : 0;
+      Pixel += Wraps ? MinStep : 0;
+    };
+    for (; Step < From; ++Step) Next();
+    for (; Step < To; ++Step) {
+      *reinterpret_cast<Cardinal*>(Pixel) = Px;
+      Next();
+    }
+  }
+}
+
+}  // namespace
+
+bool PolyPolylineSpans(HDC Dc, const TPoint* Points, const Integer* Ends, Integer Pieces, const double* Shares) {
+  TCall C(Dc);
+  if (!C.D || Pieces < 0 || (Pieces > 0 && (!Points || !Ends))) return false;
+  for (Integer K = 0; K < Pieces; ++K)
+    if (Ends[K] < (K > 0 ? Ends[K - 1] : 0)) return false;
+  if (Pieces == 0 || Ends[Pieces - 1] == 0) return true;
+  if (!Shares) return false;
+  TDc& D = *C.D;
+  TPenObject* Pen = D.Pen();
+  TDibImage* Img = D.Image();
+  if (D.InPath || !Img || Recording(D) || !IsThin(D, Pen) || !CosmeticStyle(Pen).Pattern.empty()) {
+    SpansAsFigures(Dc, D, Points, Ends, Pieces, Shares);
+    return true;
+  }
+  const TInk Ink = PenInk(D, Pen);
+  if (Ink.None) return true;
+  TInk Dot;
+  Dot.Color = Ink.Color;
+  TLineStyle Style;
+  const TRegionData& Visible = D.Visible();
+  const bool OneRect = Visible.Bands.size() == 1 && Visible.Bands[0].Spans.size() == 1;
+  const TRect Inside = OneRect ? TRect{Visible.Bands[0].Spans[0].X0, Visible.Bands[0].Top, Visible.Bands[0].Spans[0].X1,
+                                       Visible.Bands[0].Bottom}
+                               : TRect{};
+  const auto IsInside = [&](Int64 X, Int64 Y) {
+    return OneRect && X >= Inside.Left && X < Inside.Right && Y >= Inside.Top && Y < Inside.Bottom;
+  };
+  const bool Copy32 = OneRect && Ink.Solid && Ink.Rop == R2_COPYPEN && StandardMasks32(*Img);
+  const Cardinal Px = SwapRB(Ink.Color);
+  const TRect Bounds = DeviceBounds(D);
+  constexpr double Far = double(1 << 29);
+  const auto Near = [&](const TPointF& P) {
+    return P.X > Bounds.Left - Far && P.X < Bounds.Right + Far && P.Y > Bounds.Top - Far && P.Y < Bounds.Bottom + Far;
+  };
+  TThinDirty Dirty;
+  // The room is kept from one call to the next.
+  thread_local std::vector<Int64> Steps;
+  for (Integer K = 0, J = 0; K < Pieces; ++K) {
+    const TPoint& A = Points[2 * K];
+    const TPoint& B = Points[2 * K + 1];
+    const Integer First = J;
+    J = Ends[K];
+    if (First == J) continue;
+    const TPointF DA = D.ToDevice(A.X, A.Y), DB = D.ToDevice(B.X, B.Y);
+    // A piece that reaches far off is cut to the work area first, as a
+    // poly-polyline's.
+    if (!Near(DA) || !Near(DB)) {
+      const Integer Count = J - First;
+      SpansAsFigures(Dc, D, Points + 2 * K, &Count, 1, Shares + 2 * First);
+      continue;
+    }
+    const Int64 XA = RoundToInt64(DA.X), YA = RoundToInt64(DA.Y), XB = RoundToInt64(DB.X), YB = RoundToInt64(DB.Y);
+    if (Copy32) {
+      InkPieceSpans(D, *Img, Px, Inside, DA, DB, XA, YA, XB, YB, A, B, Shares + 2 * First, J - First, Dot, Steps);
+      // What it inks lies within the box of its ends on the picture.
+      const auto OnX = [&](Int64 X) { return std::clamp<Int64>(X, Inside.Left, Inside.Right - 1); };
+      const auto OnY = [&](Int64 Y) { return std::clamp<Int64>(Y, Inside.Top, Inside.Bottom - 1); };
+      Dirty.Add(OnX(XA), OnY(YA));
+      Dirty.Add(OnX(XB), OnY(YB));
+      continue;
+    }
+    // Elsewhere each span is a line of its own.
+    for (Integer S = First; S < J; ++S) {
+      const TPoint P = LogicalAlong(A, B, Shares[2 * S]), Q = LogicalAlong(A, B, Shares[2 * S + 1]);
+      if (P == Q) {
+        const TPoint At = D.ToDevicePoint(P.X, P.Y);
+        if (Visible.Contains(At.X, At.Y)) PaintPixel(D, At.X, At.Y, Dot);
+        continue;
+      }
+      const TPointF DP = D.ToDevice(P.X, P.Y), DQ = D.ToDevice(Q.X, Q.Y);
+      const Int64 X0 = RoundToInt64(DP.X), Y0 = RoundToInt64(DP.Y), X1 = RoundToInt64(DQ.X), Y1 = RoundToInt64(DQ.Y);
+      if (X0 == X1 && Y0 == Y1) continue;
+      if (IsInside(X0, Y0) && IsInside(X1, Y1)) {
+        const TThinLine L = ThinLineOf(X0, Y0, X1, Y1, false);
+        ThinSteps(*Img, L, 0, L.Steps, Ink, Style, Style.Position, nullptr, Dirty);
+      } else {
+        ThinLine(D, X0, Y0, X1, Y1, Ink, Style, nullptr, false);
+      }
+    }
+  }
+  if (Dirty.MinX <= Dirty.MaxX) {
+    D.AddDirty(static_cast<Integer>(Dirty.MinY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+    D.AddDirty(static_cast<Integer>(Dirty.MaxY), static_cast<Integer>(Dirty.MinX), static_cast<Integer>(Dirty.MaxX + 1));
+  }
+  return true;
+}
+
+namespace {
+
 std::vector<TPointF> BezierPoints(TDc& D, TPointF P0, const TPoint* Points, Integer Count) {
   std::vector<TPointF> Out{P0};
   Out.reserve(static_cast<size_t>(std::max(0, Count)) + 1);

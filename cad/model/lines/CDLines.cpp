@@ -470,3 +470,113 @@ const TcdLines& CADSolidLines() {
   static const TcdLines Solid;
   return Solid;
 }
+
+TcdDashSpans::TcdDashSpans(const TcdLines& Lines) : FScale(Lines.Scale()) {
+  const Integer Used = 2 * (Lines.ElementCount() / 2);
+  for (Integer I = 0; I < Used; ++I) {
+    const Double E = Lines.ElementAt(I);
+    FElements.push_back(E);
+    FLength += std::fabs(E);
+  }
+  for (size_t I = 0; I < FElements.size(); ++I) {
+    const Double E = FElements[I], Next = FElements[I + 1 < FElements.size() ? I + 1 : 0];
+    FSteps.push_back({std::fabs(E), E >= 0, E * Next <= 0});
+  }
+}
+
+// WalkFromPhase step for step (its window, its bound, its tolerance at the
+// end), each point it would make the share of the way to it.
+bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase0, std::vector<Double>& Out,
+                              const TcdDashWindow* Window) const {
+  const auto N = static_cast<Integer>(FElements.size());
+  const Double P = FLength;
+  // The length as sqrt gives it (hypot's care for huge and tiny values
+  // costs more than the rest of a short piece's walk; the points are a
+  // recording's, within 2^31).
+  const Double DX = B.x - A.x, DY = B.y - A.y;
+  const Double D0 = std::sqrt(DX * DX + DY * DY) / FScale;
+  if (N < 2 || !(D0 >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D0, P, N) || !std::isfinite(Phase0))
+    return false;
+  Double D = D0, From = 0;
+  Double Phase = Phase0 >= 0 && Phase0 < P ? Phase0 : std::fmod(Phase0, P);
+  if (Phase < 0) Phase += P;
+  if (!(Phase < P)) Phase = 0;
+  // A piece inside the window is walked whole, as with none.
+  const bool Inside = !Window || (std::min(A.x, B.x) >= Window->Left && std::max(A.x, B.x) <= Window->Right &&
+                                  std::min(A.y, B.y) >= Window->Top && std::max(A.y, B.y) <= Window->Bottom);
+  if (!Inside) {
+    Double To = D0;
+    WindowSpan(A, B, D0, *Window, From, To);
+    if (From > To) return true;
+    From = std::max(0.0, From - std::fmod(Phase + From, P));
+    To = std::min(D0, To + P);
+    if (From > 0 || To < D0) {
+      D = To - From;
+      Phase = std::fmod(Phase + From, P);
+      if (!(Phase < P)) Phase = 0;
+      if (!(D > 0)) return true;
+    }
+  }
+  const Double* E = FElements.data();
+  const size_t Start = Out.size();
+  // Each point the share of the way to From + Pos, gathered a few hundred
+  // at a time: the walk takes a few steps a dash, millions of them.
+  const Double Share = 1 / D0;
+  Double Gathered[256];
+  size_t Count = 0;
+  const auto Add = [&](Double At) {
+    Gathered[Count++] = (From + At) * Share;
+    if (Count == std::size(Gathered)) {
+      Out.insert(Out.end(), Gathered, Gathered + Count);
+      Count = 0;
+    }
+  };
+  Double Pos = 0;
+  Double Sum = 0;
+  Integer J = 0;
+  while (J < N) {
+    Sum += std::fabs(E[J]);
+    if (Sum >= Phase) break;
+    ++J;
+  }
+  if (J == N) return true;
+  if (E[J] >= 0) Add(0);
+  Pos = Sum - Phase;
+  bool Finished = false;
+  if (Pos >= D) {
+    Pos = D;
+    if (E[J] >= 0) Add(Pos);
+    Finished = true;
+  }
+  for (Integer K = J + 1; !Finished && K < N; ++K) {
+    if (E[K - 1] * E[K] <= 0) Add(Pos);
+    Pos += std::fabs(E[K]);
+    if (Pos >= D) {
+      Pos = D;
+      if (E[K] >= 0) Add(Pos);
+      Finished = true;
+    }
+  }
+  if (!Finished) {
+    if (E[N - 1] * E[0] <= 0) Add(Pos);
+    // Within a millionth of the end, or past it, the walk ends there.
+    const Double End = D - 1e-6;
+    const TStep* Steps = FSteps.data();
+    Integer I = 0;
+    // D / P is 1000 at most (TooManyPieces).
+    const Int64 Bound = StepBound(static_cast<Int64>(D / P), N, 0);
+    for (Int64 Step = 0; Step < Bound; ++Step) {
+      const TStep& S = Steps[I];
+      Pos += S.Length;
+      if (Pos > End) {
+        if (S.Dash) Add(D);
+        break;
+      }
+      if (S.Turns) Add(Pos);
+      I = I + 1 < N ? I + 1 : 0;
+    }
+  }
+  Out.insert(Out.end(), Gathered, Gathered + Count);
+  if ((Out.size() - Start) % 2 != 0) Out.pop_back();
+  return true;
+}

@@ -123,3 +123,30 @@ struct TcdDashPart {
 
 // The shared continuous pattern.
 const TcdLines& CADSolidLines();
+
+// The dashes of straight pieces as shares of their way: what
+// TcdLines::DashSegmentAtPhase cuts a piece into, by the same walk, without
+// a point made. A player that cuts the dashes of many hatch lines where it
+// shows them hands these shares to the pixels.
+class TcdDashSpans {
+public:
+  // The pattern of Lines (its elements that take part, and its scale).
+  explicit TcdDashSpans(const TcdLines& Lines);
+  // Appends to Out, in pairs, the shares of the way from A to B where each
+  // piece DashSegmentAtPhase(A, B, Phase, ..., Window) gives starts and
+  // ends (a dot's two shares are one). False, nothing appended, where it
+  // gives the segment whole (A to B, or a dot at A).
+  bool CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase, std::vector<Double>& Out,
+                  const TcdDashWindow* Window = nullptr) const;
+
+private:
+  // An element's length, whether it is drawn, and whether the next one
+  // starts or ends a piece where it ends.
+  struct TStep {
+    Double Length;
+    bool Dash, Turns;
+  };
+  std::vector<Double> FElements;
+  std::vector<TStep> FSteps;
+  Double FScale = 1.0, FLength = 0;
+};

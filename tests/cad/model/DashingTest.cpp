@@ -424,6 +424,45 @@ TEST(CADDashing, HatchSegmentCutAtItsPhase) {
   ExpectPoints(Out, {{0, 0, 0}, {6, 0, 0}});
 }
 
+// The player cuts a hatch's pieces as shares of their way (TcdDashSpans):
+// the pieces DashSegmentAtPhase makes, for patterns with dots, runs of one
+// sign and a first gap, any phase, slanted pieces and windows over them.
+TEST(CADDashing, HatchSpansAreThePiecesCutAtThePhase) {
+  const std::vector<std::vector<Single>> Patterns = {
+      {0.3f, -0.2f}, {0.1f, -0.05f, 0.0f, -0.05f}, {-0.2f, 0.3f}, {0.2f, 0.1f, -0.1f, -0.3f}, {0.0f, -0.4f}};
+  const struct {
+    TCADPoint3D A, B;
+  } Pieces[] = {{{0, 0, 0}, {7.3, 0, 0}}, {{2, 1, 0}, {-3.7, 6.1, 0}}, {{5, 5, 0}, {5.01, 5.2, 0}},
+                {{0, 0, 0}, {0.1, 0, 0}}, {{-40, 3, 0}, {60, -20, 0}}};
+  const TcdDashWindow Window{1, -2, 2.5, 4};
+  for (const auto& E : Patterns) {
+    TcdLines L;
+    for (const Single V : E) L.AddDashLength(V);
+    L.SetPatternScale(1.7);
+    const TcdDashSpans Spans(L);
+    for (const auto& P : Pieces)
+      for (const double Phase : {0.0, 0.13, 0.25, 0.4999, 3.2})
+        for (const TcdDashWindow* W : {static_cast<const TcdDashWindow*>(nullptr), &Window}) {
+          SCOPED_TRACE(std::to_string(E.size()) + " elements, phase " + std::to_string(Phase) +
+                       (W ? ", windowed" : "") + ", piece to " + std::to_string(P.B.x));
+          std::vector<TCADPoint3D> Out;
+          L.DashSegmentAtPhase(P.A, P.B, Phase, Out, W);
+          std::vector<Double> Shares;
+          if (!Spans.CutAtPhase(P.A, P.B, Phase, Shares, W)) {
+            // Whole: the segment, or a dot at its start.
+            ASSERT_EQ(Out.size(), 2u);
+            EXPECT_EQ(Out[0].x, P.A.x);
+            continue;
+          }
+          ASSERT_EQ(Shares.size(), Out.size());
+          for (size_t K = 0; K < Out.size(); ++K) {
+            EXPECT_NEAR(P.A.x + (P.B.x - P.A.x) * Shares[K], Out[K].x, 1e-9) << K;
+            EXPECT_NEAR(P.A.y + (P.B.y - P.A.y) * Shares[K], Out[K].y, 1e-9) << K;
+          }
+        }
+  }
+}
+
 TEST(CADDashing, CollinearHatchSegmentsAtSurveyCoordinatesLineUp) {
   // A hatch line through its pattern origin (0, 0) that passes the survey
   // area at x 500,000, y 6,000,000, cut by the boundary into two segments.

@@ -92,10 +92,11 @@ std::string Tables(bool Dashed) {
   return W.Text();
 }
 
-enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader, Hatch, PolyfaceMesh, PolygonMesh };
+enum class TKind { Line, Arc, Circle, Ellipse, Spline, Polyline, Band, Leader, Hatch, PolyfaceMesh, PolygonMesh,
+                   HatchOfFamilies };
 constexpr TKind Kinds[] = {TKind::Line,   TKind::Arc,      TKind::Circle, TKind::Ellipse, TKind::Spline,
                            TKind::Polyline, TKind::Band,   TKind::Leader, TKind::Hatch,
-                           TKind::PolyfaceMesh, TKind::PolygonMesh};
+                           TKind::PolyfaceMesh, TKind::PolygonMesh, TKind::HatchOfFamilies};
 
 // A figure of Kind about (X, 0, 0) of radius R in the plane of normal N on
 // the layer of pattern P; a polyline (a band) of Width: half circles and a
@@ -155,25 +156,40 @@ void Figure(TDxfGroups& W, TKind Kind, double X, double R, const TVector& N, siz
       for (int K = 0; K < 4; ++K) Point(10, InPlane((K - 1.5) * R, K % 2 == 0 ? 0 : R));
       Normal();
       break;
-    case TKind::Hatch: {
+    case TKind::Hatch:
+    case TKind::HatchOfFamilies: {
       // A square about the figure's place in the plane, hatched by two
       // families a sixth and a quarter of its radius apart, at 45 and 120
-      // degrees, on the pattern (the twin's records continuous).
+      // degrees, on the pattern (the twin's records continuous); or by 100
+      // families 1.8 degrees apart, from a tenth of its radius apart to
+      // over a radius, each run a record of its own (the finding of
+      // hatch_100_dashed_families.dxf in the planes and on the patterns).
+      const bool Many = Kind == TKind::HatchOfFamilies;
       const std::string X0 = Number(X - R), X1 = Number(X + R), Y0 = Number(-R), Y1 = Number(R);
       W.G(0, "HATCH").G(8, Layer).G(10, "0").G(20, "0").G(30, "0");
       Normal();
       W.G(2, "SWEEP").G(70, "0").G(71, "0").G(91, "1");
       W.G(92, "3").G(72, "0").G(73, "1").G(93, "4");
       W.G(10, X0).G(20, Y0).G(10, X1).G(20, Y0).G(10, X1).G(20, Y1).G(10, X0).G(20, Y1).G(97, "0");
-      W.G(75, "0").G(76, "0").G(52, "0").G(41, "1").G(77, "0").G(78, "2");
+      W.G(75, "0").G(76, "0").G(52, "0").G(41, "1").G(77, "0").G(78, Many ? "100" : "2");
       const TPattern& T = Patterns[P];
-      for (const double Angle : {45.0, 120.0}) {
-        const double Across = R / (Angle < 90 ? 6 : 4), A = Angle * 3.141592653589793 / 180;
+      std::vector<double> Angles{45.0, 120.0};
+      if (Many) {
+        Angles.clear();
+        for (int F = 0; F < 100; ++F) Angles.push_back(1.8 * F);
+      }
+      for (size_t F = 0; F < Angles.size(); ++F) {
+        const double Angle = Angles[F], A = Angle * 3.141592653589793 / 180;
+        const double Across = Many ? R * (0.1 + 0.01 * static_cast<double>(F)) : R / (Angle < 90 ? 6 : 4);
         W.G(53, Number(Angle)).G(43, Number(X)).G(44, "0");
         W.G(45, Number(-Across * std::sin(A))).G(46, Number(Across * std::cos(A)));
-        W.G(79, Width > 0 ? std::to_string(T.Elements) : "0");
+        // The 100 families take the pattern's first dash and gap (its
+        // elements 100 times over would make the drawing's text five times
+        // its twin's).
+        const int Elements = Many ? 2 : T.Elements;
+        W.G(79, Width > 0 ? std::to_string(Elements) : "0");
         if (Width > 0)
-          for (int E = 0; E < T.Elements; ++E) W.G(49, Number(Element(T, E)));
+          for (int E = 0; E < Elements; ++E) W.G(49, Number(Element(T, E)));
       }
       W.G(98, "0");
       break;
@@ -241,7 +257,8 @@ std::string Sweep(const TVector& N, size_t Plane, int Each, bool Dashed, size_t 
   for (const TKind Kind : Kinds)
     for (int I = 0; I < Each; ++I, ++Step) {
       const double R = 5 + 3 * (I % 7);
-      const double Width = Kind == TKind::Band ? BandWidth(Step, R) : Kind == TKind::Hatch && Dashed ? 1 : 0;
+      const bool Hatch = Kind == TKind::Hatch || Kind == TKind::HatchOfFamilies;
+      const double Width = Kind == TKind::Band ? BandWidth(Step, R) : Hatch && Dashed ? 1 : 0;
       Figure(W, Kind, 130.0 * (I % 8), R, N, From + Step % (std::size(Patterns) - From), Width);
     }
   return W.EndSection().Eof().Text();
@@ -293,6 +310,14 @@ std::string PolyfaceMeshesOfALongPattern(bool Dashed) {
   const size_t At = Text.find(Layer);
   EXPECT_NE(At, std::string::npos);
   if (!Dashed && At != std::string::npos) Text.replace(At, Layer.size(), "\n6\nCONTINUOUS\n");
+  return Text;
+}
+
+// A drawing of the test data, as its text.
+std::string FamilyFixtureText(const char* Name) {
+  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  const std::string Text{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(Text.empty()) << Name;
   return Text;
 }
 
@@ -452,4 +477,19 @@ TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWha
     SCOPED_TRACE(C.Name);
     ExpectTheTwinsCost([&](bool Dashed) { return InPlane(Finding[Dashed ? 1 : 0], C.Normal); }, 1, 2);
   }
+}
+
+// 40 squares each hatched by 100 families on one 0.5-unit pattern (at 100
+// angles and spacings): some 400,000 dashes show at the window's size. Each
+// played dash was a figure of its own points through the platform, a
+// repaint 5.5 times the twin's; the dashes now go to the pixels as spans of
+// their pieces and a hatch's families on one pattern are one record, a
+// repaint 2.1 to 2.8 times (+0.02 s: the dashes' ends, some ten times the
+// pieces, cut and stepped to). The bound leaves room for a loaded machine.
+TEST(DxfDashedFamilyHostileSizes, HatchesOfAHundredDashedFamiliesCostWhatTheirTwinsCost) {
+  ExpectTheTwinsCost(
+      [](bool Dashed) {
+        return FamilyFixtureText(Dashed ? "hatch_100_dashed_families.dxf" : "hatch_100_dashed_families_twin.dxf");
+      },
+      1, 3.5);
 }
