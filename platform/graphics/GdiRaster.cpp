@@ -1684,6 +1684,7 @@ void InkPieceSpans(TDc& D, TDibImage& Img, Cardinal Px, const TRect& Inside, con
   const Int64* Span = Steps.data();
   const Int64* const Last = Span + Steps.size();
   Int64 Step = I0;
+  Cardinal Sink = 0;
   for (; Span < Last; Span += 2) {
     const Int64 From = std::min(Span[0], Span[1]), To = Span[1];
     // A step to the next pixel, without a branch on the minor step (it
@@ -1695,9 +1696,10 @@ void InkPieceSpans(TDc& D, TDibImage& Img, Cardinal Px, const TRect& Inside, con
       R -= Wraps ? Den : 0;
       Pixel += Wraps ? MinStep : 0;
     };
-    for (; Step < From; ++Step) Next();
+    // One loop over the gap and the span, the gap's steps written to a
+    // sink: a loop's end is a guess the processor often misses.
     for (; Step < To; ++Step) {
-      *reinterpret_cast<Cardinal*>(Pixel) = Px;
+      *(Step >= From ? reinterpret_cast<Cardinal*>(Pixel) : &Sink) = Px;
       Next();
     }
   }

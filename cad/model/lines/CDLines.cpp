@@ -478,14 +478,18 @@ TcdDashSpans::TcdDashSpans(const TcdLines& Lines) : FScale(Lines.Scale()) {
     FElements.push_back(E);
     FLength += std::fabs(E);
   }
+  Double End = 0;
   for (size_t I = 0; I < FElements.size(); ++I) {
     const Double E = FElements[I], Next = FElements[I + 1 < FElements.size() ? I + 1 : 0];
-    FSteps.push_back({std::fabs(E), E >= 0, E * Next <= 0});
+    End += std::fabs(E);
+    FSteps.push_back({End, E >= 0, E * Next <= 0});
   }
 }
 
 // WalkFromPhase step for step (its window, its bound, its tolerance at the
-// end), each point it would make the share of the way to it.
+// end), each point it would make the share of the way to it; past the first
+// pattern an element's end is its pattern's start and its end within the
+// pattern, the same sum as the walk's to the last bit or two.
 bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase0, std::vector<Double>& Out,
                               const TcdDashWindow* Window) const {
   const auto N = static_cast<Integer>(FElements.size());
@@ -561,19 +565,32 @@ bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double
     if (E[N - 1] * E[0] <= 0) Add(Pos);
     // Within a millionth of the end, or past it, the walk ends there.
     const Double End = D - 1e-6;
+    // Each element's end from the start of its pattern: the walk's sums
+    // within a pattern do not wait on one another.
     const TStep* Steps = FSteps.data();
     Integer I = 0;
+    Double Base = Pos;
     // D / P is 1000 at most (TooManyPieces).
     const Int64 Bound = StepBound(static_cast<Int64>(D / P), N, 0);
     for (Int64 Step = 0; Step < Bound; ++Step) {
       const TStep& S = Steps[I];
-      Pos += S.Length;
-      if (Pos > End) {
+      const Double At = Base + S.End;
+      if (At > End) {
         if (S.Dash) Add(D);
         break;
       }
-      if (S.Turns) Add(Pos);
-      I = I + 1 < N ? I + 1 : 0;
+      // Add, written out: the loop makes nearly all the points.
+      if (S.Turns) {
+        Gathered[Count++] = (From + At) * Share;
+        if (Count == std::size(Gathered)) {
+          Out.insert(Out.end(), Gathered, Gathered + Count);
+          Count = 0;
+        }
+      }
+      if (++I == N) {
+        I = 0;
+        Base = At;
+      }
     }
   }
   Out.insert(Out.end(), Gathered, Gathered + Count);

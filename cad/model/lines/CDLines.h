@@ -140,10 +140,10 @@ public:
                   const TcdDashWindow* Window = nullptr) const;
 
 private:
-  // An element's length, whether it is drawn, and whether the next one
-  // starts or ends a piece where it ends.
+  // Where an element ends from its pattern's start, whether it is drawn,
+  // and whether the next one starts or ends a piece there.
   struct TStep {
-    Double Length;
+    Double End;
     bool Dash, Turns;
   };
   std::vector<Double> FElements;
