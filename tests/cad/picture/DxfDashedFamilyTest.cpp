@@ -484,12 +484,12 @@ TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWha
 // played dash was a figure of its own points through the platform, a
 // repaint 5.5 times the twin's; the dashes now go to the pixels as spans of
 // their pieces and a hatch's families on one pattern are one record, a
-// repaint 2.1 to 2.8 times (+0.02 s: the dashes' ends, some ten times the
-// pieces, cut and stepped to). The bound leaves room for a loaded machine.
+// repaint 1.7 to 1.8 times (the dashes' ends, some seven times the pieces,
+// cut and stepped to), held to 2.5 as the sweep is, for a loaded machine.
 TEST(DxfDashedFamilyHostileSizes, HatchesOfAHundredDashedFamiliesCostWhatTheirTwinsCost) {
   ExpectTheTwinsCost(
       [](bool Dashed) {
         return FamilyFixtureText(Dashed ? "hatch_100_dashed_families.dxf" : "hatch_100_dashed_families_twin.dxf");
       },
-      1, 3.5);
+      1, 2.5);
 }
