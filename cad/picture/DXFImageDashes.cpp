@@ -1124,8 +1124,8 @@ bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
   const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
   // Where every piece's pattern repeats within two pixels the pieces are
-  // drawn as recorded.
-  // (PartFinerThanTwoPixels of each, the pattern's shown length taken once.)
+  // drawn as recorded (PartFinerThanTwoPixels of each, the pattern's shown
+  // length taken once: a record holds thousands of pieces).
   const Double Shown = Pattern.Lines().ShownPeriod();
   const XFORM& X = Play.Transform;
   std::vector<bool> Fine(Pieces);

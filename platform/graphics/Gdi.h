@@ -171,17 +171,19 @@ bool LineTo(HDC Dc, Integer X, Integer Y);
 bool Polyline(HDC Dc, const TPoint* Points, Integer Count);
 bool PolylineTo(HDC Dc, const TPoint* Points, Integer Count);
 bool PolyPolyline(HDC Dc, const TPoint* Points, const Integer* Counts, Integer Polylines);
-// Spans of pieces in the pen, as PolyPolyline draws pieces of two points:
-// piece K runs from Points[2K] to Points[2K + 1] (logical units), and its
-// spans are J = Ends[K - 1] (0 for the first) up to Ends[K] - 1, span J the
-// piece from the share Shares[2J] of its way to the share Shares[2J + 1],
-// each end rounded to whole logical units (halves away from zero); a span
-// whose ends round to one point is that point's pixel in the pen's colour,
-// as SetPixel sets it. The dashes of many pieces cut where they are played
-// cost their pixels here, not a figure's points each; on a DC that records
-// or builds a path, or with a wide or styled pen, the spans are those
-// figures (PolyPolyline and SetPixel calls). False, nothing drawn, for
-// counts that are not sound.
+// Spans of pieces in the pen: piece K runs from Points[2K] to
+// Points[2K + 1] (logical units), and its spans are J = Ends[K - 1] (0 for
+// the first) up to Ends[K] - 1, span J the piece from the share Shares[2J]
+// of its way to the share Shares[2J + 1] (ascending along the piece). Each
+// is the figure of two points PolyPolyline draws, from and to its ends
+// rounded to whole logical units (halves away from zero), a span whose ends
+// round to one point that point's pixel in the pen's colour, as SetPixel
+// sets it: so on a DC that records or builds a path, or with a wide or
+// styled pen. On a 32-bit picture the piece's own thin line is stepped once
+// and inked over its spans' steps (a span's pixels within a pixel of its
+// own figure's, now and then two): the dashes of many pieces cut where they
+// are played cost their pixels, not a figure each. False, nothing drawn,
+// for counts that are not sound.
 bool PolyPolylineSpans(HDC Dc, const TPoint* Points, const Integer* Ends, Integer Pieces, const double* Shares);
 bool PolyBezier(HDC Dc, const TPoint* Points, Integer Count);
 bool PolyBezierTo(HDC Dc, const TPoint* Points, Integer Count);

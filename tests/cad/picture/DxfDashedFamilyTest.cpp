@@ -485,11 +485,12 @@ TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWha
 // repaint 5.5 times the twin's; the dashes now go to the pixels as spans of
 // their pieces and a hatch's families on one pattern are one record, a
 // repaint 1.7 to 1.8 times (the dashes' ends, some seven times the pieces,
-// cut and stepped to), held to 2.5 as the sweep is, for a loaded machine.
+// cut and stepped to), held to 2.5 as the sweep is, for a loaded machine
+// (the load, some 0.03 s, four times over a run for the same reason).
 TEST(DxfDashedFamilyHostileSizes, HatchesOfAHundredDashedFamiliesCostWhatTheirTwinsCost) {
   ExpectTheTwinsCost(
       [](bool Dashed) {
         return FamilyFixtureText(Dashed ? "hatch_100_dashed_families.dxf" : "hatch_100_dashed_families_twin.dxf");
       },
-      1, 2.5);
+      4, 2.5);
 }
