@@ -303,22 +303,7 @@ std::string EdgeOnArcsOfALongPattern(bool Dashed) {
 // the load, pieces no painter drew: 1.7 s and 139 MB against 0.3 s and 90 MB
 // continuous (4,000 of them 17-25 s and 596 MB against 0.5 s and 98 MB).
 std::string PolyfaceMeshesOfALongPattern(bool Dashed) {
-  std::ifstream In(std::string(SURVEY_TEST_DATA "/cad/") + "polyface_64_element_pattern.dxf", std::ios::binary);
-  std::string Text{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-  EXPECT_FALSE(Text.empty());
-  const std::string Layer = "\n6\nDASHY\n";
-  const size_t At = Text.find(Layer);
-  EXPECT_NE(At, std::string::npos);
-  if (!Dashed && At != std::string::npos) Text.replace(At, Layer.size(), "\n6\nCONTINUOUS\n");
-  return Text;
-}
-
-// A drawing of the test data, as its text.
-std::string FamilyFixtureText(const char* Name) {
-  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
-  const std::string Text{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  EXPECT_FALSE(Text.empty()) << Name;
-  return Text;
+  return FindingAndTwin("polyface_64_element_pattern.dxf", "\n6\nDASHY\n")[Dashed ? 1 : 0];
 }
 
 // The frame a repaint plays the recording over on 1920 x 1080 pixels: the
@@ -449,14 +434,7 @@ TEST(DxfDashedFamilyHostileSizes, PolyfaceMeshesOfALongPatternCostWhatTheirTwins
 // recorded points the pattern showed, and each circle was walked element by
 // element into dashes under a pixel, a repaint 3 to 5 times the twin's.
 TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWhatTheirTwinsCost) {
-  auto Read = [](const char* Name) {
-    std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
-    std::string Text{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-    EXPECT_FALSE(Text.empty()) << Name;
-    return Text;
-  };
-  const std::string Finding[2] = {Read("tilted_circles_64_element_pattern_twin.dxf"),
-                                  Read("tilted_circles_64_element_pattern.dxf")};
+  const std::array<std::string, 2> Finding = FindingAndTwin("tilted_circles_64_element_pattern.dxf", "\n6\nDASHY\n");
   const std::string Tilted = "\n210\n0.8\n220\n0\n230\n0.0008\n";
   // Every circle's extrusion in the finding's text replaced by Normal.
   auto InPlane = [&](const std::string& Text, const std::string& Normal) {
@@ -490,7 +468,7 @@ TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWha
 TEST(DxfDashedFamilyHostileSizes, HatchesOfAHundredDashedFamiliesCostWhatTheirTwinsCost) {
   ExpectTheTwinsCost(
       [](bool Dashed) {
-        return FamilyFixtureText(Dashed ? "hatch_100_dashed_families.dxf" : "hatch_100_dashed_families_twin.dxf");
+        return CadFixtureText(Dashed ? "hatch_100_dashed_families.dxf" : "hatch_100_dashed_families_twin.dxf");
       },
       4, 2.5);
 }

@@ -6,9 +6,14 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -21,6 +26,26 @@ inline std::unique_ptr<TcdDXFImage> PictureOfDxfText(const std::string& Text) {
   Stream.SetPosition(0);
   Image->LoadFromStream(&Stream);
   return Image;
+}
+
+// A drawing of the test data (tests/data/cad), as its text.
+inline std::string CadFixtureText(const char* Name) {
+  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
+  std::string Text{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(Text.empty()) << Name;
+  return Text;
+}
+
+// A finding of the test data and its continuous twin: the same text with
+// the layer's line type LayerType (its groups "\n6\nNAME\n") continuous.
+// The twin first.
+inline std::array<std::string, 2> FindingAndTwin(const char* Name, const std::string& LayerType) {
+  const std::string Finding = CadFixtureText(Name);
+  std::string Twin = Finding;
+  const size_t At = Twin.find(LayerType);
+  EXPECT_NE(At, std::string::npos) << Name;
+  if (At != std::string::npos) Twin.replace(At, LayerType.size(), "\n6\nCONTINUOUS\n");
+  return {Twin, Finding};
 }
 
 // The metafile size the map asks for: the drawing's longer side Long

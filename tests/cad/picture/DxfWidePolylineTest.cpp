@@ -111,20 +111,6 @@ TWidePicture PaintedAtScale(TcdDXFImage& Image, double Scale) {
   return P;
 }
 
-// The text of a finding of the test data whose layer draws the line type
-// of LayerType ("\n6\nNAME\n"), and of its twin, the same layer drawing
-// CONTINUOUS: the twin's first.
-std::array<std::string, 2> FindingAndTwin(const char* Name, const std::string& LayerType) {
-  std::ifstream File(std::string(SURVEY_TEST_DATA "/cad/") + Name, std::ios::binary);
-  const std::string Finding{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  EXPECT_FALSE(Finding.empty()) << Name;
-  std::string Twin = Finding;
-  const size_t At = Twin.find(LayerType);
-  EXPECT_NE(At, std::string::npos) << Name;
-  if (At != std::string::npos) Twin.replace(At, LayerType.size(), "\n6\nCONTINUOUS\n");
-  return {Twin, Finding};
-}
-
 bool SameBandPixels(const TWidePicture& A, const TWidePicture& B) {
   TCanvas* CA = A.Bitmap->Canvas();
   TCanvas* CB = B.Bitmap->Canvas();
