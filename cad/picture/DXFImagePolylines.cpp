@@ -115,9 +115,10 @@ void TcdPolylinePainter::PaintPolyfaceMesh(TcdDXFPolyline* Polyline) {
     Ring.clear();
     for (size_t K = 0; K < 4; ++K) {
       const Integer Number = Faces[F + K];
-      // A negative number is a vertex whose following edge is invisible.
+      // A negative number is a vertex whose following edge is invisible. The
+      // range is checked before the sign is dropped: -2^31 has no positive twin.
+      if (Number == 0 || Number > VertexCount || Number < -VertexCount) continue;
       const Integer Index = Number < 0 ? -Number : Number;
-      if (Number == 0 || Index > VertexCount) continue;
       const TCADPoint3D& At = Vertices[static_cast<size_t>(Index - 1)];
       Ring.push_back({Dashed ? TPoint{} : FFrame.ToDevicePoint(At), &At, Number > 0});
     }
