@@ -64,9 +64,37 @@ ensure_packages() {  # ensure_packages [test|bench]: the test list too (and the 
     echo "Installing: ${missing[*]}"
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_waiting $sudo apt-get update -qq
+    apt_waiting env DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+}
+
+# A new machine runs its daily updates at boot, and another installation may
+# hold the package manager's lock for minutes: wait for it (saying so) rather
+# than stop at the first "Unable to acquire the dpkg frontend lock", and give
+# up after APT_LOCK_WAIT seconds with what to do.
+APT_LOCK_WAIT=${APT_LOCK_WAIT:-900}
+apt_waiting() {  # apt_waiting COMMAND...: run an apt-get command, waiting out a held lock
+  local waited=0 step=10 log rc
+  log=$(mktemp)
+  while :; do
+    rc=0
+    "$@" -o DPkg::Lock::Timeout="$step" 2>"$log" || rc=$?
+    cat "$log" >&2
+    if [ $rc -eq 0 ]; then rm -f "$log"; return 0; fi
+    if ! grep -qiE "could not get lock|unable to acquire the dpkg frontend lock|unable to lock" "$log"; then
+      rm -f "$log"; return $rc
+    fi
+    waited=$((waited + step))
+    if [ $waited -ge "$APT_LOCK_WAIT" ]; then
+      rm -f "$log"
+      echo "The package manager is still busy with another installation after $waited s." >&2
+      echo "Wait until it ends (ps -C apt-get,apt,dpkg,unattended-upgr shows it), then run ./do ${COMMAND:-test} again." >&2
+      return $rc
+    fi
+    echo "Another installation holds the package manager's lock: waiting for it ($waited of $APT_LOCK_WAIT s)..." >&2
+    sleep "$step"
+  done
 }
 
 # The suite runs once more under a German locale, and the tests read under
@@ -102,7 +130,8 @@ configure() {  # configure BUILD_DIR extra cmake args...
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
-case "${1:-run}" in
+COMMAND=${1:-run}
+case "$COMMAND" in
   run)
     ensure_packages
     configure build -DSURVEY_BUILD_TESTS=OFF -DSURVEY_WERROR=OFF
