@@ -143,6 +143,19 @@ TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
   }
 }
 
+// Line names take one decimal, so two lines may share a name: they stay two
+// lines, and the save writes each with its own number and names none renamed.
+TEST(SurveyDataFile, LinesSharingARoundedNameStayApartThroughASave) {
+  const std::string In = TempFile("in_rounded_names.dat");
+  WriteText(In, "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
+                "1.25 1 0 10 1e-3\r\n1.3 1 0 20 2e-3\r\n12.345 1 5 10 3e-3\r\n100.25 1 5 30 4e-3\r\n");
+  const TLoaded A = Load(In);
+  EXPECT_EQ(A.Result.Lines.Names, (arofstrM{"1.3", "1.3", "12.3", "100.3"}));
+  EXPECT_EQ(A.Result.Lines.Numbers, (arofdoubleM{1.25, 1.3, 12.345, 100.25}));
+  EXPECT_EQ(SavedLineNamesNote(A.Result.Lines.Names, A.Result.Lines.Numbers), "");
+  ExpectRoundTrip(A, "rounded_names.dat");
+}
+
 // The save says which lines a file read again would name otherwise.
 TEST(SurveyDataFile, TheSaveNamesTheLinesThatComeBackUnderANumber) {
   const struct {
