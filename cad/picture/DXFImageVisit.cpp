@@ -35,11 +35,14 @@
 
 namespace {
 
-Double MillimetresPerPixelOf(HDC Dc, Integer SizeIndex, Integer ResIndex) {
-  const Integer Size = GetDeviceCaps(Dc, SizeIndex);
-  const Integer Res = GetDeviceCaps(Dc, ResIndex);
-  if (Size <= 0 || Res <= 0) return 25.4 / 96.0;
-  return static_cast<Double>(Size) / static_cast<Double>(Res);
+// A device pixel's size in millimetres, from the device's resolution. Its
+// size in whole millimetres (HORZSIZE, VERTSIZE) is rounded: 1,080 pixels at
+// 96 an inch are 285.75 mm, answered as 286, and a recording drawn at that
+// figure fell 0.09 % short of the frame it is played into (a background's
+// lines pixels off their coordinates once the map is zoomed).
+Double MillimetresPerPixelOf(HDC Dc, Integer PpiIndex) {
+  const Integer Ppi = GetDeviceCaps(Dc, PpiIndex);
+  return 25.4 / (Ppi > 0 ? Ppi : 96);
 }
 
 // The axes of a band's arc in a recording (from its centre to its start
@@ -219,7 +222,7 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   FState.DrawParams.Matrix.M[3][0] += FState.DeviceOffset.x;
   FState.DrawParams.Matrix.M[3][1] += FState.DeviceOffset.y;
   HPALETTE OldPalette = ColorCubePalette ? SelectPalette(Dc, ColorCubePalette, true) : nullptr;
-  FState.MillimetresPerPixel = MillimetresPerPixelOf(Dc, HORZSIZE, HORZRES);
+  FState.MillimetresPerPixel = MillimetresPerPixelOf(Dc, LOGPIXELSX);
   FSavedBrush->Assign(Canvas->Brush());
   FSavedFont->Assign(Canvas->Font());
   FSavedPen->Assign(Canvas->Pen());
@@ -960,8 +963,8 @@ void TcdPictureVisit::DrawAxesIcon() {
 TMetafile* TcdPictureVisit::ExportToMetafile(Integer AWidth, Integer AHeight) {
   Integer Limit = 3276500;
   HDC Screen = GetDC(nullptr);
-  const Double MX = MillimetresPerPixelOf(Screen, HORZSIZE, HORZRES);
-  const Double MY = MillimetresPerPixelOf(Screen, VERTSIZE, VERTRES);
+  const Double MX = MillimetresPerPixelOf(Screen, LOGPIXELSX);
+  const Double MY = MillimetresPerPixelOf(Screen, LOGPIXELSY);
   ReleaseDC(nullptr, Screen);
   if (AWidth < 1) AWidth = 1;
   if (AHeight < 1) AHeight = 1;

@@ -10,6 +10,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsErrors.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -139,13 +141,14 @@ TEST(DxfImageBoxes, ViewScaleMapsTheDrawingBoxOntoTheTargetInXAndYApart) {
 }
 
 TEST(DxfImageMetafile, ExportSizesKeepTheDeviceRectangleBelowTheLimit) {
-  // The off-screen screen: HORZSIZE 508 / HORZRES 1920, VERTSIZE 286 / 1080.
+  // The off-screen screen: 96 pixels an inch, 1920 x 1080 pixels of
+  // 508 x 285.75 mm; a pixel is as high as it is wide.
   struct TCase {
     int W, H, MMW, MMH, PX, PY;
   } const Cases[] = {
-      {1000000, 1000000, 866907, 866907, 32765, 32736},
+      {1000000, 1000000, 866907, 866907, 32765, 32765},
       {2000, 1000, 2000, 1000, 76, 38},
-      {4000000, 1000000, 866907, 216727, 32765, 8184},
+      {4000000, 1000000, 866907, 216727, 32765, 8191},
   };
   auto P = PictureOf(Drawing([](TDxfGroups& W) { Line(W, 0, 0, 100, 100); }));
   for (const TCase& C : Cases) {
@@ -157,6 +160,96 @@ TEST(DxfImageMetafile, ExportSizesKeepTheDeviceRectangleBelowTheLimit) {
     EXPECT_EQ(P->ToDevicePoint(TCADPoint3D{100, 0, 0}), (TPoint{C.PX, C.PY}));
     EXPECT_TRUE(P->FillBackground);
     EXPECT_FALSE(P->DrawingToMetafile);
+  }
+}
+
+namespace {
+
+// A grid of lines 2 units apart over a drawing box of 160 x 90 (the shape
+// of a 1920 x 1080 window).
+std::unique_ptr<TcdDXFImage> GridOf160By90() {
+  TDxfGroups W;
+  W.Header("AC1015", {}).BeginEntities();
+  for (int Y = 0; Y <= 90; Y += 2) Line(W, 0, Y, 160, Y);
+  for (int X = 0; X <= 160; X += 2) Line(W, X, 0, X, 90);
+  return PictureOf(W.EndSection().Eof().Text());
+}
+
+// The grid's lines inside its box (the box's own edges left to the tests of
+// the far edge) that cross the bitmap B, where the drawing box is stretched
+// over Frame: the farthest, in pixels, any of them lies from where its
+// coordinate maps, each looked for in a row or column between the lines of
+// the other direction. Lines counts those looked at.
+double FarthestGridLine(TBitmap& B, const TRect& Frame, int& Lines) {
+  const double KX = (Frame.Right - Frame.Left) / 160.0, KY = (Frame.Bottom - Frame.Top) / 90.0;
+  double Farthest = 0;
+  Lines = 0;
+  // Along: the lines' coordinates (0 .. Span); Across: where they are looked
+  // for, at an odd coordinate of the other direction nearest the middle.
+  auto Check = [&](bool Rows, int Span, int OtherSpan, double K, double OtherK, int Start, int OtherStart,
+                   int Size, int OtherSize) {
+    int Across = -1;
+    for (int O = 1; O < OtherSpan; O += 2) {
+      const int At = static_cast<int>(std::lround(OtherStart + O * OtherK));
+      if (At >= 0 && At < OtherSize && (Across < 0 || std::abs(At - OtherSize / 2) < std::abs(Across - OtherSize / 2)))
+        Across = At;
+    }
+    if (Across < 0) return;
+    for (int C = 2; C < Span; C += 2) {
+      const double Place = Rows ? Start + (Span - C) * K : Start + C * K;
+      if (Place < 4 || Place > Size - 5) continue;
+      // Looked for up to a third of the way to the next line.
+      const int Reach = std::clamp(static_cast<int>(2 * K / 3), 1, 12);
+      double Nearest = Reach + 1;
+      for (int D = -Reach; D <= Reach; ++D) {
+        const int At = static_cast<int>(std::lround(Place)) + D;
+        if (Rows ? Ink(B, Across, At) : Ink(B, At, Across)) Nearest = std::min(Nearest, std::fabs(At - Place));
+      }
+      Farthest = std::max(Farthest, Nearest);
+      ++Lines;
+    }
+  };
+  Check(true, 90, 160, KY, KX, Frame.Top, Frame.Left, B.Height(), B.Width());
+  Check(false, 160, 90, KX, KY, Frame.Left, Frame.Top, B.Width(), B.Height());
+  return Farthest;
+}
+
+}  // namespace
+
+// The map's recording of a drawing played as the map zooms it, and into
+// frames of up to 8,000 pixels (seen at their far corner, where a scale
+// off shows most): every line of a grid within a pixel of where its
+// coordinate maps. The recording was drawn at the screen's height in whole
+// millimetres (286 for 285.75), 0.09 % shorter than its frame: the lines
+// drifted up, 10 pixels at a zoom of 20.
+TEST(DxfImageMetafile, AGridsLinesStayOnTheirCoordinatesAtEveryZoomAndFrame) {
+  auto P = GridOf160By90();
+  ASSERT_EQ(P->DrawingBox, (TCADBox3D{0, 90, 0, 160, 0, 0}));
+  std::unique_ptr<TMetafile> M(P->ExportToMetafile(1000000, 562500));  // as the map asks
+  const auto Zoomed = [](int Zoom) {
+    const int W = 1920 * Zoom, H = 1080 * Zoom;
+    return TRect{960 - W / 2, 540 - H / 2, 960 - W / 2 + W, 540 - H / 2 + H};
+  };
+  const auto FarCorner = [](int W, int H) { return TRect{1200 - W, 800 - H, 1200, 800}; };
+  const struct {
+    const char* Name;
+    int W, H;
+    TRect Frame;
+  } Plays[] = {
+      {"window", 1920, 1080, Zoomed(1)},
+      {"zoom 5", 1920, 1080, Zoomed(5)},
+      {"zoom 20", 1920, 1080, Zoomed(20)},
+      {"frame 4,096 wide", 1200, 800, FarCorner(4096, 2304)},
+      {"frame 8,000 wide", 1200, 800, FarCorner(8000, 4500)},
+      {"frame 8,000 high", 1200, 800, FarCorner(14222, 8000)},
+  };
+  for (const auto& Play : Plays) {
+    SCOPED_TRACE(Play.Name);
+    TBitmap B(Play.W, Play.H);
+    PlayEnhMetaFile(B.Canvas()->Handle(), M->Handle(), Play.Frame);
+    int Lines = 0;
+    EXPECT_LE(FarthestGridLine(B, Play.Frame, Lines), 1.0);
+    EXPECT_GE(Lines, 4);
   }
 }
 

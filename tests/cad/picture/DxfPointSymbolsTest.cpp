@@ -347,14 +347,18 @@ TSpotPlace RecordingOver(TcdDXFImage& P, TMetafile& Meta, const TRect& Frame) {
           (Far.Y - Near.Y) * KY / (Box.y1 - Box.y2)};
 }
 
-// Checks that every spot Place puts on the bitmap B (its far edges
+// Checks that every spot Place puts on the bitmap B (the box's far edges
 // included, on the last pixel inside) is inked there.
 void ExpectSpotsInked(TBitmap& B, const TCADBox3D& Box, const TSpotPlace& Place, const std::vector<TCADPoint3D>& Spots) {
   int Checked = 0;
   for (const TCADPoint3D& S : Spots) {
     const double U = Place.X0 + (S.x - Box.x1) * Place.SX;
     const double V = Place.Y0 + (Box.y1 - S.y) * Place.SY;
-    if (U < 0 || V < 0 || U > B.Width() || V > B.Height()) continue;
+    // The bitmap's far edges hold a spot on the box's far edge (within a
+    // rounding of them), not one the bitmap's edge cuts off a larger frame.
+    const double E = 1e-6;
+    if (U < -E || V < -E || U > B.Width() + E || V > B.Height() + E) continue;
+    if ((U > B.Width() - E && S.x != Box.x2) || (V > B.Height() - E && S.y != Box.y2)) continue;
     const int X = std::min(static_cast<int>(std::lround(U)), B.Width() - 1);
     const int Y = std::min(static_cast<int>(std::lround(V)), B.Height() - 1);
     EXPECT_TRUE(InkWithinAPixel(B, X, Y)) << "(" << S.x << ", " << S.y << ") at pixel " << X << ", " << Y;

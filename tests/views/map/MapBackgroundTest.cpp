@@ -8,11 +8,13 @@
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/DWGImage.h"
 #include "cad/model/database/DXFConverter.h"
+#include "chart/editors/export/PlotExport.h"
 
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/FloatText.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -934,4 +937,89 @@ TEST_F(MapBackground, APlayedBackgroundLooksAsTheDrawingPlayedOnTheMap) {
         Changed += Buffered->Image()->GetColor(X, Y) != Played->Image()->GetColor(X, Y);
     EXPECT_EQ(Changed, 0);
   }
+}
+
+namespace {
+
+// A red grid of lines 2 units apart over a drawing box of 160 x 90.
+std::string RedGrid160By90() {
+  std::string T;
+  auto G = [&T](int Code, const std::string& Value) { T += std::to_string(Code) + "\n" + Value + "\n"; };
+  auto Line = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    G(0, "LINE"), G(8, "0"), G(62, "1"), G(10, std::to_string(X1)), G(20, std::to_string(Y1)),
+        G(11, std::to_string(X2)), G(21, std::to_string(Y2));
+  };
+  G(0, "SECTION"), G(2, "HEADER"), G(9, "$ACADVER"), G(1, "AC1015"), G(0, "ENDSEC");
+  G(0, "SECTION"), G(2, "ENTITIES");
+  for (Integer Y = 0; Y <= 90; Y += 2) Line(0, Y, 160, Y);
+  for (Integer X = 0; X <= 160; X += 2) Line(X, 0, X, 90);
+  G(0, "ENDSEC"), G(0, "EOF");
+  return T;
+}
+
+}  // namespace
+
+// A grid as the background of a map zoomed in some 20 times near the
+// drawing's lower edge: on the screen, and in the chart's ".emf" export
+// saved and read back (at its exact size), every line of the grid lies
+// within a pixel of its coordinates. The drawing used to be recorded
+// 0.09 % shorter than its frame (the screen's height in whole millimetres):
+// its lines drifted up, pixels off the stations beside them.
+TEST_F(MapBackground, AZoomedGridLiesOnItsCoordinatesOnTheScreenAndInTheExport) {
+  RegisterDXFImageClass();
+  StartChartEditorsOnce();
+  StationGrid(0, 0, 40, 22.5);
+  WriteText("grid.dxf", RedGrid160By90());
+  AnswerFile(File("grid.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_EQ(LastMessage(), "");
+  ASSERT_EQ(Corners(), (std::vector<Double>{0, 90, 160, 0}));
+  Map->FMapImage->SetActive(false);
+  Map->ZoomToValues(70, 90, 70, 90, 1, 5.5, 1, 5.5);
+  // Where the lines near the middle of the plot are red, against where
+  // their coordinates map: the farthest off, in pixels.
+  auto FarthestLine = [&](TBitmap& Shot) {
+    auto Red = [&](Integer X, Integer Y) {
+      const Cardinal C = Shot.Image()->GetColor(X, Y);
+      return static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF) > 60;
+    };
+    Integer Farthest = 0;
+    const Integer Column = Map->BottomAxis()->CalcPosValue(81), Row = Map->LeftAxis()->CalcPosValue(3);
+    for (const auto& [Rows, At] : {std::pair{true, 2}, {true, 4}, {false, 78}, {false, 80}, {false, 82}}) {
+      const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
+      Integer Nearest = 10;
+      for (Integer D = -9; D <= 9; ++D)
+        if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
+      Farthest = std::max(Farthest, Nearest);
+    }
+    return Farthest;
+  };
+  auto Shot = Draw();
+  ASSERT_GT(Map->LeftAxis()->CalcPosValue(2) - Map->LeftAxis()->CalcPosValue(4), 100) << "zoomed in";
+  EXPECT_LE(FarthestLine(*Shot), 1) << "screen";
+
+  TEMFExportFormat Format;
+  Format.SetPanel(Map.get());
+  Format.SetWidth(600);
+  Format.SetHeight(400);
+  std::unique_ptr<TMetafile> Meta(Format.MakeMetafile());
+  Meta->SaveToFile(File("grid.emf"));
+  TMetafile Back;
+  Back.LoadFromFile(File("grid.emf"));
+  EXPECT_EQ(Back.MMWidth(), Meta->MMWidth());
+  EXPECT_EQ(Back.MMHeight(), Meta->MMHeight());
+  EXPECT_EQ(Back.Width(), 600);
+  EXPECT_EQ(Back.Height(), 400);
+  ENHMETAHEADER Header;
+  ASSERT_NE(GetEnhMetaFileHeader(Back.Handle(), sizeof Header, &Header), 0u);
+  EXPECT_EQ(Header.szlMicrometers.cx, 508000);  // the screen's 1920 x 1080 pixels at 96 an inch
+  EXPECT_EQ(Header.szlMicrometers.cy, 285750);
+  TBitmap Played;
+  Played.SetPixelFormat(pf24bit);
+  Played.SetSize(600, 400);
+  PatBlt(Played.Canvas()->Handle(), 0, 0, 600, 400, WHITENESS);
+  PlayEnhMetaFile(Played.Canvas()->Handle(), Back.Handle(), {0, 0, 600, 400});
+  EXPECT_LE(FarthestLine(Played), 1) << "the export read back";
+  Map->FMapImage->SetActive(true);
 }
