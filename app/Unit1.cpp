@@ -249,6 +249,7 @@ void TForm1::FormCreate(TObject*) {
   // While a large file opens, the status bar shows how far it came, and
   // Escape (seen by the form before any control) cancels.
   SetKeyPreview(true);
+  StatusBar1->SetShowHint(true);
   StatusBar1->SetOnDrawPanel([this](TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect) {
     DrawProgressPanel(Bar, Panel, Rect);
   });
@@ -269,13 +270,18 @@ void TForm1::ShowStorageError() {
 void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
   if (!StatusBar1) return;
   TStatusPanel* P = StatusBar1->Panels()->Items(Panel);
-  P->SetText(Text);
-  if (Panel != 0) return;
-  // The map keeps what the panel says: it adds its note of left-out grid
-  // points to a message of the window, and says it again once the window
-  // has cleared the panel (a new survey, another view).
-  if (Chart1) Chart1->FStatusText = Text;
-  P->SetWidth(std::clamp(MessagePanelWidth(Text), 200, MessagePanelRoom()));
+  if (Panel != 0) {
+    P->SetText(Text);
+    return;
+  }
+  // The map keeps the message: its note of left-out grid points follows it
+  // at once, and again at each paint in the form that fits the bar then,
+  // the message cut short where both do not fit.
+  const std::string Shown = Chart1 ? Chart1->ShowStatus(Text) : Text;
+  P->SetText(Shown);
+  // A message cut short is read whole under the mouse.
+  StatusBar1->SetHint(Shown == Text || Shown.rfind(Text + "; ", 0) == 0 ? std::string() : Text);
+  P->SetWidth(std::clamp(MessagePanelWidth(Shown), 200, MessagePanelRoom()));
 }
 
 // The first panel is as wide as its message (200 pixels at least), so a

@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "app/FileMO.h"
 #include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dBackground.h"
 #include "views/plangraphs/Graph112.h"
 #include "views/lineeditor/schem.h"
 #include "views/map/PseudoSetup.h"
@@ -71,6 +72,14 @@ bool EndsInGridPointsNote(const std::string& Text) {
   for (const std::string Note : {TPseudoSection2d::GridPointsTooDense, TPseudoSection2d::GridPointsTooDenseShort})
     if (Text.size() >= Note.size() && Text.compare(Text.size() - Note.size(), Note.size(), Note) == 0) return true;
   return false;
+}
+
+// Whether a status text with the note starts with Message, whole or cut
+// short with an ellipsis (a few characters of it at least).
+bool LeadsWith(const std::string& Text, const std::string& Message) {
+  if (Text.rfind(Message + "; ", 0) == 0) return true;
+  const size_t Cut = Text.find("\xE2\x80\xA6; ");
+  return Cut != std::string::npos && Cut > 3 && Message.compare(0, Cut, Text, 0, Cut) == 0;
 }
 
 class MainWindowFirstHour : public TMainWindowFixture {
@@ -336,7 +345,7 @@ TEST_F(MainWindowFirstHour, EveryDenseSurveySaysItsGridPointsAreLeftOut) {
   QueueDialogAnswer(A);
   Form->SpeedButton2->Click();
   Chart()->Repaint();
-  EXPECT_EQ(Status().rfind("Data saved to " + ExtractFileName(Saved), 0), 0u) << Status();
+  EXPECT_TRUE(LeadsWith(Status(), "Data saved to " + ExtractFileName(Saved))) << Status();
   EXPECT_TRUE(EndsInGridPointsNote(Status())) << Status();
 }
 
@@ -378,6 +387,96 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteIsReadWholeInANarrowWindow) {
     const TRect Panel = Bar->PanelRect(0);
     EXPECT_LE(Panel.Right, Bar->ClientWidth()) << What << ": the panel within the bar";
     EXPECT_LE(C->TextWidth(Said), Panel.Right - Panel.Left - 6) << What << ": \"" << Said << "\" whole";
+  }
+}
+
+// The note follows every message at once, not at the next paint of the
+// map: a save said by the window, a background's load said by the map (each
+// of its messages, and its stop); in a narrow window a message too long to
+// stand beside the note is cut short with an ellipsis, the advice read
+// whole, the message whole under the mouse; so again after a resize.
+TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
+  const std::string File =
+      WriteSurvey("st20000.dat", "Line Station East North Field", 100, 200, [](Integer L, Integer S) {
+        return std::to_string(S) + " " + std::to_string(L) + " " + std::to_string(1e-4 * (1 + (L + 2 * S) % 9));
+      });
+  const std::string Saved = FirstHourFile("st20000_saved.dat"), Points = FirstHourFile("points.dat");
+  {
+    std::ofstream Out(Points);
+    for (Integer I = 0; I < 9; ++I) Out << 50 * (I % 3) << ' ' << 20 * (I / 3) << ' ' << I << '\n';
+  }
+  TScopeGuard Remove([&] {
+    for (const std::string& F : {File, Saved, Points}) DeleteFile(F);
+  });
+  Form->SetBounds(0, 0, 450, 350);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  Form->SwitchMode(1);
+  Chart()->Repaint();
+  ASSERT_TRUE(Chart()->GridNodesThinned());
+  TStatusBar* Bar = Form->StatusBar1;
+  // The panel ends in the note and shows all of it (3 pixels in from each
+  // side), measured with the bar's font; Message stands first, whole or
+  // cut short.
+  const auto ReadsWhole = [&](const std::string& What, const std::string& Message) {
+    const std::string Said = Status();
+    EXPECT_TRUE(EndsInGridPointsNote(Said)) << What << ": \"" << Said << "\"";
+    TCanvas* C = Bar->Canvas();
+    C->Font()->Assign(Bar->Font());
+    const TRect Panel = Bar->PanelRect(0);
+    EXPECT_LE(Panel.Right, Bar->ClientWidth()) << What << ": the panel within the bar";
+    EXPECT_LE(C->TextWidth(Said), Panel.Right - Panel.Left - 6) << What << ": \"" << Said << "\" whole";
+    if (Message.empty()) return;
+    EXPECT_TRUE(LeadsWith(Said, Message)) << What << ": \"" << Said << "\"";
+    EXPECT_EQ(Bar->Hint(), Said.rfind(Message + "; ", 0) == 0 ? "" : Message) << What;
+  };
+  // What the panel shows at each message the map says (the window's own
+  // handler first).
+  std::vector<std::string> Shown;
+  const TStatusTextEvent Window = Chart()->FOnStatusText;
+  TScopeGuard KeepWindow([&] { Chart()->FOnStatusText = Window; });
+  Chart()->FOnStatusText = [&](TObject* Sender) {
+    Window(Sender);
+    Shown.push_back(Status());
+  };
+  // Nothing paints while the background loads.
+  bool Stop = false;
+  TRestore<std::function<bool()>> KeepStop{BackgroundStopRequested, [&Stop] { return Stop; }};
+  const struct {
+    const char* What;
+    std::function<void()> Run;
+    std::string Message;
+  } Cases[] = {{"Save data",
+                [&] {
+                  TDialogAnswer A;
+                  A.Result = IDOK;
+                  A.Text = Saved;
+                  A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+                  QueueDialogAnswer(A);
+                  Form->SpeedButton2->Click();
+                },
+                "Data saved to " + ExtractFileName(Saved)},
+               {"Load background", [&] { ASSERT_TRUE(Chart()->LoadBackgroundFile(Points)); }, ""},
+               {"Load background, stopped",
+                [&] {
+                  Stop = true;
+                  ASSERT_FALSE(Chart()->LoadBackgroundFile(Points));
+                  Stop = false;
+                },
+                "Loading the background \"" + Points + "\" stopped; the background was not changed"}};
+  for (const auto& K : Cases) {
+    Shown.clear();
+    K.Run();
+    EXPECT_EQ(PendingDialogAnswers(), 0u) << K.What;
+    for (const std::string& S : Shown) EXPECT_TRUE(EndsInGridPointsNote(S)) << K.What << ": \"" << S << "\"";
+    ReadsWhole(std::string(K.What) + ", at once", K.Message);
+    for (const TPoint Size : {TPoint{420, 320}, TPoint{450, 350}}) {
+      Form->SetBounds(0, 0, Size.X, Size.Y);
+      Chart()->Repaint();
+      ASSERT_TRUE(Chart()->GridNodesThinned());
+      ReadsWhole(std::string(K.What) + ", resized to " + std::to_string(Size.X) + " x " + std::to_string(Size.Y),
+                 K.Message);
+    }
   }
 }
 

@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 Double MetafileUnitFactor = 1.0;
 
@@ -312,29 +315,47 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
   FCursorX = FMapImage->XPixelToValue(X);
   FCursorY = FMapImage->YPixelToValue(Y);
   UpdateMouseZone(X, Y);
-  // The note is said while it holds, not only once: the cursor's place
-  // would cover it.
-  FStatusText = WithGridPointsNote(NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true));
-  if (FOnStatusText) FOnStatusText(this);
+  // The note follows the cursor's place (Say): it is said while it holds,
+  // not only once.
+  Say(NumberToText(FCursorX, 0, true) + " " + NumberToText(FCursorY, 0, true));
 }
 
-std::string TPseudoSection2d::WithoutGridPointsNote(const std::string& Text) {
-  for (const char* Note : {GridPointsTooDense, GridPointsTooDenseShort}) {
-    if (Text == Note) return "";
-    const std::string Tail = std::string("; ") + Note;
-    if (Text.size() > Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0)
-      return Text.substr(0, Text.size() - Tail.size());
+std::string TPseudoSection2d::StatusWithNote(const std::string& Message) const {
+  if (!FSaysGridPointsTooDense) return Message;
+  const auto Fits = [this](const std::string& Text) { return !FStatusTextFits || FStatusTextFits(Text); };
+  const std::string Lead = Message.empty() ? Message : Message + "; ";
+  if (Fits(Lead + GridPointsTooDense)) return Lead + GridPointsTooDense;
+  const std::string Short = GridPointsTooDenseShort;
+  if (Message.empty() || Fits(Lead + Short)) return Lead + Short;
+  // The message goes first, as the user reads it after doing something
+  // (a save's file name), but is cut rather than the advice: the longest
+  // start of it that fits, at a character's start, with an ellipsis.
+  const auto Cut = [&Message, &Short](size_t Length) {
+    std::string Start = Message.substr(0, Length);
+    while (!Start.empty() && std::strchr(" ;:,", Start.back())) Start.pop_back();
+    return Start.empty() ? Short : Start + "\xE2\x80\xA6; " + Short;  // U+2026, the ellipsis
+  };
+  std::vector<size_t> Starts;
+  for (size_t I = 1; I < Message.size(); ++I)
+    if ((static_cast<unsigned char>(Message[I]) & 0xC0) != 0x80) Starts.push_back(I);
+  // The longer the start, the wider: the last that fits is searched for.
+  size_t Low = 0, High = Starts.size();
+  while (Low < High) {
+    const size_t Mid = (Low + High + 1) / 2;
+    if (Fits(Cut(Starts[Mid - 1]))) Low = Mid;
+    else High = Mid - 1;
   }
-  return Text;
+  return Low == 0 ? Short : Cut(Starts[Low - 1]);
 }
 
-std::string TPseudoSection2d::WithGridPointsNote(const std::string& Text) const {
-  if (!FSaysGridPointsTooDense) return Text;
-  const std::string Lead = Text.empty() ? Text : Text + "; ";
-  // A narrow window shows the short note whole beside the cursor's place;
-  // where even that is cut, its end goes and the advice stays.
-  const std::string Whole = Lead + GridPointsTooDense;
-  return !FStatusTextFits || FStatusTextFits(Whole) ? Whole : Lead + GridPointsTooDenseShort;
+std::string TPseudoSection2d::ShowStatus(const std::string& Message) {
+  FStatusText = Message;
+  FStatusShown = StatusWithNote(Message);
+  return FStatusShown;
+}
+
+void TPseudoSection2d::SayNoteIfChanged() {
+  if (StatusWithNote(FStatusText) != FStatusShown) Say(FStatusText);
 }
 
 void TPseudoSection2d::ChartMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
@@ -414,6 +435,9 @@ void TPseudoSection2d::AfterDrawMap(TObject* Sender) {
 }
 
 void TPseudoSection2d::ApplyChartKind() {
+  // What the last paint found holds for the view it painted.
+  FSaysGridPointsTooDense = false;
+  SayNoteIfChanged();
   FPlanGraphs->FreeLineSeries();
   if (FChartKind == 1) FPlanGraphs->FreeLabelSeries();
   FCurves1->FreeCurveSeries();
@@ -538,7 +562,7 @@ void TPseudoSection2d::ResizeImage(TObject* Sender) {
 }
 
 void TPseudoSection2d::Say(const std::string& Text) {
-  FStatusText = Text;
+  ShowStatus(Text);
   if (FOnStatusText) FOnStatusText(this);
 }
 
@@ -648,14 +672,12 @@ void TPseudoSection2d::ThinDenseMarkers() {
     FGridNodesThinned = false;
   }
   // The window says why its grid points are not there (a page shows what
-  // the window shows). Looked at on every paint, not only when it changes:
-  // the window writes the panel too (a new survey clears it, a save says
-  // so), and the note goes after what it said, in the form that fits the
-  // window's size now.
+  // the window shows), after what the panel says besides, in the form that
+  // fits the window's size now. A message of the window takes the note at
+  // once (ShowStatus); a paint finds whether it holds and which form fits.
   if (!PaintsPage()) {
     FSaysGridPointsTooDense = Hidden;
-    const std::string Text = WithGridPointsNote(WithoutGridPointsNote(FStatusText));
-    if (Text != FStatusText) Say(Text);
+    SayNoteIfChanged();
   }
   if (FChartKind == 3) {
     InView = 0;

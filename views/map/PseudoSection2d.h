@@ -265,6 +265,9 @@ private:
 public:
   TMapMouseZone& FMouseZone;
   Double FCursorX = 0, FCursorY = 0;
+  // What the map or the window last said in the status bar (the cursor's
+  // place, a message), without the note of left-out grid points: the panel
+  // shows StatusWithNote of it.
   std::string FStatusText;
   TStatusTextEvent FOnStatusText;
   TPopupMenu*& FMapMenu;
@@ -338,6 +341,16 @@ public:
   // Whether the status panel shows a text whole (the window's; unset, every
   // text fits).
   std::function<bool(const std::string&)> FStatusTextFits;
+  // The panel's text for Message, which the map keeps as its status text:
+  // Message, followed by the note while the last paint of this view left
+  // the grid points out (StatusWithNote). The window shows every message of
+  // its own through this, so the note stays without waiting for a paint.
+  std::string ShowStatus(const std::string& Message);
+  // Message with the note while it holds: the whole note where it fits the
+  // panel, else the short one; where even that does not fit beside the
+  // message, the message is cut short with an ellipsis (the advice is never
+  // cut), and left out where none of it fits.
+  std::string StatusWithNote(const std::string& Message) const;
   // Whether the last painting left the grid points or the station
   // outlines out for their density.
   bool GridNodesThinned() const { return FGridNodesThinned; }
@@ -380,12 +393,13 @@ private:
   Double FScreenPerUnitX = 0, FScreenPerUnitY = 0;
   TRect FScreenPlotRect{0, 0, 0, 0};
   bool FGridNodesThinned = false, FOutlinesThinned = false;
-  // Whether the window's last paint left the grid points out: its status
-  // text then ends in the note.
+  // Whether the window's last paint of this view left the grid points
+  // out: its status text then ends in the note.
   bool FSaysGridPointsTooDense = false;
-  // Text without the note, and with it while the grid points are left out.
-  static std::string WithoutGridPointsNote(const std::string& Text);
-  std::string WithGridPointsNote(const std::string& Text) const;
+  // What the panel was last given: the note's coming or going, or its
+  // form at a new size, is said again once it differs.
+  std::string FStatusShown;
+  void SayNoteIfChanged();
   TMapSettings GatherSettings() const;
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
