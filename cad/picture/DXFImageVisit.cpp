@@ -567,7 +567,9 @@ void TcdPictureVisit::DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) {
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
     // A pixel, not a line one pixel long: a metafile played smaller than
     // it was recorded (a map's background) scales such a line to nothing.
-    SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc));
+    // A pixel at the screen's scale: painted on paper, the square a screen
+    // pixel is there, not one of the printer's dots.
+    SetScreenPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc));
     if (PenWidthOf(Dc) > 1) {
       const TPoint Spot[2] = {Dot, {Dot.X + 1, Dot.Y}};
       Polyline(Dc, Spot, 2);

@@ -315,6 +315,9 @@ private:
   HRGN FMetaClip = nullptr;
   Integer FOuterSave = 0;
   TRect FDeviceBox{0, 0, 1920, 1080};
+  // One pixel at the screen's scale on the target, in its pixels (more
+  // than one on a page laid out in the screen's pixels).
+  double FScreenPixelX = 1, FScreenPixelY = 1;
   bool FStarted = false;
 
   void Start(const TRect& Rect) {
@@ -353,6 +356,7 @@ private:
                 .Then(Translate(Rect.Left, Rect.Top))
                 .Then(Dest.World)
                 .Then(Dest.PageXf());
+    ScreenPixelOnDevice(FDc, FScreenPixelX, FScreenPixelY);
     if (TDibImage* Img = GetDCImage(FDc)) FDeviceBox = {0, 0, Img->Width, Img->Height};
     else if (const TEmfWriter* Writer = WriterOf(FDc)) FDeviceBox = Writer->Reach();
     else FDeviceBox = {0, 0, std::max(1, GetDeviceCaps(FDc, HORZRES)), std::max(1, GetDeviceCaps(FDc, VERTRES))};
@@ -580,23 +584,39 @@ private:
     return true;
   }
 
-  // A recorded pixel. Played at its size or larger it goes where the DC puts
-  // the point. Played smaller, it inks the target pixel its middle falls in:
-  // the point rounded would go half a pixel the other way, and a pixel on
-  // the frame's last column or row (a drawing's point on its box's far edge)
-  // would land one past the frame.
+  // A recorded pixel (a drawing's plain point): one pixel at the screen's
+  // scale. Played smaller, onto a target whose pixels are the screen's, it
+  // inks the target pixel its middle falls in: the point rounded would go
+  // half a pixel the other way, and a pixel on the frame's last column or
+  // row (a drawing's point on its box's far edge) would land one past the
+  // frame. Played larger, or onto paper (a page laid out in the screen's
+  // pixels), it fills the larger of its own square there and the target's
+  // screen pixel, around its middle: a single dot of the printer would be a
+  // third of the point the screen shows, or lost.
   void PlayPixel(const TPoint& P, COLORREF Color) {
     const double Sx = std::hypot(FBase.M11, FBase.M12), Sy = std::hypot(FBase.M21, FBase.M22);
-    if (Sx > 1 || Sy > 1) {
-      SetPixelV(FDc, P.X, P.Y, Color);
-      return;
-    }
     const TXf Records = FPage.World.Then(FPage.PageXf());
     const double Rx = std::floor(Records.MapX(P.X, P.Y) + 0.5) + 0.5;
     const double Ry = std::floor(Records.MapY(P.X, P.Y) + 0.5) + 0.5;
-    const double X = std::floor(FBase.MapX(Rx, Ry)), Y = std::floor(FBase.MapY(Rx, Ry));
+    const double Mx = FBase.MapX(Rx, Ry), My = FBase.MapY(Rx, Ry);
     constexpr double Reach = 1 << 30;
-    if (!(std::abs(X) < Reach && std::abs(Y) < Reach)) return;
+    if (!(std::abs(Mx) < Reach && std::abs(My) < Reach)) return;
+    // No device is larger: the square stays within integers.
+    constexpr double Most = 1 << 24;
+    const double W = std::min(std::max(Sx, FScreenPixelX), Most), H = std::min(std::max(Sy, FScreenPixelY), Most);
+    if (W > 1 || H > 1) {
+      TRect R{static_cast<Integer>(std::lround(Mx - W / 2)), static_cast<Integer>(std::lround(My - H / 2)),
+              static_cast<Integer>(std::lround(Mx + W / 2)), static_cast<Integer>(std::lround(My + H / 2))};
+      R.Right = std::max(R.Right, R.Left + 1);
+      R.Bottom = std::max(R.Bottom, R.Top + 1);
+      // No more than the device holds: a pixel zoomed in a million times.
+      R = {std::max(R.Left, FDeviceBox.Left - 1), std::max(R.Top, FDeviceBox.Top - 1),
+           std::min(R.Right, FDeviceBox.Right + 1), std::min(R.Bottom, FDeviceBox.Bottom + 1)};
+      if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+      FillDeviceRect(R, Color);
+      return;
+    }
+    const double X = std::floor(Mx), Y = std::floor(My);
     // The records' point nearest that pixel's middle takes the DC's own
     // rounding to it (well inside it, whatever the single precision of the
     // DC's transform): set there, the transform stays (a metafile played
@@ -612,14 +632,24 @@ private:
         return;
       }
     }
-    // Else set on the target's device pixels (its page is the identity
-    // while a metafile plays), then the records' transform back.
+    FillDeviceRect({static_cast<Integer>(X), static_cast<Integer>(Y), static_cast<Integer>(X) + 1,
+                    static_cast<Integer>(Y) + 1},
+                   Color);
+  }
+
+  // Device pixels filled in a colour: on the target's device pixels (its
+  // page is the identity while a metafile plays), then the records'
+  // transform back.
+  void FillDeviceRect(const TRect& R, COLORREF Color) {
     XFORM Kept;
-    if (!GetWorldTransform(FDc, &Kept) || !ModifyWorldTransform(FDc, nullptr, MWT_IDENTITY)) {
-      SetPixelV(FDc, P.X, P.Y, Color);
-      return;
+    if (!GetWorldTransform(FDc, &Kept) || !ModifyWorldTransform(FDc, nullptr, MWT_IDENTITY)) return;
+    if (R.Right - R.Left == 1 && R.Bottom - R.Top == 1) {
+      SetPixelV(FDc, R.Left, R.Top, Color);
+    } else {
+      HBRUSH Brush = CreateSolidBrush(Color);
+      FillRect(FDc, R, Brush);
+      DeleteObject(Brush);
     }
-    SetPixelV(FDc, static_cast<Integer>(X), static_cast<Integer>(Y), Color);
     SetWorldTransform(FDc, Kept);
   }
 

@@ -214,6 +214,17 @@ bool DrawFrameControl(HDC Dc, const TRect& Rect, Cardinal Type, Cardinal State);
 bool DrawFrameControl(HDC Dc, TRect& Rect, Cardinal Type, Cardinal State);
 COLORREF SetPixel(HDC Dc, Integer X, Integer Y, COLORREF Color);
 bool SetPixelV(HDC Dc, Integer X, Integer Y, COLORREF Color);
+// The size, in Dc's own pixels, of one pixel at the screen's scale: a DC
+// that maps its units (a page mode other than MM_TEXT, a world transform;
+// a page laid out in the screen's pixels) a unit of its page, one drawn in
+// its own pixels (a printer's page) its pixels per inch against the
+// screen's. Never less than one pixel.
+void ScreenPixelOnDevice(HDC Dc, double& Width, double& Height);
+// A plain point at logical (X, Y): one pixel at the screen's scale. Where
+// that is a pixel of Dc, SetPixel's (and so one record in a metafile);
+// where it is more (on paper), the square of that size around the point's
+// pixel, filled in Color.
+bool SetScreenPixel(HDC Dc, Integer X, Integer Y, COLORREF Color);
 COLORREF GetPixel(HDC Dc, Integer X, Integer Y);
 bool FloodFill(HDC Dc, Integer X, Integer Y, COLORREF Color);
 bool ExtFloodFill(HDC Dc, Integer X, Integer Y, COLORREF Color, Cardinal Type);

@@ -2354,6 +2354,59 @@ COLORREF SetPixel(HDC Dc, Integer X, Integer Y, COLORREF Color) {
 
 bool SetPixelV(HDC Dc, Integer X, Integer Y, COLORREF Color) { return SetPixel(Dc, X, Y, Color) != CLR_INVALID; }
 
+void ScreenPixelOnDevice(HDC Dc, double& Width, double& Height) {
+  Width = Height = 1;
+  TDc* D = LookupDc(Dc);
+  if (!D) return;
+  const TPointF O = D->ToDevice(0, 0), Ux = D->ToDevice(1, 0), Uy = D->ToDevice(0, 1);
+  const double W = std::hypot(Ux.X - O.X, Ux.Y - O.Y), H = std::hypot(Uy.X - O.X, Uy.Y - O.Y);
+  const bool OwnPixels = Ux.X - O.X == 1 && Ux.Y == O.Y && Uy.X == O.X && Uy.Y - O.Y == 1;
+  if (!OwnPixels) {
+    if (std::isfinite(W)) Width = std::max(1.0, W);
+    if (std::isfinite(H)) Height = std::max(1.0, H);
+    return;
+  }
+  // Only a printer's page is finer than the screen by design: a bitmap is
+  // drawn at the screen's scale whatever pixels per inch it is said to have.
+  if (GetDeviceCaps(Dc, TECHNOLOGY) != DT_RASPRINTER) return;
+  HDC Screen = GetDC(nullptr);
+  const double Sx = GetDeviceCaps(Screen, LOGPIXELSX), Sy = GetDeviceCaps(Screen, LOGPIXELSY);
+  ReleaseDC(nullptr, Screen);
+  if (Sx > 0) Width = std::max(1.0, GetDeviceCaps(Dc, LOGPIXELSX) / Sx);
+  if (Sy > 0) Height = std::max(1.0, GetDeviceCaps(Dc, LOGPIXELSY) / Sy);
+}
+
+bool SetScreenPixel(HDC Dc, Integer X, Integer Y, COLORREF Color) {
+  double W = 1, H = 1;
+  ScreenPixelOnDevice(Dc, W, H);
+  if (W <= 1 && H <= 1) return SetPixelV(Dc, X, Y, Color);
+  // No device is larger: the square stays within integers.
+  W = std::min(W, double(1 << 24));
+  H = std::min(H, double(1 << 24));
+  TDc* D = LookupDc(Dc);
+  if (!D) return false;
+  // Around the middle of the point's logical pixel: on a page laid out in
+  // the screen's pixels the square is that pixel.
+  const TPointF Mid = D->ToDevice(X + 0.5, Y + 0.5);
+  const double Cx = Mid.X, Cy = Mid.Y;
+  if (!(std::abs(Cx) < 1 << 30 && std::abs(Cy) < 1 << 30)) return false;
+  TRect R{static_cast<Integer>(std::lround(Cx - W / 2)), static_cast<Integer>(std::lround(Cy - H / 2)),
+          static_cast<Integer>(std::lround(Cx + W / 2)), static_cast<Integer>(std::lround(Cy + H / 2))};
+  R.Right = std::max(R.Right, R.Left + 1);
+  R.Bottom = std::max(R.Bottom, R.Top + 1);
+  const Integer Saved = SaveDC(Dc);
+  if (!Saved) return false;
+  SetMapMode(Dc, MM_TEXT);
+  SetWindowOrgEx(Dc, 0, 0);
+  SetViewportOrgEx(Dc, 0, 0);
+  if (GetGraphicsMode(Dc) == GM_ADVANCED) ModifyWorldTransform(Dc, nullptr, MWT_IDENTITY);
+  HBRUSH Brush = CreateSolidBrush(Color);
+  const bool Filled = FillRect(Dc, R, Brush) != 0;
+  DeleteObject(Brush);
+  RestoreDC(Dc, Saved);
+  return Filled;
+}
+
 COLORREF GetPixel(HDC Dc, Integer X, Integer Y) {
   TDc* D = LookupDc(Dc);
   if (!D) return CLR_INVALID;

@@ -3,13 +3,19 @@
 // each of them; points hidden ($PDMODE 1) stay out of the box.
 #include "cad/picture/DXFImage.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "platform/graphics/EmfRecords.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "platform/services/Printers.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -426,4 +432,96 @@ TEST(DxfPointSymbols, ALineBesidePlainPointsKeepsItsEnds) {
   EXPECT_NE(B.Canvas()->Pixels(399, 210), clWhite);
   EXPECT_EQ(B.Canvas()->Pixels(399, 209), clWhite);
   EXPECT_EQ(B.Canvas()->Pixels(399, 211), clWhite);
+}
+
+// The wells as plain points painted straight on paper: on a printer's page
+// of 300 dpi drawn in its own pixels, and on a page laid out in the
+// screen's pixels (3.125 of its pixels to one), each covers the square a
+// pixel of the screen has there, not one of the page's dots (a third of the
+// point the screen shows); on the screen's pixels a single pixel as before.
+TEST(DxfPointSymbols, PlainPointsPaintedOnPaperCoverTheSquareOfTheScreensPixel) {
+  auto Drawings = PlainPointsDrawings();
+  TPlainPointsDrawing& D = Drawings[1];
+  ASSERT_EQ(D.Name, "wells_plain_points.dxf");
+  TcdDXFImage& P = *D.Picture;
+  const TCADBox3D Box = P.DrawingBox;
+  // The inked pixels within Reach of each spot's middle on the device, the
+  // picture stretched over Rect of logical units Unit device pixels each.
+  const auto InkedAround = [&](HDC Dc, Integer Width, Integer Height, const TRect& Rect, double Unit, Integer Reach) {
+    std::vector<Integer> Counts;
+    const TSpotPlace Place = BoxOver(Box, Rect);
+    for (const TCADPoint3D& S : D.Spots) {
+      const double U = std::min(Place.X0 + (S.x - Box.x1) * Place.SX, Rect.Right - 1.0);
+      const double V = std::min(Place.Y0 + (Box.y1 - S.y) * Place.SY, Rect.Bottom - 1.0);
+      const Integer X = static_cast<Integer>(std::lround((std::lround(U) + 0.5) * Unit));
+      const Integer Y = static_cast<Integer>(std::lround((std::lround(V) + 0.5) * Unit));
+      Integer Inked = 0;
+      for (Integer PY = std::max(0, Y - Reach); PY <= std::min(Height - 1, Y + Reach); ++PY)
+        for (Integer PX = std::max(0, X - Reach); PX <= std::min(Width - 1, X + Reach); ++PX)
+          Inked += (GetPixel(Dc, PX, PY) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+      Counts.push_back(Inked);
+    }
+    return Counts;
+  };
+  const auto ExpectSquares = [&](const std::vector<Integer>& Counts, Integer Side) {
+    ASSERT_EQ(Counts.size(), 15u);
+    for (size_t K = 0; K < Counts.size(); ++K) {
+      EXPECT_GE(Counts[K], Side * Side) << K;
+      EXPECT_LE(Counts[K], (Side + 1) * (Side + 1)) << K;
+    }
+  };
+  {
+    SCOPED_TRACE("a printer's page");
+    TPrinter Paper;
+    Paper.SetOutputFileName(TestTempFolder("plain_points_on_paper") + "/wells.pdf");
+    Paper.SetResolution(300);
+    Paper.BeginDoc();
+    P.PaintInRect(Paper.Canvas(), TRect{100, 100, 1300, 500});
+    // The screen's 96 pixels an inch: some three of the page's a side.
+    ExpectSquares(InkedAround(Paper.Handle(), Paper.PageWidth(), Paper.PageHeight(), {100, 100, 1300, 500}, 1, 4), 3);
+    Paper.Abort();
+  }
+  for (const double Unit : {1.0, 3.125}) {
+    SCOPED_TRACE(Unit);
+    TBitmap B(static_cast<Integer>(400 * Unit), static_cast<Integer>(130 * Unit));
+    HDC Dc = B.Canvas()->Handle();
+    const auto LaidOut = [&](bool On) {
+      SetMapMode(Dc, On ? MM_ANISOTROPIC : MM_TEXT);
+      if (!On) return;
+      SetWindowExtEx(Dc, 1000, 1000);
+      SetViewportExtEx(Dc, static_cast<Integer>(std::lround(1000 * Unit)), static_cast<Integer>(std::lround(1000 * Unit)));
+    };
+    LaidOut(true);
+    P.PaintInRect(B.Canvas(), TRect{0, 0, 400, 130});
+    LaidOut(false);
+    ExpectSquares(InkedAround(Dc, B.Width(), B.Height(), {0, 0, 400, 130}, Unit, 5), static_cast<Integer>(Unit));
+  }
+  // The map's recording, and a metafile of the window it is played into (the
+  // chart's export), keep each point as the record of one pixel.
+  const auto Meta = ExportAsTheMap(P);
+  ASSERT_NE(Meta, nullptr);
+  TMetafile Window;
+  Window.SetWidth(1100);
+  Window.SetHeight(620);
+  {
+    TMetafileCanvas Canvas(&Window, nullptr);
+    PlayEnhMetaFile(Canvas.Handle(), Meta->Handle(), TRect{0, 0, 1100, 620});
+    Canvas.Close();
+  }
+  for (const TMetafile* M : {static_cast<const TMetafile*>(Meta.get()), static_cast<const TMetafile*>(&Window)}) {
+    std::vector<Byte> Bits(GetEnhMetaFileBits(M->Handle(), 0, nullptr));
+    GetEnhMetaFileBits(M->Handle(), static_cast<Cardinal>(Bits.size()), Bits.data());
+    Integer Pixels = 0, Fills = 0;
+    for (size_t At = 0; At + 8 <= Bits.size();) {
+      Cardinal Type = 0, Size = 0;
+      std::memcpy(&Type, &Bits[At], 4);
+      std::memcpy(&Size, &Bits[At + 4], 4);
+      Pixels += Type == emf::EMR_SETPIXELV ? 1 : 0;
+      Fills += Type == emf::EMR_FILLRGN || Type == emf::EMR_BITBLT || Type == emf::EMR_RECTANGLE ? 1 : 0;
+      if (Size < 8) break;
+      At += Size;
+    }
+    EXPECT_EQ(Pixels, 15);
+    EXPECT_EQ(Fills, 0);
+  }
 }

@@ -437,10 +437,12 @@ TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
 
 // Pixels set on the corners of a recording's frame and in its middle (a
 // drawing's points, recorded as the pixels they ink) each ink one pixel
-// where played, of those the recorded pixel is stretched over, however small
-// the play: a pixel on the frame's last column or row used to land one past
-// the frame (the point rounded), and so off a picture of the frame's size.
-TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedAtAnySize) {
+// where played smaller, of those the recorded pixel is stretched over,
+// however small the play: a pixel on the frame's last column or row used to
+// land one past the frame (the point rounded), and so off a picture of the
+// frame's size. Played larger, each covers the square it is stretched over
+// (it inked one pixel of it, a quarter of it at twice the size).
+TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedSmallerAndTheirSquareLarger) {
   const Integer W = 1000, H = 600;
   const TRect Frame{0, 0, HundredthsMmAt96(W), HundredthsMmAt96(H)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
@@ -460,6 +462,9 @@ TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedAtAnySize) {
       {100, 60, {-300, -180, 100, 60}},      // zoomed in on the far corner
       {100, 60, {0, 0, 400, 240}},           // and on the near one
       {2 * W, 2 * H, {0, 0, 2 * W, 2 * H}},  // twice
+      {3125, 1875, {0, 0, 3125, 1875}},      // the screen's pixels on a page of 300 dpi
+      {400, 300, {-1200, -700, 1925, 1175}},  // the same, the middle in view
+      {1300, 700, {0, 0, 1300, 660}},        // larger across only
   };
   for (const auto& Play : Plays) {
     SCOPED_TRACE(std::to_string(Play.Frame.Right - Play.Frame.Left) + " x " +
@@ -467,7 +472,7 @@ TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedAtAnySize) {
     TTestSurface Target(Play.Width, Play.Height);
     PlayEnhMetaFile(Target.Dc, Mf, Play.Frame);
     const double SX = double(Play.Frame.Right - Play.Frame.Left) / W, SY = double(Play.Frame.Bottom - Play.Frame.Top) / H;
-    Integer InView = 0;
+    Integer InView = 0, Covered = 0;
     for (const TPoint& P : Pixels) {
       // The target pixels the recorded one is stretched over, in part.
       const double L = Play.Frame.Left + P.X * SX, T = Play.Frame.Top + P.Y * SY;
@@ -475,16 +480,112 @@ TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedAtAnySize) {
       const Integer Y0 = static_cast<Integer>(std::floor(T)), Y1 = static_cast<Integer>(std::ceil(T + SY)) - 1;
       if (X1 < 0 || Y1 < 0 || X0 >= Play.Width || Y0 >= Play.Height) continue;
       ++InView;
-      Integer Inked = 0;
-      for (Integer Y = Y0; Y <= Y1; ++Y)
-        for (Integer X = X0; X <= X1; ++X) Inked += Target.At(X, Y) == RGB(255, 0, 0) ? 1 : 0;
-      EXPECT_EQ(Inked, 1) << P.X << ", " << P.Y;
+      Integer Inked = 0, InsideLeft = 0;
+      for (Integer Y = std::max(Y0, 0); Y <= std::min(Y1, Play.Height - 1); ++Y)
+        for (Integer X = std::max(X0, 0); X <= std::min(X1, Play.Width - 1); ++X) {
+          const bool Ink = Target.At(X, Y) == RGB(255, 0, 0);
+          Inked += Ink ? 1 : 0;
+          // Wholly inside the stretched square.
+          const bool Inside = X >= L && X + 1 <= L + SX && Y >= T && Y + 1 <= T + SY;
+          InsideLeft += Inside && !Ink ? 1 : 0;
+        }
+      Covered += Inked;
+      if (SX <= 1 && SY <= 1) {
+        EXPECT_EQ(Inked, 1) << P.X << ", " << P.Y;
+      }
+      EXPECT_EQ(InsideLeft, 0) << P.X << ", " << P.Y;
+      EXPECT_GE(Inked, 1) << P.X << ", " << P.Y;
     }
     EXPECT_GT(InView, 0);
+    // Nothing beyond the pixels the recorded ones are stretched over.
     Integer Ink = 0;
     for (Integer Y = 0; Y < Play.Height; ++Y)
       for (Integer X = 0; X < Play.Width; ++X) Ink += Target.At(X, Y) != White ? 1 : 0;
-    EXPECT_EQ(Ink, InView);
+    EXPECT_EQ(Ink, Covered);
+  }
+  DeleteEnhMetaFile(Mf);
+}
+
+// A page laid out in the screen's pixels (a print, the map's background
+// played into it at the size of the map): a recorded pixel, played smaller
+// than recorded, covers the square a screen's pixel has on the page around
+// where it falls, not one of the page's finer pixels; drawn straight in a
+// page's own pixels a point (SetScreenPixel) covers the screen's pixel's
+// share of the page's pixels per inch. Where the page's pixels are the
+// screen's, a single pixel as before.
+TEST(Metafile, APlainPointOnPaperCoversTheSquareOfTheScreensPixel) {
+  const Integer W = 1000, H = 600;
+  const TRect Frame{0, 0, HundredthsMmAt96(W), HundredthsMmAt96(H)};
+  HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
+  const TPoint Pixels[] = {{0, 0}, {W - 1, H - 1}, {503, 297}};
+  for (const TPoint& P : Pixels) SetPixelV(Rec, P.X, P.Y, RGB(255, 0, 0));
+  HENHMETAFILE Mf = CloseEnhMetaFile(Rec);
+  ASSERT_NE(Mf, nullptr);
+  // The page's pixels for one of the layout's, the layout's size of the
+  // picture (a tenth of the recording).
+  for (const double Unit : {1.0, 2.0, 3.125}) {
+    SCOPED_TRACE(Unit);
+    const Integer PW = static_cast<Integer>(std::ceil(100 * Unit)), PH = static_cast<Integer>(std::ceil(60 * Unit));
+    TTestSurface Page(PW, PH);
+    const auto LaidOut = [&](bool On) {
+      SetMapMode(Page.Dc, On ? MM_ANISOTROPIC : MM_TEXT);
+      if (!On) return;
+      const Integer Extent = static_cast<Integer>(std::lround(1000 * Unit));
+      SetWindowExtEx(Page.Dc, 1000, 1000);
+      SetViewportExtEx(Page.Dc, Extent, Extent);
+    };
+    LaidOut(true);
+    PlayEnhMetaFile(Page.Dc, Mf, {0, 0, 100, 60});
+    LaidOut(false);
+    // The screen's pixel each falls in on the layout, and its square on the page.
+    Integer Covered = 0;
+    for (const TPoint& P : Pixels) {
+      const double Mx = (P.X + 0.5) / 10 * Unit, My = (P.Y + 0.5) / 10 * Unit;
+      Integer Inked = 0, Near = 0;
+      for (Integer Y = 0; Y < PH; ++Y)
+        for (Integer X = 0; X < PW; ++X) {
+          if (Page.At(X, Y) != RGB(255, 0, 0)) continue;
+          // Within the square of a screen pixel around the middle, to a pixel.
+          if (std::abs(X + 0.5 - Mx) <= Unit / 2 + 0.5 && std::abs(Y + 0.5 - My) <= Unit / 2 + 0.5) ++Inked;
+        }
+      for (Integer Y = 0; Y < PH; ++Y)
+        for (Integer X = 0; X < PW; ++X)
+          if (std::abs(X + 0.5 - Mx) <= Unit / 2 - 0.5 && std::abs(Y + 0.5 - My) <= Unit / 2 - 0.5)
+            Near += Page.At(X, Y) == RGB(255, 0, 0) ? 0 : 1;
+      EXPECT_EQ(Near, 0) << P.X << ", " << P.Y << ": pixels of its square left blank";
+      if (Unit == 1) {
+        EXPECT_EQ(Inked, 1) << P.X << ", " << P.Y;
+      } else if (P.X == 503) {  // the corners' squares are cut by the page's edges
+        EXPECT_GE(Inked, static_cast<Integer>(std::floor(Unit) * std::floor(Unit)));
+      } else {
+        EXPECT_GE(Inked, 1) << P.X << ", " << P.Y;
+      }
+      Covered += Inked;
+    }
+    Integer Ink = 0;
+    for (Integer Y = 0; Y < PH; ++Y)
+      for (Integer X = 0; X < PW; ++X) Ink += Page.At(X, Y) != White ? 1 : 0;
+    EXPECT_EQ(Ink, Covered);
+
+    // Drawn straight on the page in the layout's units.
+    Page.Clear(White);
+    LaidOut(true);
+    EXPECT_TRUE(SetScreenPixel(Page.Dc, 50, 30, RGB(0, 0, 255)));
+    LaidOut(false);
+    Integer Blue = 0;
+    for (Integer Y = 0; Y < PH; ++Y)
+      for (Integer X = 0; X < PW; ++X)
+        if (Page.At(X, Y) == RGB(0, 0, 255)) {
+          ++Blue;
+          EXPECT_NEAR(X + 0.5, 50.5 * Unit, Unit / 2 + 0.5);
+          EXPECT_NEAR(Y + 0.5, 30.5 * Unit, Unit / 2 + 0.5);
+        }
+    const Integer Side = static_cast<Integer>(std::lround(Unit));
+    if (Unit == 1) {
+      EXPECT_EQ(Blue, 1);
+    }
+    EXPECT_GE(Blue, Side * Side);
+    EXPECT_LE(Blue, (Side + 1) * (Side + 1));
   }
   DeleteEnhMetaFile(Mf);
 }

@@ -311,3 +311,104 @@ TEST_F(MapPrintedBackground, EveryRouteShowsThePlanThroughTheMapAsTheScreenDoes)
                                                 << A.Points[K] << " alone";
   }
 }
+
+// A GIS program's wells as plain points ($PDMODE 0), the map's background,
+// printed at 300 dpi: each inks the square a pixel of the map on the screen
+// has on the page (some three of the printer's dots a side), as dark as on
+// the screen, so that it keeps its share of the map on paper as the
+// stations do. It inked one dot of the printer: a ninth of the point the
+// screen shows, which a printer may drop.
+TEST_F(MapPrintedBackground, PlainPointsPrintAsTheSquareOfTheirPixelOnTheScreen) {
+  ASSERT_EQ(std::system("command -v pdftoppm > /dev/null"), 0) << "pdftoppm (poppler-utils) rasterises the printed page";
+  // Stations around the wells, their rows between the wells' rows; no
+  // isolines, so that what is beside a well is the map's colour.
+  Map->RestartVertices();
+  for (Integer I = 0; I < 5; ++I)
+    for (Integer J = 0; J < 5; ++J) Map->AddPoint("", 0, 499980 + 150 * I, 5000490 + 24 * J, I + J + 1);
+  Map->FShowIsolines = false;
+  Map->FChartKind = 1;
+  Map->ApplyChartKind();
+  Map->BuildTriangles(true);
+  Map->ComputeLevels();
+  Map->RedrawMap(Map.get());
+  Printer()->SetResolution(300);
+  QueueDialogAnswer(mrOk, std::string(SURVEY_TEST_DATA "/cad/wells_plain_points.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle: the wells' box
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_TRUE(Map->FBackgroundImage && Map->FBackgroundImage->Active());
+  const auto Well = [](Integer K) { return std::pair<Double, Double>{500000.0 + 40 * K, 5000500.0 + 25 * (K % 4)}; };
+  const auto Sum = [](Cardinal C) { return ByteOf(C, 0) + ByteOf(C, 8) + ByteOf(C, 16); };
+  // A well's spot on a picture: its darkest ink, and how many pixels are
+  // darker than the map beside it by half the difference, within Reach of
+  // where it is (the map's colour taken Reach + 2 to either side).
+  struct TSpot {
+    Integer Darkest = 0, Beside = 0, Pixels = 0;
+  };
+  const auto SpotOf = [&](TBitmap* Picture, Double X, Double Y, Integer Reach) {
+    TSpot S;
+    const Integer PX = static_cast<Integer>(X), PY = static_cast<Integer>(Y);
+    const auto At = [&](Integer X, Integer Y) { return Sum(Picture->Image()->GetColor(X, Y)); };
+    S.Beside = std::min(At(PX - Reach - 2, PY), At(PX + Reach + 2, PY));
+    S.Darkest = 3 * 255;
+    for (Integer DY = -Reach; DY <= Reach; ++DY)
+      for (Integer DX = -Reach; DX <= Reach; ++DX) S.Darkest = std::min(S.Darkest, At(PX + DX, PY + DY));
+    for (Integer DY = -Reach; DY <= Reach; ++DY)
+      for (Integer DX = -Reach; DX <= Reach; ++DX) S.Pixels += At(PX + DX, PY + DY) < (S.Beside + S.Darkest) / 2 ? 1 : 0;
+    return S;
+  };
+  std::unique_ptr<TBitmap> Shown(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
+  std::vector<std::pair<Double, Double>> Places;
+  std::vector<TSpot> OnScreen;
+  for (Integer K = 0; K < 15; ++K) {
+    const auto [X, Y] = Well(K);
+    Places.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
+    OnScreen.push_back(SpotOf(Shown.get(), Places.back().first + 0.5, Places.back().second + 0.5, 1));
+  }
+  const std::string Pdf = File("wells.pdf");
+  Printer()->SetOutputFileName(Pdf);
+  std::unique_ptr<TBitmap> Printed;
+  Double Unit = 0;
+  TRect Paper;  // where the chart is laid out on the page
+  std::vector<std::pair<Double, Double>> OnPaper;
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* Form) {
+    auto* W = dynamic_cast<TChartPreview*>(Form);
+    ASSERT_NE(W, nullptr);
+    TPlotPreviewPanel* P = W->PlotPreviewPanel1;
+    const TRect Layout = P->PanelLayout(Map.get());
+    P->PrintPanels();
+    OnPaper.clear();
+    for (Integer K = 0; K < 15; ++K) {
+      const auto [X, Y] = Well(K);
+      OnPaper.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
+    }
+    const TRect Page = Map->PrintMarginsToRect();
+    Paper = Page;
+    const std::string Command = "pdftoppm -r 300 -singlefile -png '" + Pdf + "' '" + File("wells") + "'";
+    ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+    Printed = LoadedPicture(File("wells.png"));
+    // The page rasterised at its own resolution, to a pixel.
+    ASSERT_NEAR(Printed->Width(), Printer()->PageWidth(), 1);
+    ASSERT_NEAR(Printed->Height(), Printer()->PageHeight(), 1);
+    Unit = Double(Page.Right - Page.Left) / Layout.Right;
+    EXPECT_NEAR(Double(Page.Bottom - Page.Top) / Layout.Bottom, Unit, 0.05);
+  };
+  QueueDialogAnswer(A);
+  Map->ExecuteCommand(miPrintPreview);
+  ASSERT_NE(Printed, nullptr);
+  ASSERT_GT(Unit, 2.5);
+  const Integer Side = static_cast<Integer>(Unit);
+  for (Integer K = 0; K < 15; ++K) {
+    // The middle of its pixel of the layout, on the page.
+    const TSpot S = SpotOf(Printed.get(), Paper.Left + (OnPaper[K].first + 0.5) * Unit,
+                           Paper.Top + (OnPaper[K].second + 0.5) * Unit, 2 * Side + 2);
+    const TSpot& Screen = OnScreen[K];
+    ASSERT_EQ(Screen.Pixels, 1) << K;
+    ASSERT_GT(Screen.Beside - Screen.Darkest, 60) << K;
+    EXPECT_NEAR(S.Darkest, Screen.Darkest, 24) << K;
+    EXPECT_NEAR(S.Beside, Screen.Beside, 24) << K;
+    EXPECT_GE(S.Pixels, Side * Side) << K << ": " << Unit << " dots of the page to a pixel of the screen";
+    EXPECT_LE(S.Pixels, (Side + 1) * (Side + 1)) << K;
+  }
+}
