@@ -741,8 +741,9 @@ constexpr Double RunTolerance = 0.25;
 // along the run's line as along its segments, and its dashes lie where
 // they lay on them (a circle seen edge on is two such runs, however many
 // points it has; a circle the view flattens into a line is not: along its
-// flattened arcs the pattern's steps are not even).
-size_t RunEnd(const TChainWork& Work, size_t First, Double Tolerance) {
+// flattened arcs the pattern's steps are not even). A run is no longer than
+// Longest, the most a segment is cut along (in the pattern's units).
+size_t RunEnd(const TChainWork& Work, size_t First, Double Tolerance, Double Longest) {
   const std::vector<TCADPoint3D>& Chain = Work.Chain;
   const size_t Segments = Chain.size() - 1;
   const TCADPoint3D& O = Chain[First];
@@ -753,9 +754,11 @@ size_t RunEnd(const TChainWork& Work, size_t First, Double Tolerance) {
   UY /= U;
   // The slopes (across over along) of the lines from the first point that
   // pass within the tolerance of every point of the run but its last.
-  Double Low = -Tolerance / U, High = Tolerance / U, Before = U;
+  Double Low = -Tolerance / U, High = Tolerance / U, Before = U, Length = Work.Lengths[First];
   size_t Last = First;
   for (size_t K = First + 1; K < Segments && Work.Fine[K] == Work.Fine[First]; ++K) {
+    Length += Work.Lengths[K];
+    if (!(Length <= Longest)) break;
     const Double DX = Chain[K + 1].x - O.x, DY = Chain[K + 1].y - O.y;
     const Double Along = DX * UX + DY * UY, Across = DY * UX - DX * UY;
     if (!(Along > Before)) break;
@@ -776,13 +779,13 @@ size_t RunEnd(const TChainWork& Work, size_t First, Double Tolerance) {
 // lies on one line (RunEnd, within a quarter of a pixel as X shows it) cut
 // as that line from the pattern's phase where it starts (Spans, the dashes
 // DashSegmentAtPhase gives), so that the pixels of a run are stepped once,
-// whatever the axis its circle is seen edge on about. A segment along which the pattern repeats within two pixels as X
-// plays it (the steps across a circle tilted nearly edge on) is drawn
-// whole, the line the pixels show there, instead of being walked element by
-// element into dashes that run together. False, nothing cut, where the
-// chain is one DashCurve keeps as its segments or that holds no whole
-// pattern, or for a pattern that does not start with a dash: DashCurve cuts
-// it.
+// whatever the axis its circle is seen edge on about. A segment along
+// which the pattern repeats within two pixels as X plays it (the steps
+// across a circle tilted nearly edge on) is drawn whole, the line the
+// pixels show there, instead of being walked element by element into
+// dashes that run together. False, nothing cut, where the chain is one
+// DashCurve keeps as its segments or that holds no whole pattern, or for a
+// pattern that does not start with a dash: DashCurve cuts it.
 bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCADPoint3D* At, const TPoint* Points,
                        size_t First, size_t Last, const XFORM& X, const TcdDashWindow* Window, TChainWork& Work,
                        TSpanBatch& Batch) {
@@ -834,10 +837,14 @@ bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCA
   Double Most = 0, Least = 0;
   PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, Most, Least);
   const Double Tolerance = Most > 0 ? RunTolerance / Most : 0;
+  // A segment is cut along 1,000 patterns at most, and into 16,000 points
+  // (a run any longer would be drawn whole).
+  const Double Used = 2 * (Cut.ElementCount() / 2);
+  const Double Longest = 0.999 * P * std::min(1000.0, 16000.0 / Used);
   Double From = 0;
   for (size_t K = 0; K < Segments;) {
     // The run of segments K to L, from chain point K to point L + 1.
-    const size_t L = RunEnd(Work, K, Tolerance);
+    const size_t L = RunEnd(Work, K, Tolerance, Longest);
     Double To = From;
     for (size_t I = K; I <= L; ++I) To += Work.Lengths[I];
     if (L + 1 == Segments) To = Total;
@@ -1160,8 +1167,8 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
         Work.SpansOf = Pattern.Named;
       }
       SpansMade = true;
-      if (CutChainIntoSpans(Cut, *Work.Spans, At.data(), Points, First, Last, Play.Transform, Play.Cut(), Work.ChainWork,
-                            SpanBatch))
+      if (CutChainIntoSpans(Cut, *Work.Spans, At.data(), Points, First, Last, Play.Transform, Play.Cut(),
+                            Work.ChainWork, SpanBatch))
         continue;
       Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
       Cut.DashCurve(Chain, Pieces, false, Play.Cut());
