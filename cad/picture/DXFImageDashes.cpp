@@ -17,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -662,39 +663,142 @@ bool RecordedPartFinerThanTwoPixels(const TPoint* Points, size_t First, size_t L
   return !(Most > 0) || Pattern.Lines().IsFinerThan(2 / Most);
 }
 
-// Lines through whole segments of a chain: their points one after another,
-// the points of each, and the segment the last one ends with; and what the
-// cut of a chain works with (its segments' lengths, whether each is drawn
-// whole, a segment's pieces).
-struct TChainRuns {
-  std::vector<TCADPoint3D> Points;
-  std::vector<Integer> Counts;
-  size_t Last = 0;
-  std::vector<Double> Lengths;
-  std::vector<bool> Fine;
-  std::vector<TCADPoint3D> Pieces;
-  void Clear() {
-    Points.clear();
-    Counts.clear();
+// The dashes of chains as spans of their recorded segments (a segment's
+// points, the spans' ends as shares of its way), drawn a batch at a time
+// with PolyPolylineSpans: each segment's line is stepped once and only its
+// dashes are inked. A circle seen edge on or tilted, its chain a line
+// thousands of pixels long across a view, has its dashes of a pixel or two
+// drawn at what its pixels cost, not a figure each.
+class TSpanBatch {
+public:
+  TSpanBatch(HDC Dc, std::vector<TPoint>& Points, std::vector<Integer>& Ends, std::vector<Double>& Shares)
+      : FDc(Dc), FPoints(Points), FEnds(Ends), FShares(Shares) {
+    Clear();
   }
+  ~TSpanBatch() { Flush(); }
+  TSpanBatch(const TSpanBatch&) = delete;
+  TSpanBatch& operator=(const TSpanBatch&) = delete;
+
+  // The segment from A to B, whose spans come next (ascending along it).
+  void Segment(const TPoint& A, const TPoint& B) {
+    if (FPoints.size() / 2 >= BatchPoints || FShares.size() >= BatchPoints) Flush();
+    FPoints.push_back(A);
+    FPoints.push_back(B);
+    FEnds.push_back(static_cast<Integer>(FShares.size() / 2));
+  }
+  // A span of the last segment, from share From of its way to share To.
+  void Span(Double From, Double To) {
+    FShares.push_back(From);
+    FShares.push_back(To);
+    FEnds.back() = static_cast<Integer>(FShares.size() / 2);
+  }
+  // The shares, for spans appended in pairs as shares of a stretch of the
+  // last segment from its share S0 to S1 (Appended after).
+  std::vector<Double>& Shares() { return FShares; }
+  void Appended(size_t From, Double S0, Double S1) {
+    for (size_t I = From; I < FShares.size(); ++I) FShares[I] = S0 + (S1 - S0) * FShares[I];
+    FEnds.back() = static_cast<Integer>(FShares.size() / 2);
+  }
+
+  void Flush() {
+    if (!FEnds.empty())
+      PolyPolylineSpans(FDc, FPoints.data(), FEnds.data(), static_cast<Integer>(FEnds.size()), FShares.data());
+    Clear();
+  }
+
+private:
+  void Clear() {
+    FPoints.clear();
+    FEnds.clear();
+    FShares.clear();
+  }
+
+  HDC FDc;
+  std::vector<TPoint>& FPoints;
+  std::vector<Integer>& FEnds;
+  std::vector<Double>& FShares;
 };
 
-// Cuts the chain of a part whose pattern shows along some of its segments
-// and not along others as X plays it (a figure played far more stretched
-// one way than the other: a circle tilted nearly edge on, a thin ellipse
-// across the view, whose recorded points step across it): the pattern is
-// laid on the chain as Cut.DashCurve lays it (its first and last dash
-// stretched by half what is left over, whole patterns between them), and a
-// segment along which it repeats within two pixels is drawn whole, the line
-// the pixels show there (into Runs, with the whole segments beside it),
-// instead of being walked element by element into dashes that run
-// together. False, nothing cut, where every segment shows the pattern, or
-// the chain is one DashCurve keeps as its segments or that holds no whole
-// pattern, or a pattern that does not start with a dash: DashCurve cuts it.
-bool CutChainWhereItShows(TcdLines& Cut, std::vector<TCADPoint3D>& Chain, const XFORM& X,
-                          const TcdDashWindow* Window, std::vector<TCADPoint3D>& Out, TChainRuns& Runs) {
+// What the cut of a chain works with: its points as the pattern runs along
+// them (repeated ones passed over) with the recorded point of each, its
+// segments' lengths and whether each is drawn whole.
+struct TChainWork {
+  std::vector<TCADPoint3D> Chain;
+  std::vector<TPoint> Recorded;
+  std::vector<Double> Lengths;
+  std::vector<bool> Fine;
+};
+
+// How far (device pixels) the points of a chain may lie off the straight
+// line of a run of its segments: a run is stepped as that one line.
+constexpr Double RunTolerance = 0.25;
+
+// The last segment of the run of the chain's segments that starts with
+// segment First: the segments after it that go on the way it goes, their
+// points within Tolerance of the line from its first point to the run's
+// last in the plane the pattern runs in, each farther along it than the
+// one before, and drawn whole or cut as the first is. The pattern runs
+// along the run's line as along its segments, and its dashes lie where
+// they lay on them (a circle seen edge on is two such runs, however many
+// points it has; a circle the view flattens into a line is not: along its
+// flattened arcs the pattern's steps are not even). A run is no longer than
+// Longest, the most a segment is cut along (in the pattern's units).
+size_t RunEnd(const TChainWork& Work, size_t First, Double Tolerance, Double Longest) {
+  const std::vector<TCADPoint3D>& Chain = Work.Chain;
+  const size_t Segments = Chain.size() - 1;
+  const TCADPoint3D& O = Chain[First];
+  Double UX = Chain[First + 1].x - O.x, UY = Chain[First + 1].y - O.y;
+  const Double U = std::sqrt(UX * UX + UY * UY);
+  if (!(U > 0) || !std::isfinite(U)) return First;
+  UX /= U;
+  UY /= U;
+  // The slopes (across over along) of the lines from the first point that
+  // pass within the tolerance of every point of the run but its last.
+  Double Low = -Tolerance / U, High = Tolerance / U, Before = U, Length = Work.Lengths[First];
+  size_t Last = First;
+  for (size_t K = First + 1; K < Segments && Work.Fine[K] == Work.Fine[First]; ++K) {
+    Length += Work.Lengths[K];
+    if (!(Length <= Longest)) break;
+    const Double DX = Chain[K + 1].x - O.x, DY = Chain[K + 1].y - O.y;
+    const Double Along = DX * UX + DY * UY, Across = DY * UX - DX * UY;
+    if (!(Along > Before)) break;
+    const Double Slope = Across / Along;
+    if (!(Slope >= Low && Slope <= High)) break;
+    Low = std::max(Low, (Across - Tolerance) / Along);
+    High = std::min(High, (Across + Tolerance) / Along);
+    Before = Along;
+    Last = K;
+  }
+  return Last;
+}
+
+// Cuts the chain of a part, points At from First to Last (Points as
+// recorded) into Batch's spans: the pattern is laid on the chain as
+// Cut.DashCurve lays it (its first and last dash stretched by half what is
+// left over, whole patterns between them), each run of its segments that
+// lies on one line (RunEnd, within a quarter of a pixel as X shows it) cut
+// as that line from the pattern's phase where it starts (Spans, the dashes
+// DashSegmentAtPhase gives), so that the pixels of a run are stepped once,
+// whatever the axis its circle is seen edge on about. A segment along
+// which the pattern repeats within two pixels as X plays it (the steps
+// across a circle tilted nearly edge on) is drawn whole, the line the
+// pixels show there, instead of being walked element by element into
+// dashes that run together. False, nothing cut, where the chain is one
+// DashCurve keeps as its segments or that holds no whole pattern, or for a
+// pattern that does not start with a dash: DashCurve cuts it.
+bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCADPoint3D* At, const TPoint* Points,
+                       size_t First, size_t Last, const XFORM& X, const TcdDashWindow* Window, TChainWork& Work,
+                       TSpanBatch& Batch) {
   if (Cut.ElementCount() < 2 || !(Cut.ElementAt(0) > 0)) return false;
-  Chain.erase(std::unique(Chain.begin(), Chain.end()), Chain.end());
+  std::vector<TCADPoint3D>& Chain = Work.Chain;
+  std::vector<TPoint>& Recorded = Work.Recorded;
+  Chain.clear();
+  Recorded.clear();
+  for (size_t I = First; I <= Last; ++I) {
+    if (!Chain.empty() && Chain.back() == At[I]) continue;
+    Chain.push_back(At[I]);
+    Recorded.push_back(Points[I]);
+  }
   if (Chain.size() < 2 || Cut.KeepsChainWhole(Chain.data(), Chain.size())) return false;
   const Double Scale = Cut.Scale();
   const Double P = Cut.Period() / Scale;
@@ -703,75 +807,77 @@ bool CutChainWhereItShows(TcdLines& Cut, std::vector<TCADPoint3D>& Chain, const 
   // as shown (ShownPeriod) spans less than two pixels along it, as
   // IsFinerThan has it.
   const Double Shown = Cut.ShownPeriod();
-  Runs.Lengths.resize(Segments);
-  Runs.Fine.resize(Segments);
-  bool AnyFine = false;
+  Work.Lengths.resize(Segments);
+  Work.Fine.resize(Segments);
   Double Total = 0;
   for (size_t K = 0; K < Segments; ++K) {
     const Double DX = Chain[K + 1].x - Chain[K].x, DY = Chain[K + 1].y - Chain[K].y;
     const Double Square = DX * DX + DY * DY;
     const Double SX = X.eM11 * DX + X.eM21 * DY, SY = X.eM12 * DX + X.eM22 * DY;
     const Double Most = std::sqrt((SX * SX + SY * SY) / Square);
-    Runs.Lengths[K] = std::sqrt(Square) / Scale;
-    Runs.Fine[K] = !(Most > 0) || (Shown > 0 && Shown * Most < 2);
-    Total += Runs.Lengths[K];
-    AnyFine = AnyFine || Runs.Fine[K];
+    Work.Lengths[K] = std::sqrt(Square) / Scale;
+    Work.Fine[K] = !(Most > 0) || (Shown > 0 && Shown * Most < 2);
+    Total += Work.Lengths[K];
   }
-  if (!AnyFine || !(P > 0) || !std::isfinite(Total)) return false;
+  if (!(P > 0) || !std::isfinite(Total)) return false;
   // Whole patterns within a millionth of one count, as DashCurve counts them.
   const Double Whole = std::floor(Total / P + 1e-6);
   if (Whole < 1) return false;
   // The first dash runs from the start to Ends, the last from Total - Ends to
   // the end; between them the pattern repeats, its first element starting
   // at Shift and every P from there.
-  const Double First = Cut.ElementAt(0);
-  const Double Ends = (First + (Total - Whole * P)) / 2;
-  const Double Shift = Ends - First;
+  const Double FirstDash = Cut.ElementAt(0);
+  const Double Ends = (FirstDash + (Total - Whole * P)) / 2;
+  const Double Shift = Ends - FirstDash;
   auto Within = [&](const TCADPoint3D& A, const TCADPoint3D& B) {
     return !Window || !(std::max(A.x, B.x) < Window->Left || std::min(A.x, B.x) > Window->Right ||
                         std::max(A.y, B.y) < Window->Top || std::min(A.y, B.y) > Window->Bottom);
   };
-  std::vector<TCADPoint3D>& Pieces = Runs.Pieces;
+  // RunTolerance in the plane the pattern runs in, where X stretches it most.
+  Double Most = 0, Least = 0;
+  PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, Most, Least);
+  const Double Tolerance = Most > 0 ? RunTolerance / Most : 0;
+  // A segment is cut along 1,000 patterns at most, and into 16,000 points
+  // (a run any longer would be drawn whole).
+  const Double Used = 2 * (Cut.ElementCount() / 2);
+  const Double Longest = 0.999 * P * std::min(1000.0, 16000.0 / Used);
   Double From = 0;
-  for (size_t K = 0; K < Segments; ++K) {
-    const TCADPoint3D &A = Chain[K], &B = Chain[K + 1];
-    const Double Length = Runs.Lengths[K];
-    const Double To = K + 1 == Segments ? Total : From + Length;
-    const Double Start = From;
+  for (size_t K = 0; K < Segments;) {
+    // The run of segments K to L, from chain point K to point L + 1.
+    const size_t L = RunEnd(Work, K, Tolerance, Longest);
+    Double To = From;
+    for (size_t I = K; I <= L; ++I) To += Work.Lengths[I];
+    if (L + 1 == Segments) To = Total;
+    const TCADPoint3D &A = Chain[K], &B = Chain[L + 1];
+    const TPoint &RA = Recorded[K], &RB = Recorded[L + 1];
+    const bool Fine = Work.Fine[K];
+    const Double Start = From, Length = To - From;
     From = To;
+    K = L + 1;
     if (!Within(A, B)) continue;
-    if (Runs.Fine[K]) {
-      // One line through the whole segments one after another.
-      if (Runs.Last + 1 != K || Runs.Counts.empty()) {
-        Runs.Points.push_back(A);
-        Runs.Counts.push_back(1);
-      }
-      Runs.Points.push_back(B);
-      ++Runs.Counts.back();
-      Runs.Last = K;
+    Batch.Segment(RA, RB);
+    if (Fine) {
+      Batch.Span(0, 1);
       continue;
     }
-    auto At = [&](Double S) {
-      const Double F = Length > 0 ? std::clamp((S - Start) / Length, 0.0, 1.0) : 0;
-      return TCADPoint3D{A.x + (B.x - A.x) * F, A.y + (B.y - A.y) * F, 0};
-    };
+    // The share of the run's way to S along the chain.
+    auto ShareOf = [&](Double S) { return Length > 0 ? std::clamp((S - Start) / Length, 0.0, 1.0) : 0.0; };
+    auto Along = [&](Double F) { return TCADPoint3D{A.x + (B.x - A.x) * F, A.y + (B.y - A.y) * F, 0}; };
     // The stretch of the first dash, the repeating patterns, the last dash.
     const Double Middle0 = std::max(Start, Ends), Middle1 = std::min(To, Total - Ends);
-    if (Start < Ends) {
-      Out.push_back(At(Start));
-      Out.push_back(At(std::min(To, Ends)));
-    }
+    if (Start < Ends) Batch.Span(0, ShareOf(std::min(To, Ends)));
     if (Middle0 < Middle1) {
-      Pieces.clear();
+      const Double S0 = ShareOf(Middle0), S1 = ShareOf(Middle1);
       Double Phase = std::fmod(Middle0 - Shift, P);
       if (Phase < 0) Phase += P;
-      Cut.DashSegmentAtPhase(At(Middle0), At(Middle1), Phase, Pieces, Window);
-      Out.insert(Out.end(), Pieces.begin(), Pieces.end());
+      const size_t Appended = Batch.Shares().size();
+      if (Spans.CutAtPhase(Along(S0), Along(S1), Phase, Batch.Shares(), Window))
+        Batch.Appended(Appended, S0, S1);
+      else
+        // Whole, as DashSegmentAtPhase keeps it (a dot where it has no length).
+        Batch.Span(S0, Along(S0) == Along(S1) ? S0 : S1);
     }
-    if (To > Total - Ends) {
-      Out.push_back(At(std::max(Start, Total - Ends)));
-      Out.push_back(At(To));
-    }
+    if (To > Total - Ends) Batch.Span(ShareOf(std::max(Start, Total - Ends)), 1);
   }
   return true;
 }
@@ -799,41 +905,21 @@ bool BandArcFinerThanTwoPixels(const TRecordedBandArc& A, const TcdLines& Lines,
   return Radius > 0 && Most > 0 && Lines.IsFinerThan(2 * Radius / Most);
 }
 
-// Draws the lines of Runs and the Pieces (points in pairs) of their chain
-// on Dc with one call, their points taken to the recording's units through
-// Back (when given) into Logical; a piece within one logical unit is a
-// single pixel, as TPieceBatch draws it.
-void DrawChainRuns(HDC Dc, TChainRuns& Runs, const std::vector<TCADPoint3D>& Pieces, const TRecordedMetric* Back,
-                   std::vector<TPoint>& Logical) {
-  Logical.resize(Runs.Points.size());
-  for (size_t I = 0; I < Logical.size(); ++I) Logical[I] = LogicalOf(Back, Runs.Points[I]);
-  COLORREF Color = 0;
-  bool Colored = false;
-  for (size_t I = 0; I + 1 < Pieces.size(); I += 2) {
-    const TPoint A = LogicalOf(Back, Pieces[I]), B = LogicalOf(Back, Pieces[I + 1]);
-    if (A == B) {
-      if (!Colored) Color = PenColorOf(Dc);
-      Colored = true;
-      SetPixel(Dc, A.X, A.Y, Color);
-      continue;
-    }
-    Logical.push_back(A);
-    Logical.push_back(B);
-    Runs.Counts.push_back(2);
-  }
-  if (!Runs.Counts.empty())
-    PolyPolyline(Dc, Logical.data(), Runs.Counts.data(), static_cast<Integer>(Runs.Counts.size()));
-}
-
 // What the play of a dashed polyline works with: its parts' fineness, its
-// points in the metric's plane, the pattern that cuts them, a chain, its
-// pieces and the lines through its whole segments.
+// points in the metric's plane, the pattern that cuts them, a chain and its
+// pieces, the cut of a chain and the spans of its segments.
 struct TLinePlay {
   std::vector<bool> Fine;
   std::vector<TCADPoint3D> At, Chain, Pieces;
   TcdLines Cut;
-  TChainRuns Runs;
-  std::vector<TPoint> Logical;
+  TChainWork ChainWork;
+  // The dashes of the pattern as spans, and the pattern of the table they
+  // were made for (none: made for a comment's own pattern).
+  std::optional<TcdDashSpans> Spans;
+  const TcdLines* SpansOf = nullptr;
+  std::vector<TPoint> SpanPoints;
+  std::vector<Integer> SpanEnds;
+  std::vector<Double> SpanShares;
 };
 
 }  // namespace
@@ -1048,6 +1134,8 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   TcdLines& Cut = Work.Cut;
   Cut.AssignPattern(Pattern.Lines());
   TPieceBatch Batch(Dc, Back);
+  TSpanBatch SpanBatch(Dc, Work.SpanPoints, Work.SpanEnds, Work.SpanShares);
+  bool SpansMade = false;
   std::vector<TCADPoint3D>& Chain = Work.Chain;
   std::vector<TCADPoint3D>& Pieces = Work.Pieces;
   for (size_t K = 0; K < Parts.size(); ++K) {
@@ -1072,12 +1160,17 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
         Pieces.push_back(At[Parts[K].Chain ? I + 1 : Last]);
       }
     } else if (Parts[K].Chain) {
-      Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-      Work.Runs.Clear();
-      if (CutChainWhereItShows(Cut, Chain, Play.Transform, Play.Cut(), Pieces, Work.Runs)) {
-        DrawChainRuns(Dc, Work.Runs, Pieces, Back, Work.Logical);
-        continue;
+      // The spans made for the first chain cut; a pattern of the table's
+      // keeps them from one figure to the next.
+      if (!SpansMade && (!Work.Spans || !Pattern.Named || Work.SpansOf != Pattern.Named)) {
+        Work.Spans.emplace(Cut);
+        Work.SpansOf = Pattern.Named;
       }
+      SpansMade = true;
+      if (CutChainIntoSpans(Cut, *Work.Spans, At.data(), Points, First, Last, Play.Transform, Play.Cut(),
+                            Work.ChainWork, SpanBatch))
+        continue;
+      Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
       Cut.DashCurve(Chain, Pieces, false, Play.Cut());
     } else {
       Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut());

@@ -1684,6 +1684,24 @@ void InkPieceSpans(TDc& D, TDibImage& Img, Cardinal Px, const TRect& Inside, con
   const Int64* Span = Steps.data();
   const Int64* const Last = Span + Steps.size();
   Int64 Step = I0;
+  if (L.Minor == 0) {
+    // Along a row or a column the spans' pixels are written as runs (a
+    // circle seen edge on about an axis plays millions of such dashes).
+    for (; Span < Last; Span += 2) {
+      const Int64 From = std::max(Step, std::min(Span[0], Span[1])), To = Span[1];
+      if (From < To) {
+        Byte* At = Pixel + (From - I0) * MajStep;
+        if (MajStep == 4 || MajStep == -4) {
+          const Int64 Count = To - From;
+          std::fill_n(reinterpret_cast<Cardinal*>(MajStep > 0 ? At : At - 4 * (Count - 1)), Count, Px);
+        } else {
+          for (Int64 K = From; K < To; ++K, At += MajStep) *reinterpret_cast<Cardinal*>(At) = Px;
+        }
+      }
+      Step = std::max(Step, To);
+    }
+    return;
+  }
   Cardinal Sink = 0;
   for (; Span < Last; Span += 2) {
     const Int64 From = std::min(Span[0], Span[1]), To = Span[1];

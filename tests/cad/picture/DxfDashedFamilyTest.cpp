@@ -433,27 +433,39 @@ TEST(DxfDashedFamilyHostileSizes, PolyfaceMeshesOfALongPatternCostWhatTheirTwins
 // a thousandth from edge on about the other axis: along the steps of their
 // recorded points the pattern showed, and each circle was walked element by
 // element into dashes under a pixel, a repaint 3 to 5 times the twin's.
+// Then the finding of 20,000 circles seen edge on about the x axis, and the
+// same circles about the y axis: each a line up or across the view, up to
+// 500 or 1,900 pixels each way, along which the pattern shows at every step
+// of its recorded points. Each circle was cut into some 350 dashes of a
+// pixel or two, each a figure of its own, a repaint 7 to 13 times the
+// twin's; the dashes are now stepped along the line the segments lie on.
 TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWhatTheirTwinsCost) {
-  const std::array<std::string, 2> Finding = FindingAndTwin("tilted_circles_64_element_pattern.dxf", "\n6\nDASHY\n");
-  const std::string Tilted = "\n210\n0.8\n220\n0\n230\n0.0008\n";
-  // Every circle's extrusion in the finding's text replaced by Normal.
-  auto InPlane = [&](const std::string& Text, const std::string& Normal) {
+  const std::array<std::string, 2> Findings[] = {
+      FindingAndTwin("tilted_circles_64_element_pattern.dxf", "\n6\nDASHY\n"),
+      FindingAndTwin("edge_on_circles_x_64_element_pattern.dxf", "\n6\nDASHY\n")};
+  // Every circle's extrusion in a finding's text (Found) replaced by Normal.
+  auto InPlane = [&](const std::string& Text, const std::string& Found, const std::string& Normal) {
     std::string Out = Text;
-    for (size_t At = Out.find(Tilted); At != std::string::npos; At = Out.find(Tilted, At + Normal.size()))
-      Out.replace(At, Tilted.size(), Normal);
+    for (size_t At = Out.find(Found); At != std::string::npos; At = Out.find(Found, At + Normal.size()))
+      Out.replace(At, Found.size(), Normal);
     return Out;
   };
+  const std::string Tilted = "\n210\n0.8\n220\n0\n230\n0.0008\n", EdgeOnX = "\n210\n1\n220\n0\n230\n0\n";
   const struct {
     const char* Name;
-    std::string Normal;
+    size_t Finding;
+    std::string Found, Normal;
   } Cases[] = {
-      {"tilted to a thousandth of edge on", Tilted},
-      {"seen edge on", "\n210\n0\n220\n-1\n230\n0\n"},
-      {"a thousandth of edge on about the other axis", "\n210\n0.0008\n220\n-0.8\n230\n0\n"},
+      {"tilted to a thousandth of edge on", 0, Tilted, Tilted},
+      {"seen edge on", 0, Tilted, "\n210\n0\n220\n-1\n230\n0\n"},
+      {"a thousandth of edge on about the other axis", 0, Tilted, "\n210\n0.0008\n220\n-0.8\n230\n0\n"},
+      {"seen edge on about the x axis", 1, EdgeOnX, EdgeOnX},
+      {"seen edge on about the y axis", 1, EdgeOnX, "\n210\n0\n220\n1\n230\n0\n"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    ExpectTheTwinsCost([&](bool Dashed) { return InPlane(Finding[Dashed ? 1 : 0], C.Normal); }, 1, 2);
+    const std::array<std::string, 2>& Finding = Findings[C.Finding];
+    ExpectTheTwinsCost([&](bool Dashed) { return InPlane(Finding[Dashed ? 1 : 0], C.Found, C.Normal); }, 1, 2);
   }
 }
 

@@ -187,3 +187,39 @@ TEST(GdiSmallFigures, FiguresFarOutAreFilledAsTheWholeCallDoes) {
     EXPECT_EQ(PaintSmallFigures(C, false), PaintSmallFigures(C, true));
   }
 }
+
+// The spans of pieces along a row or a column (a circle seen edge on about
+// an axis plays millions of their dashes) are written as runs of pixels:
+// they must be the pixels of each span's own figure, whichever way the
+// piece runs and where it reaches off the picture.
+TEST(GdiSmallFigures, SpansAlongARowOrAColumnAreThePixelsOfTheirFigures) {
+  const std::vector<TPoint> Pieces = {{2, 5},   {60, 5},  {61, 9},  {3, 9},   {5, 2},   {5, 62},
+                                      {9, 60},  {9, 1},   {20, 30}, {90, 30}, {30, 80}, {30, 20}};
+  // Each piece's spans (a dot among them), as shares of its way.
+  const std::vector<double> Spans = {0, 0.1, 0.15, 0.15, 0.2, 0.43, 0.43, 0.5, 0.61, 0.9, 0.95, 1};
+  const auto Count = static_cast<Integer>(Pieces.size() / 2);
+  std::vector<Integer> Ends;
+  std::vector<double> Shares;
+  for (Integer K = 0; K < Count; ++K) {
+    Shares.insert(Shares.end(), Spans.begin(), Spans.end());
+    Ends.push_back(static_cast<Integer>(Shares.size() / 2));
+  }
+  TTestSurface Played(64, 64), Figures(64, 64);
+  ASSERT_TRUE(PolyPolylineSpans(Played.Dc, Pieces.data(), Ends.data(), Count, Shares.data()));
+  for (Integer K = 0; K < Count; ++K) {
+    const TPoint &A = Pieces[2 * K], &B = Pieces[2 * K + 1];
+    auto Along = [&](double S) {
+      return TPoint{static_cast<Integer>(std::floor(A.X + (B.X - A.X) * S + 0.5)),
+                    static_cast<Integer>(std::floor(A.Y + (B.Y - A.Y) * S + 0.5))};
+    };
+    for (size_t S = 0; S < Spans.size(); S += 2) {
+      const TPoint Figure[2] = {Along(Spans[S]), Along(Spans[S + 1])};
+      if (Figure[0] == Figure[1])
+        SetPixel(Figures.Dc, Figure[0].X, Figure[0].Y, Black);
+      else
+        Polyline(Figures.Dc, Figure, 2);
+    }
+  }
+  EXPECT_EQ(Played.Picture(), Figures.Picture());
+  EXPECT_GT(Played.InkBox().Right, 60);
+}
