@@ -290,7 +290,6 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   // device clips what is drawn anyway).
   FState.CanvasVisibleBoxValid = GetClipBox(Dc, &FState.CanvasVisibleBox) != 0;
   FState.PaintArea = R;
-  FState.PictureArea = Rect;
   FState.PaintingMetafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   // A metafile canvas records everything.
   if (FState.PaintingMetafile) {
@@ -397,26 +396,17 @@ Integer TcdPictureVisit::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Top = TcdFrameState::SaturatingAdd(R.Top, -Half);
     R.Right = TcdFrameState::SaturatingAdd(R.Right, Half);
     R.Bottom = TcdFrameState::SaturatingAdd(R.Bottom, Half);
-    // A point on the picture's far edge inks the pixel before its own
-    // (TcdFrameState::DotOf).
-    if (Kind == CADKindPoint) {
-      R.Left = TcdFrameState::SaturatingAdd(R.Left, -1);
-      R.Top = TcdFrameState::SaturatingAdd(R.Top, -1);
-    }
   }
   // A block reference whose whole box maps to less than a pixel shows as
-  // the pixel of its first corner in its colour, as a point does (on the
-  // picture's far edge the pixel before): its block is not expanded (a deep
-  // nest of references costs what it shows).
+  // the pixel of its first corner in its colour, as a point does: its block
+  // is not expanded (a deep nest of references costs what it shows).
   if (Kind == CADKindInsert && FState.ScreenPointCount > 0 && FState.SnapMode == 0 && !FState.EnteredInsert &&
       FState.ScreenBounds.Right - FState.ScreenBounds.Left <= 1 &&
       FState.ScreenBounds.Bottom - FState.ScreenBounds.Top <= 1 &&
       IsUnderAPixel(Entity)) {
-    const TRect Reach{TcdFrameState::SaturatingAdd(R.Left, -1), TcdFrameState::SaturatingAdd(R.Top, -1), R.Right,
-                      R.Bottom};
-    if (IsEntityRectVisible(Reach)) {
+    if (IsEntityRectVisible(R)) {
       SetEntityPenColor(Entity);
-      const TPoint Dot = FState.DotOf(FState.FirstScreenPoint);
+      const TPoint Dot = FState.ScreenPoints[0];
       FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
     }
     return 0;
