@@ -204,7 +204,8 @@ public:
   void SetUserBox(const TCADBox3D& Box);
 
   // --- View scale -----------------------------------------------------------------
-  // Maps DrawingBox onto Width x Height pixels, x and y apart.
+  // Maps DrawingBox onto Width x Height pixels, x and y apart: its far
+  // edges onto the last column and row.
   void PrepareViewScale(Integer AWidth, Integer AHeight);
   void GetScaleFactors(TCADPoint3D& Factors) const { Factors = ScaleFactors; }
   void BoxToScreenRect(const TCADBox3D& Box, TRect& Rect);

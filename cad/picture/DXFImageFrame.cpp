@@ -60,7 +60,6 @@ void TcdFrameState::CollectScreenPoint(const TCADPoint3D& Point) {
   TPoint D;
   ProjectPoint(Point, D);
   WidenToPoint(ScreenBounds, D);
-  if (ScreenPointCount == 0) FirstScreenPoint = Point;
   if (ScreenPointCount < 8) ScreenPoints[ScreenPointCount] = D;
   ++ScreenPointCount;
 }
@@ -129,16 +128,9 @@ Integer TcdFrameState::ChainToDevice(const std::vector<TCADPoint3D>& Points, boo
 TPoint TcdFrameState::DotOf(const TCADPoint3D& Point) const {
   TCADPoint3D D;
   Project3D(Point, D);
-  TPoint P{DeviceCoordinate(D.x), DeviceCoordinate(D.y)};
-  // The drawing box (or the window of the custom extents) spans the
-  // picture from its first pixel to the line just past its last, where a
-  // line's end is left out anyway; a point there would ink a pixel off the
-  // picture (a well on the box's right edge), so it inks the last one
-  // inside. The mapping itself stays: every other figure keeps its pixels.
-  const TRect& A = PictureArea;
-  if (A.Right > A.Left && P.X == A.Right && D.x <= A.Right) --P.X;
-  if (A.Bottom > A.Top && P.Y == A.Bottom && D.y <= A.Bottom) --P.Y;
-  return P;
+  // A point on the box's far edge inks the picture's last pixel, as every
+  // figure there does (PrepareViewScale spans the box over the pixels).
+  return {DeviceCoordinate(D.x), DeviceCoordinate(D.y)};
 }
 
 Integer TcdFrameState::PairsToDevice(const std::vector<TCADPoint3D>& Points, std::vector<TPoint>& Dots) {

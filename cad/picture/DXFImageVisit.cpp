@@ -136,12 +136,18 @@ TcdPictureVisit::~TcdPictureVisit() = default;
 void TcdPictureVisit::PrepareViewScale(Integer AWidth, Integer AHeight) {
   if (AWidth == 0) AWidth = 1;
   if (AHeight == 0) AHeight = 1;
+  // The drawing box spans the target from its first pixel to its last: a
+  // figure on the box's far edge (a sheet's frame, the last column of wells)
+  // inks the last pixel inside, not the one past the picture. A target of
+  // one pixel keeps a span of one, so that the scale is not zero.
+  const Integer SpanX = AWidth > 1 ? AWidth - 1 : AWidth;
+  const Integer SpanY = AHeight > 1 ? AHeight - 1 : AHeight;
   Double W = FDrawing.DrawingBox.x2 - FDrawing.DrawingBox.x1;
   Double H = FDrawing.DrawingBox.y1 - FDrawing.DrawingBox.y2;
-  if (W == 0) W = AWidth;
-  if (H == 0) H = AHeight;
-  const Double SX = AWidth / W;
-  const Double SY = AHeight / H;
+  if (W == 0) W = SpanX;
+  if (H == 0) H = SpanY;
+  const Double SX = SpanX / W;
+  const Double SY = SpanY / H;
   if (!std::isfinite(SX) || !std::isfinite(SY) || SX == 0 || SY == 0)
     throw EInvalidOperation("The drawing cannot be scaled into the rectangle");
   FState.ScaleFactors = {SX, SY, std::fabs(SY) < std::fabs(SX) ? SY : SX};
@@ -152,8 +158,8 @@ void TcdPictureVisit::PrepareViewScale(Integer AWidth, Integer AHeight) {
   // is the scaled centre taken back, in double precision, however far from
   // the origin the drawing lies.
   const TCADPoint3D C = TransformPoint3D(FDrawing.Center, FState.DrawParams.Matrix);
-  const Double OX = AWidth / 2.0 - C.x;
-  const Double OY = AHeight / 2.0 - C.y;
+  const Double OX = SpanX / 2.0 - C.x;
+  const Double OY = SpanY / 2.0 - C.y;
   if (!std::isfinite(OX) || !std::isfinite(OY))
     throw EInvalidOperation("The drawing cannot be placed into the rectangle");
   FState.DeviceOffset = {OX, OY};
@@ -194,17 +200,21 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   if (FDrawing.CustomExtents) {
     const TCADBox3D& E = *FDrawing.CustomExtents;
     const TCADBox3D& D = FDrawing.ExtentsBox;
-    const Integer W = Rect.Right - Rect.Left;
+    // The window spans the rectangle from its first pixel to its last, as
+    // the drawing box spans the one it is painted into (PrepareViewScale).
+    const Integer W = Rect.Right - Rect.Left, SpanW = W > 1 ? W - 1 : W;
     Double K = 1.0;
-    if (E.x2 - E.x1 != 0) K = W / (E.x2 - E.x1);
+    if (E.x2 - E.x1 != 0) K = SpanW / (E.x2 - E.x1);
     R.Left = Rect.Left - TcdFrameState::DeviceCoordinate(E.x1 * K);
     if (E.x2 - E.x1 != 0) K = (D.x2 - D.x1) / (E.x2 - E.x1);
-    R.Right = TcdFrameState::SaturatingAdd(TcdFrameState::DeviceCoordinate(W * K), R.Left);
-    const Integer H = Rect.Bottom - Rect.Top;
-    if (E.y2 - E.y1 != 0) K = H / (E.y2 - E.y1);
+    const Integer Across = TcdFrameState::DeviceCoordinate(SpanW * K);
+    R.Right = TcdFrameState::SaturatingAdd(TcdFrameState::SaturatingAdd(Across, R.Left), W - SpanW);
+    const Integer H = Rect.Bottom - Rect.Top, SpanH = H > 1 ? H - 1 : H;
+    if (E.y2 - E.y1 != 0) K = SpanH / (E.y2 - E.y1);
     R.Top = Rect.Top - TcdFrameState::DeviceCoordinate(E.y1 * K);
     if (E.y2 - E.y1 != 0) K = (D.y1 - D.y2) / std::fabs(E.y2 - E.y1);
-    R.Bottom = TcdFrameState::SaturatingAdd(TcdFrameState::DeviceCoordinate(H * K), R.Top);
+    const Integer Down = TcdFrameState::DeviceCoordinate(SpanH * K);
+    R.Bottom = TcdFrameState::SaturatingAdd(TcdFrameState::SaturatingAdd(Down, R.Top), H - SpanH);
   }
   FState.TargetCanvas = Canvas;
   FState.PaintFailure.clear();
@@ -283,7 +293,6 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   // device clips what is drawn anyway).
   FState.CanvasVisibleBoxValid = GetClipBox(Dc, &FState.CanvasVisibleBox) != 0;
   FState.PaintArea = R;
-  FState.PictureArea = Rect;
   FState.PaintingMetafile = dynamic_cast<TMetafileCanvas*>(Canvas) != nullptr;
   // A metafile canvas records everything.
   if (FState.PaintingMetafile) {
@@ -390,26 +399,17 @@ Integer TcdPictureVisit::DrawEntityCallback(TcdDXFEntity* Entity) {
     R.Top = TcdFrameState::SaturatingAdd(R.Top, -Half);
     R.Right = TcdFrameState::SaturatingAdd(R.Right, Half);
     R.Bottom = TcdFrameState::SaturatingAdd(R.Bottom, Half);
-    // A point on the picture's far edge inks the pixel before its own
-    // (TcdFrameState::DotOf).
-    if (Kind == CADKindPoint) {
-      R.Left = TcdFrameState::SaturatingAdd(R.Left, -1);
-      R.Top = TcdFrameState::SaturatingAdd(R.Top, -1);
-    }
   }
   // A block reference whose whole box maps to less than a pixel shows as
-  // the pixel of its first corner in its colour, as a point does (on the
-  // picture's far edge the pixel before): its block is not expanded (a deep
-  // nest of references costs what it shows).
+  // the pixel of its first corner in its colour, as a point does: its block
+  // is not expanded (a deep nest of references costs what it shows).
   if (Kind == CADKindInsert && FState.ScreenPointCount > 0 && FState.SnapMode == 0 && !FState.EnteredInsert &&
       FState.ScreenBounds.Right - FState.ScreenBounds.Left <= 1 &&
       FState.ScreenBounds.Bottom - FState.ScreenBounds.Top <= 1 &&
       IsUnderAPixel(Entity)) {
-    const TRect Reach{TcdFrameState::SaturatingAdd(R.Left, -1), TcdFrameState::SaturatingAdd(R.Top, -1), R.Right,
-                      R.Bottom};
-    if (IsEntityRectVisible(Reach)) {
+    if (IsEntityRectVisible(R)) {
       SetEntityPenColor(Entity);
-      const TPoint Dot = FState.DotOf(FState.FirstScreenPoint);
+      const TPoint Dot = FState.ScreenPoints[0];
       FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool) { SetPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc)); });
     }
     return 0;

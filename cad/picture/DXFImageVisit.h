@@ -121,7 +121,8 @@ public:
   TcdPictureVisit& operator=(const TcdPictureVisit&) = delete;
 
   // --- View scale
-  // Maps the drawing box onto Width x Height pixels, x and y apart.
+  // Maps the drawing box onto Width x Height pixels, x and y apart: its far
+  // edges onto the last column and row.
   void PrepareViewScale(Integer AWidth, Integer AHeight);
   void BoxToScreenRect(const TCADBox3D& Box, TRect& Rect);
   void PointToUCS(TCADPoint3D& Point);

@@ -67,8 +67,7 @@ struct TcdFrameState {
   // first when Close is set). Pairs: the pieces in PointBuffer (PairCounts
   // long enough for them), the pieces on one pixel in Dots.
   Integer ChainToDevice(const std::vector<TCADPoint3D>& Points, bool Close, TPoint& Dot);
-  // The pixel a point inks: its device pixel, pulled onto the picture
-  // area's last column (row) when the point lies on the area's far edge.
+  // The pixel a point inks: its device pixel.
   TPoint DotOf(const TCADPoint3D& Point) const;
   Integer PairsToDevice(const std::vector<TCADPoint3D>& Points, std::vector<TPoint>& Dots);
 
@@ -99,7 +98,6 @@ struct TcdFrameState {
   HRGN CanvasClipRegion = nullptr;
   TRect ScreenBounds{};
   TPoint ScreenPoints[8] = {};
-  TCADPoint3D FirstScreenPoint{0, 0, 0};  // the first of them, in drawing units
   Integer ScreenPointCount = 0;
   bool ScreenPointsValid = false;
   TcdDXFInsert* EnteredInsert = nullptr;
@@ -130,8 +128,5 @@ struct TcdFrameState {
   bool CanvasVisibleBoxValid = false;
   TcdDXFInsert* OffscreenPassInsert = nullptr;
   TRect PaintArea{0, 0, 0, 0};
-  // The rectangle the paint was asked for: PaintArea, or the window of the
-  // custom extents within it.
-  TRect PictureArea{0, 0, 0, 0};
   bool PaintingMetafile = false;
 };

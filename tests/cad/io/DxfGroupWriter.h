@@ -73,7 +73,7 @@ private:
 };
 
 // A drawing of the given entities of version Version, framed by two points at
-// (0, 0) and (100, 100) so that a 100 x 100 target shows one unit per pixel
+// (0, 0) and (100, 100) so that a 101 x 101 target shows one unit per pixel
 // (device y is 100 - y); $PDMODE is written where PdMode is not negative.
 inline std::string FramedDrawing(const std::function<void(TDxfGroups&)>& Entities, const std::string& Tables,
                                  const std::string& Blocks, const std::string& Version, int PdMode = -1) {

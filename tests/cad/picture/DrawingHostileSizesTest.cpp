@@ -265,7 +265,7 @@ TEST(DrawingReferences, AReferencedDrawingIsDrawnInPlace) {
   P.LoadFromFile(Root);
   ASSERT_NE(P.Converter()->BlockByName("PART")->Xref(), nullptr);
   TBitmap Bitmap(101, 101);
-  P.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 100, 100});
+  P.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 101, 101});
   // The box reaches (150, 150): 2 / 3 of a pixel per unit.
   const auto Ink = [&](double X, double Y) {
     const int PX = static_cast<int>(X * 100 / 150 + 0.5), PY = static_cast<int>(100 - Y * 100 / 150 + 0.5);
@@ -303,7 +303,7 @@ TEST(DrawingSilentLoads, BlocksInsertingThemselvesAreNoted) {
     P.ReadPictureStream(&S);
     EXPECT_NE(P.Converter()->LoadNotes().Find(CADNoteBlockCycle), nullptr);
     TBitmap Bitmap(101, 101);
-    P.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 100, 100});
+    P.PaintInRect(Bitmap.Canvas(), TRect{0, 0, 101, 101});
     EXPECT_NE(Bitmap.Canvas()->Pixels(25, 80), clWhite) << "the block's own line";
   }
 }

@@ -131,7 +131,7 @@ TEST(DxfBulgedPolyline, ArcsStillFollowTheCircleAtTheSizeDrawn) {
         },
         DashedTables, {}, "AC1015"));
     TBitmap B(101, 101);
-    Image->PaintInRect(B.Canvas(), TRect{0, 0, 100, 100});
+    Image->PaintInRect(B.Canvas(), TRect{0, 0, 101, 101});
     Integer Inked = 0, Off = 0, Covered = 0;
     for (Integer Y = 0; Y <= 100; ++Y)
       for (Integer X = 0; X <= 100; ++X) {

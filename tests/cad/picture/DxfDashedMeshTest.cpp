@@ -90,7 +90,7 @@ TEST(DxfDashedMeshes, EachVisibleEdgeShowsItsDashesWhereThePatternShows) {
       auto Image = PictureOfDxfText(FramedDrawing([&](TDxfGroups& W) { M.Mesh(W, Coarse ? "COARSE" : "FINE"); },
                                                   MeshTables(), {}, "AC1015"));
       TBitmap Painted(101, 101);
-      Image->PaintInRect(Painted.Canvas(), TRect{0, 0, 100, 100});
+      Image->PaintInRect(Painted.Canvas(), TRect{0, 0, 101, 101});
       std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*Image);
       const TInkedPicture Played = PlayedAt(*Meta, {0, 0, 100, 100}, 101, 101);
       for (TBitmap* B : {&Painted, Played.Bitmap.get()}) {

@@ -35,7 +35,7 @@ std::unique_ptr<TcdDXFImage> ContentPicture(const std::string& Text) {
 
 std::unique_ptr<TBitmap> ContentPaint(TcdDXFImage& P) {
   auto B = std::make_unique<TBitmap>(101, 101);
-  P.PaintInRect(B->Canvas(), TRect{0, 0, 100, 100});
+  P.PaintInRect(B->Canvas(), TRect{0, 0, 101, 101});
   return B;
 }
 

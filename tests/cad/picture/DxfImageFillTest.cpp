@@ -65,12 +65,14 @@ struct TBitmapTarget {
   TColor At(Integer X, Integer Y) { return Bitmap.Canvas()->Pixels(X, Y); }
 };
 
+// Two pixels a unit: the extents' far edges fall on the pixel past the
+// bitmap's last, as the map's recording played over the bitmap puts them.
 void FillPaint(TcdDXFImage& Image, TBitmapTarget& Target) {
-  Image.PaintInRect(Target.Bitmap.Canvas(), {0, 0, Side, Side});
+  Image.PaintInRect(Target.Bitmap.Canvas(), {0, 0, Side + 1, Side + 1});
 }
 
 // Device pixel of a drawing point: the picture maps the extents
-// (0..100 square) onto the whole bitmap, y down.
+// (0..100 square) onto the bitmap, y down.
 TPoint FillAt(TcdDXFImage&, Double X, Double Y) {
   return {static_cast<Integer>(X * Side / 100), static_cast<Integer>(Side - Y * Side / 100)};
 }
@@ -277,9 +279,14 @@ TEST(DxfImageFill, AHatchOfManyBoundariesCostsInProportionToThem) {
     std::unique_ptr<TMetafile> Meta(Image->ExportToMetafile(1000000, 1000000));
     Work[K] = RegionWorkCount() - Before;
     ASSERT_TRUE(Meta && Meta->Handle());
-    // The squares play back red along the diagonal, and nowhere else.
+    // The squares play back red along the diagonal, and nowhere else: each a
+    // third of a pixel, the 3,000 played ten times as large, zoomed in on the
+    // drawing's lower left corner (the map zoomed in). Over the whole bitmap
+    // a square of the 3,000 is a thirtieth of a pixel, which inks one only
+    // where it happens to hold the pixel's middle.
     TBitmapTarget T;
-    PlayEnhMetaFile(T.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, 0, Side, Side});
+    const Integer Zoomed = Side * Counts[K] / 300;
+    PlayEnhMetaFile(T.Bitmap.Canvas()->Handle(), Meta->Handle(), {0, Side - Zoomed, Zoomed, Side});
     Integer OnDiagonal = 0, Off = 0;
     for (Integer Y = 0; Y < Side; ++Y)
       for (Integer X = 0; X < Side; ++X)

@@ -36,7 +36,7 @@ std::string PenDrawing(const std::function<void(TDxfGroups&)>& Entities) {
 
 std::unique_ptr<TBitmap> PaintPens(TcdDXFImage& P) {
   auto B = std::make_unique<TBitmap>(101, 101);
-  P.PaintInRect(B->Canvas(), TRect{0, 0, 100, 100});
+  P.PaintInRect(B->Canvas(), TRect{0, 0, 101, 101});
   return B;
 }
 

@@ -46,7 +46,7 @@ std::unique_ptr<TcdDXFImage> PictureOf(const std::string& Text) {
 
 std::unique_ptr<TBitmap> Paint(TcdDXFImage& P, int W = 100, int H = 100) {
   auto B = std::make_unique<TBitmap>(W + 1, H + 1);
-  P.PaintInRect(B->Canvas(), TRect{0, 0, W, H});
+  P.PaintInRect(B->Canvas(), TRect{0, 0, W + 1, H + 1});
   return B;
 }
 
@@ -124,11 +124,12 @@ TEST(DxfImageBoxes, ViewScaleMapsTheDrawingBoxOntoTheTargetInXAndYApart) {
   TcdDXFImage P;
   P.SetDrawingBox(TCADBox3D{0, 100, 0, 200, 0, 0}, false);
   P.PrepareViewScale(400, 400);
-  EXPECT_EQ(P.ScaleFactors, (TCADPoint3D{2, 4, 2}));
+  EXPECT_EQ(P.ScaleFactors, (TCADPoint3D{399.0 / 200, 399.0 / 100, 399.0 / 200}));
   P.SetDrawingBox(TCADBox3D{0, 5, 0, 200, 5, 0}, false);  // no height
   P.PrepareViewScale(400, 300);
   EXPECT_DOUBLE_EQ(P.ScaleFactors.y, 1);
-  // The box corners land on the target's corners (the margins do not count).
+  // The box corners land on the target's first and last pixels (the margins
+  // do not count): a figure on the far edge inks inside.
   P.SetDrawingBox(TCADBox3D{10, 60, 0, 110, 10, 0}, false);
   P.PrepareViewScale(400, 200);
   auto Device = [&](double X, double Y) {
@@ -137,7 +138,7 @@ TEST(DxfImageBoxes, ViewScaleMapsTheDrawingBoxOntoTheTargetInXAndYApart) {
                   D.Y + static_cast<Integer>(std::lround(P.DeviceOffset.y))};
   };
   EXPECT_EQ(Device(10, 60), (TPoint{0, 0}));
-  EXPECT_EQ(Device(110, 10), (TPoint{400, 200}));
+  EXPECT_EQ(Device(110, 10), (TPoint{399, 199}));
 }
 
 TEST(DxfImageMetafile, ExportSizesKeepTheDeviceRectangleBelowTheLimit) {
@@ -146,9 +147,9 @@ TEST(DxfImageMetafile, ExportSizesKeepTheDeviceRectangleBelowTheLimit) {
   struct TCase {
     int W, H, MMW, MMH, PX, PY;
   } const Cases[] = {
-      {1000000, 1000000, 866907, 866907, 32765, 32765},
-      {2000, 1000, 2000, 1000, 76, 38},
-      {4000000, 1000000, 866907, 216727, 32765, 8191},
+      {1000000, 1000000, 866907, 866907, 32764, 32764},
+      {2000, 1000, 2000, 1000, 75, 37},
+      {4000000, 1000000, 866907, 216727, 32764, 8190},
   };
   auto P = PictureOf(Drawing([](TDxfGroups& W) { Line(W, 0, 0, 100, 100); }));
   for (const TCase& C : Cases) {
@@ -156,7 +157,8 @@ TEST(DxfImageMetafile, ExportSizesKeepTheDeviceRectangleBelowTheLimit) {
     std::unique_ptr<TMetafile> M(P->ExportToMetafile(C.W, C.H));
     EXPECT_EQ(M->MMWidth(), C.MMW);
     EXPECT_EQ(M->MMHeight(), C.MMH);
-    // The drawing box was mapped onto the painted rectangle.
+    // The drawing box was mapped onto the painted rectangle, its far corner
+    // on the last pixel.
     EXPECT_EQ(P->ToDevicePoint(TCADPoint3D{100, 0, 0}), (TPoint{C.PX, C.PY}));
     EXPECT_TRUE(P->FillBackground);
     EXPECT_FALSE(P->DrawingToMetafile);
@@ -497,8 +499,8 @@ TEST(DxfImageFaults, ClipAndToolsAreTheSameAfterAPaintAndAfterAThrow) {
     C->Brush()->SetStyle(bsDiagCross);
     C->Font()->SetColor(clMaroon);
     IntersectClipRect(C->Handle(), 5, 6, 70, 80);
-    if (Throwing) EXPECT_THROW(P->PaintInRect(C, TRect{0, 0, 100, 100}), EInvalidOperation);
-    else P->PaintInRect(C, TRect{0, 0, 100, 100});
+    if (Throwing) EXPECT_THROW(P->PaintInRect(C, TRect{0, 0, 101, 101}), EInvalidOperation);
+    else P->PaintInRect(C, TRect{0, 0, 101, 101});
     EXPECT_EQ(C->Pen()->Color(), clBlue);
     EXPECT_EQ(C->Pen()->Width(), 3);
     EXPECT_EQ(C->Brush()->Color(), clYellow);
@@ -635,7 +637,7 @@ TEST(DxfImageSupport, PackedPolylinesCheckEveryCountAgainstThePoints) {
   Polygons.Packed = {10, 90, 30, 90, 30, 70};
   Polygons.Runs = {1, 3, 3, 2, 5, 3, 0};  // the second group claims 5 points
   TBitmap B(101, 101);
-  P->PaintInRect(B.Canvas(), TRect{0, 0, 100, 100});
+  P->PaintInRect(B.Canvas(), TRect{0, 0, 101, 101});
   P->TargetCanvas = B.Canvas();
   B.Canvas()->Pen()->SetColor(clBlack);
   P->PaintSimpleEntity(&Lines);

@@ -52,8 +52,10 @@ struct TTarget {
   }
 };
 
+// The drawing's 100 units over 200 pixels (its far edges on the pixel past
+// the last): two pixels a unit, as the text positions below count.
 void TextPaint(TcdDXFImage& Image, TTarget& T) {
-  Image.PaintInRect(T.Bitmap.Canvas(), {0, 0, T.Bitmap.Width(), T.Bitmap.Height()});
+  Image.PaintInRect(T.Bitmap.Canvas(), {0, 0, T.Bitmap.Width() + 1, T.Bitmap.Height() + 1});
 }
 
 TDxfGroups& Text(TDxfGroups& W, const char* Value, const char* Style = "STANDARD") {

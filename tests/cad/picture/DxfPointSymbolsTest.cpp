@@ -54,11 +54,11 @@ bool Holds(const TCADBox3D& Outer, const TCADBox3D& Inner) {
          Outer.y1 >= Inner.y1 - E && Outer.z1 <= Inner.z1 + E && Outer.z2 >= Inner.z2 - E;
 }
 
-// The picture in a W x H target; the box's far edges fall on the last
-// row and column.
+// The picture in a bitmap of W + 1 x H + 1 pixels, W x H pixels a box:
+// the box's far edges fall on the last row and column.
 std::unique_ptr<TBitmap> Painted(TcdDXFImage& P, int W = 400, int H = 300) {
   auto B = std::make_unique<TBitmap>(W + 1, H + 1);
-  P.PaintInRect(B->Canvas(), TRect{0, 0, W, H});
+  P.PaintInRect(B->Canvas(), TRect{0, 0, W + 1, H + 1});
   return B;
 }
 
@@ -334,10 +334,10 @@ struct TSpotPlace {
   double X0, Y0, SX, SY;
 };
 
-// The drawing box Box stretched over Rect.
+// The drawing box Box stretched over Rect, its far edges on the last pixels.
 TSpotPlace BoxOver(const TCADBox3D& Box, const TRect& Rect) {
-  return {double(Rect.Left), double(Rect.Top), (Rect.Right - Rect.Left) / (Box.x2 - Box.x1),
-          (Rect.Bottom - Rect.Top) / (Box.y1 - Box.y2)};
+  return {double(Rect.Left), double(Rect.Top), (Rect.Right - Rect.Left - 1) / (Box.x2 - Box.x1),
+          (Rect.Bottom - Rect.Top - 1) / (Box.y1 - Box.y2)};
 }
 
 // The map's recording Meta of P played over Frame: the drawing box lies on
@@ -377,10 +377,9 @@ void ExpectSpotsInked(TBitmap& B, const TCADBox3D& Box, const TSpotPlace& Place,
 
 // Plain points ($PDMODE 0, what GIS programs write by default: a layer of
 // wells) ink their pixel wherever they stand in the drawing's box, its
-// corners and far edges too (the box's far edges map one pixel past the
-// picture), alone and beside a line: in the picture painted at several
-// sizes, and in the map's recording played at the window's size, at half
-// and twice that, and zoomed in on either corner. The recording used to
+// corners and far edges too, alone and beside a line: in the picture
+// painted at several sizes, and in the map's recording played at the
+// window's size, at half and twice that, and zoomed in on either corner. The recording used to
 // keep each as a line one pixel long, which a play at a tenth of the
 // recorded size scaled to nothing.
 TEST(DxfPointSymbols, PlainPointsInkTheirPixelInThePictureAndTheMapsRecording) {
@@ -418,20 +417,51 @@ TEST(DxfPointSymbols, PlainPointsInkTheirPixelInThePictureAndTheMapsRecording) {
   }
 }
 
-// The line beside the points keeps its pixels: the box's far edge still
-// maps one pixel past the picture (the line's end left out there), and its
-// start on the pixel its coordinates give.
+// The line beside the points runs from the pixel its start's coordinates
+// give to the box's far edge, which maps onto the picture's last column.
 TEST(DxfPointSymbols, ALineBesidePlainPointsKeepsItsEnds) {
   auto Drawings = PlainPointsDrawings();
   TcdDXFImage& P = *Drawings.back().Picture;
   TBitmap B(400, 300);
   P.PaintInRect(B.Canvas(), TRect{0, 0, 400, 300});
-  // (60, 30) to (100, 30) of the box [0, 100] x [0, 100].
-  EXPECT_NE(B.Canvas()->Pixels(240, 210), clWhite);
-  EXPECT_EQ(B.Canvas()->Pixels(239, 210), clWhite);
-  EXPECT_NE(B.Canvas()->Pixels(399, 210), clWhite);
-  EXPECT_EQ(B.Canvas()->Pixels(399, 209), clWhite);
-  EXPECT_EQ(B.Canvas()->Pixels(399, 211), clWhite);
+  // (60, 30) to (100, 30) of the box [0, 100] x [0, 100], 3.99 pixels a unit
+  // across and 2.99 down.
+  EXPECT_NE(B.Canvas()->Pixels(239, 209), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(238, 209), clWhite);
+  EXPECT_NE(B.Canvas()->Pixels(398, 209), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(398, 208), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(398, 210), clWhite);
+}
+
+// Points drawn as ticks ($PDMODE 4) on a 3 x 3 grid, the last column on the
+// box's right edge: each tick starts on its point's pixel, the right ones
+// on the picture's last column (they were lost past it), painted at the
+// box at several sizes and in the map's recording played at its own size,
+// its far corner on the picture's (the map zoomed in on that corner).
+TEST(DxfPointSymbols, TicksOnTheBoxsRightEdgeInkTheLastColumn) {
+  RegisterDXFImageClass();
+  TcdDXFImage P;
+  P.LoadPictureFile(SURVEY_TEST_DATA "/cad/tick_points_right_edge.dxf");
+  const auto Points = PointsOf(*P.Converter()->ModelLayout()->Block());
+  ASSERT_EQ(Points.size(), 9u);
+  std::vector<TCADPoint3D> Spots;
+  for (TcdDXFPoint* Point : Points) Spots.push_back(Point->BasePoint());
+  const TCADBox3D Box = P.DrawingBox;
+  for (const auto& [W, H] : {std::pair{100, 100}, {333, 251}, {800, 600}, {1000, 707}}) {
+    SCOPED_TRACE("picture " + std::to_string(W) + " x " + std::to_string(H));
+    TBitmap B(W, H);
+    P.PaintInRect(B.Canvas(), TRect{0, 0, W, H});
+    ExpectSpotsInked(B, Box, BoxOver(Box, TRect{0, 0, W, H}), Spots);
+  }
+  const auto Meta = ExportAsTheMap(P);
+  ASSERT_NE(Meta, nullptr);
+  const int W = 1000, H = 707;
+  const int FW = static_cast<int>(std::lround(Meta->MMWidth() * 96 / 2540.0));
+  const int FH = static_cast<int>(std::lround(Meta->MMHeight() * 96 / 2540.0));
+  const TRect Frame{W - FW, H - FH, W, H};
+  TBitmap B(W, H);
+  PlayEnhMetaFile(B.Canvas()->Handle(), Meta->Handle(), Frame);
+  ExpectSpotsInked(B, Box, RecordingOver(P, *Meta, Frame), Spots);
 }
 
 // The wells as plain points painted straight on paper: on a printer's page

@@ -28,7 +28,7 @@ TcdDXFPolyline* OnlyPolyline(TcdDXFImage& Image) {
 
 std::unique_ptr<TBitmap> PaintedMesh(TcdDXFImage& Image) {
   auto B = std::make_unique<TBitmap>(101, 101);
-  Image.PaintInRect(B->Canvas(), TRect{0, 0, 100, 100});
+  Image.PaintInRect(B->Canvas(), TRect{0, 0, 101, 101});
   return B;
 }
 

@@ -177,7 +177,7 @@ TEST(DxfWidePolyline, TheBandCoversItsWidthAtTheSizeDrawn) {
       },
       WideDashTables, {}, "AC1015"));
   TBitmap B(101, 101);
-  Image->PaintInRect(B.Canvas(), TRect{0, 0, 100, 100});
+  Image->PaintInRect(B.Canvas(), TRect{0, 0, 101, 101});
   Integer Off = 0, Missing = 0;
   for (Integer Y = 0; Y <= 100; ++Y)
     for (Integer X = 0; X <= 100; ++X) {
