@@ -69,7 +69,7 @@ inline int FuzzDwgInput(const uint8_t* Data, size_t Size) {
   // 10-unit boundary at a spacing of 1/6000 took 12 MB from a file of
   // 1,892 bytes.
   if (Peak > 1024 * Size + (16u << 20) + Hatches) __builtin_trap();
-  TcdDWGImage Picture;
+  TFuzzBoundedPicture<TcdDWGImage> Picture;
   FuzzReadAndPaint(Picture, Data, Size);
   return 0;
 }

@@ -1,7 +1,8 @@
 // DXF drawings come from anywhere: a hostile file must neither hang nor
 // crash the reader, nor make it allocate by a count it states. The input is
 // the whole file, read into a new drawing with the model's finishing, then
-// read by the drawing picture and painted into 16 x 16 pixels.
+// read by the drawing picture and painted into 16 x 16 pixels (a paint
+// stops past a bound of the work it does: FuzzCadPicture.h).
 #include "cad/io/DXF.h"
 #include "fuzz/FuzzCadPicture.h"
 #include "platform/classes/Streams.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // Whatever was read can be visited.
     Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
   }
-  TcdDXFImage Picture;
+  TFuzzDXFPicture Picture;
   FuzzReadAndPaint(Picture, Data, Size);
   return 0;
 }
