@@ -215,10 +215,16 @@ case "${1:-run}" in
         seeds+=("build-fuzz/seeds/$name")
       fi
       # A target's dictionary (the words of its format) beside its source.
-      dict=()
-      [ -f "fuzz/$name.dict" ] && dict=("-dict=fuzz/$name.dict")
+      options=()
+      [ -f "fuzz/$name.dict" ] && options=("-dict=fuzz/$name.dict")
+      # The drawing readers' targets reach some hundred thousand features an
+      # input: the entropic schedule's bookkeeping of them costs more than
+      # the input (fuzz_dxf ran 25-35 inputs a second with it, 150 without).
+      case $name in
+        fuzz_dxf|fuzz_dwg_ac10*|fuzz_dwg_r12) options+=(-entropic=0) ;;
+      esac
       if [ "$1" = fuzz ]; then
-        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=$((FUZZ_SEED_KB * 1024)) "${dict[@]}" \
+        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=$((FUZZ_SEED_KB * 1024)) "${options[@]}" \
           "build-fuzz/corpus/$name" "${seeds[@]}"
       else
         # Each seed's time, the slowest first: all run twice in one process,

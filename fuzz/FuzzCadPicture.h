@@ -1,10 +1,10 @@
 #pragma once
-// The drawing fuzz targets' last step: the input read by a drawing picture
-// (a refused drawing leaves it empty) and painted into 16 x 16 pixels. At
-// that size most of a drawing is under a pixel (references drawn as their
-// pixel, texts as their box), so that an input costs about its reading and
-// the fuzzer runs hundreds of inputs a second; the painters' details at
-// larger sizes are the tests' part.
+// The drawing fuzz targets' steps: the input read once by a drawing picture,
+// as the program reads a drawing (a refused drawing leaves it empty), and
+// painted into 16 x 16 pixels. At that size most of a drawing is under a
+// pixel (references drawn as their pixel, texts as their box), so that an
+// input costs about its reading and the fuzzer runs hundreds of inputs a
+// second; the painters' details at larger sizes are the tests' part.
 //
 // A few bytes can still make a paint long: a wide polyline of a fine
 // pattern walks millions of dash pieces whatever the pixels, a grid of
@@ -74,8 +74,9 @@ void FuzzPaintBounded(TFuzzBoundedPicture<TPicture>& Picture, TCanvas* Canvas, c
   }
 }
 
+// The input read by the picture as the program reads a drawing.
 template <class TPicture>
-void FuzzReadAndPaint(TFuzzBoundedPicture<TPicture>& Picture, const uint8_t* Data, size_t Size) {
+void FuzzRead(TFuzzBoundedPicture<TPicture>& Picture, const uint8_t* Data, size_t Size) {
   RegisterDXFImageClass();
   try {
     TMemoryStream Stream;
@@ -85,6 +86,14 @@ void FuzzReadAndPaint(TFuzzBoundedPicture<TPicture>& Picture, const uint8_t* Dat
   } catch (const Exception&) {
     // A refused drawing leaves the picture empty; it still paints.
   }
+  // Whatever was read can be visited.
+  if (TcdDXFConverter* Drawing = Picture.Converter())
+    Drawing->IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
+}
+
+// Painted into 16 x 16 pixels, with its own arcs and with the system's.
+template <class TPicture>
+void FuzzPaint(TFuzzBoundedPicture<TPicture>& Picture) {
   constexpr Integer Side = 16;
   TBitmap Bitmap(Side, Side);
   FuzzPaintBounded(Picture, Bitmap.Canvas(), TRect{0, 0, Side, Side});
