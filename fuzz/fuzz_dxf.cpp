@@ -41,11 +41,11 @@ bool IntegerCode(std::string_view Code) {
 
 }  // namespace
 
-// Half the mutations put an extreme number in place of a whole line, as a
-// hostile file writes one: mostly the value of an integer group (a count,
-// an index or a flag), else any line, a code too. A number only counts
-// where it is the whole value, and the byte mutations seldom make a line
-// exactly that.
+// Half the mutations put extreme numbers in place of one to four whole
+// lines, as a hostile file writes them: mostly the values of integer groups
+// (counts, indices and flags), else any lines, codes too. A number only
+// counts where it is the whole value, and the byte mutations seldom make a
+// line exactly that.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* Data, size_t Size, size_t MaxSize, unsigned int Seed) {
   std::minstd_rand Random(Seed);
   if (Random() % 2 != 0 || Size == 0) return LLVMFuzzerMutate(Data, Size, MaxSize);
@@ -53,27 +53,30 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* Data, size_t Size, size_t Max
                                                   "4294967295",  "-1",         "0",           "32767",
                                                   "32768",       "-32768",     "65535",       "65536"};
   static constexpr std::string_view Others[] = {"1e308", "-1e308", "nan", "inf", "-inf", "1e-308", "-0"};
-  std::vector<size_t> Starts{0}, Chosen;
-  for (size_t K = 0; K + 1 < Size; ++K)
-    if (Data[K] == '\n') Starts.push_back(K + 1);
-  auto LineAt = [&](size_t L) {
-    size_t Last = Starts[L];
-    while (Last < Size && Data[Last] != '\n' && Data[Last] != '\r') ++Last;
-    return std::string_view(reinterpret_cast<const char*>(Data) + Starts[L], Last - Starts[L]);
-  };
-  if (Random() % 4 != 0)
-    for (size_t L = 1; L < Starts.size(); ++L)
-      if (IntegerCode(LineAt(L - 1))) Chosen.push_back(L);
-  const bool Integer = !Chosen.empty();
-  const size_t Line = Integer ? Chosen[Random() % Chosen.size()] : Random() % Starts.size();
-  const std::string_view Old = LineAt(Line);
-  const std::string_view Value = Integer || Random() % 2 ? Integers[Random() % std::size(Integers)]
-                                                         : Others[Random() % std::size(Others)];
-  const size_t First = Starts[Line], Last = First + Old.size();
-  const size_t NewSize = Size - Old.size() + Value.size();
-  if (NewSize > MaxSize) return LLVMFuzzerMutate(Data, Size, MaxSize);
-  std::memmove(Data + First + Value.size(), Data + Last, Size - Last);
-  std::memcpy(Data + First, Value.data(), Value.size());
-  return NewSize;
+  const bool IntegerGroups = Random() % 4 != 0;
+  for (unsigned Lines = 1 + Random() % 4; Lines > 0; --Lines) {
+    std::vector<size_t> Starts{0}, Chosen;
+    for (size_t K = 0; K + 1 < Size; ++K)
+      if (Data[K] == '\n') Starts.push_back(K + 1);
+    auto LineAt = [&](size_t L) {
+      size_t Last = Starts[L];
+      while (Last < Size && Data[Last] != '\n' && Data[Last] != '\r') ++Last;
+      return std::string_view(reinterpret_cast<const char*>(Data) + Starts[L], Last - Starts[L]);
+    };
+    if (IntegerGroups)
+      for (size_t L = 1; L < Starts.size(); ++L)
+        if (IntegerCode(LineAt(L - 1))) Chosen.push_back(L);
+    const bool Integer = !Chosen.empty();
+    const size_t Line = Integer ? Chosen[Random() % Chosen.size()] : Random() % Starts.size();
+    const std::string_view Old = LineAt(Line);
+    const std::string_view Value = Integer || Random() % 2 ? Integers[Random() % std::size(Integers)]
+                                                           : Others[Random() % std::size(Others)];
+    const size_t First = Starts[Line], Last = First + Old.size();
+    if (Size - Old.size() + Value.size() > MaxSize) break;
+    std::memmove(Data + First + Value.size(), Data + Last, Size - Last);
+    std::memcpy(Data + First, Value.data(), Value.size());
+    Size = Size - Old.size() + Value.size();
+  }
+  return Size;
 }
 #endif
