@@ -223,8 +223,12 @@ case "${1:-run}" in
       case $name in
         fuzz_dxf|fuzz_dwg_ac10*|fuzz_dwg_r12) options+=(-entropic=0) ;;
       esac
+      # A drawing in text past its seeds' 31 KB only repeats their groups,
+      # and costs more (92 inputs a second up to 64 KB, 121 up to 32 KB).
+      max_len=$((FUZZ_SEED_KB * 1024))
+      [ "$name" = fuzz_dxf ] && max_len=32768
       if [ "$1" = fuzz ]; then
-        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=$((FUZZ_SEED_KB * 1024)) "${options[@]}" \
+        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=$max_len "${options[@]}" \
           "build-fuzz/corpus/$name" "${seeds[@]}"
       else
         # Each seed's time, the slowest first: all run twice in one process,
