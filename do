@@ -8,6 +8,8 @@
 #   run does not: its user may have another compiler)
 #   ./do fuzz [seconds] [target...]  build the fuzz targets (or only those
 #                named) with clang and run each a while
+#   ./do fuzz-seeds [target...]  build them and print each seed's time under
+#                the sanitizers, the slowest first
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -124,6 +126,8 @@ export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 JOBS=${JOBS:-$(nproc)}  # several builds side by side share the cores
+# The largest input a fuzz target is given, and seed taken from the tests.
+FUZZ_SEED_KB=64
 
 configure() {  # configure BUILD_DIR extra cmake args...
   local dir=$1; shift
@@ -172,12 +176,16 @@ case "$COMMAND" in
       [ -x "$b" ] && "$b" "${@:2}"
     done
     ;;
-  fuzz)
+  fuzz|fuzz-seeds)
     ensure_packages test
     CC=clang CXX=clang++ configure build-fuzz -DSURVEY_BUILD_TESTS=OFF -DSURVEY_BUILD_FUZZ=ON \
       "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -g -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
-    secs=${2:-60}
-    only=("${@:3}")
+    if [ "$1" = fuzz ]; then
+      secs=${2:-60}
+      only=("${@:3}")
+    else
+      only=("${@:2}")
+    fi
     # The targets that draw text reach the system's font library, whose
     # process-long caches the leak check would otherwise report as ours.
     export LSAN_OPTIONS="suppressions=$ROOT/tests/tools/lsan.supp:print_suppressions=0"
@@ -226,17 +234,52 @@ case "$COMMAND" in
         mkdir -p "build-fuzz/seeds/$name"
         seed_folders=(tests/data ./*/res ./*/*/res)
         [[ " $kinds " == *" dwg "* ]] && [ -d /usr/share/z88 ] && seed_folders+=(/usr/share/z88)
+        # Only the small ones: the fuzzer mutates inputs up to its largest
+        # seed, and the large test files (hundreds of thousands of entities
+        # to time the painters) would make each input cost as much.
         for kind in $kinds; do
-          find "${seed_folders[@]}" -name "*.$kind" -type f \
+          find "${seed_folders[@]}" -name "*.$kind" -type f -size -$((FUZZ_SEED_KB + 1))k \
             -exec cp -t "build-fuzz/seeds/$name" {} + 2>/dev/null || true
         done
         seeds+=("build-fuzz/seeds/$name")
       fi
-      "$f" -max_total_time="$secs" -rss_limit_mb=2048 "build-fuzz/corpus/$name" "${seeds[@]}"
+      # A target's dictionary (the words of its format) beside its source.
+      options=()
+      [ -f "fuzz/$name.dict" ] && options=("-dict=fuzz/$name.dict")
+      # The drawing readers' targets reach some hundred thousand features an
+      # input: the entropic schedule's bookkeeping of them costs more than
+      # the input (fuzz_dxf ran 25-35 inputs a second with it, 150 without).
+      case $name in
+        fuzz_dxf|fuzz_dwg_ac10*|fuzz_dwg_r12) options+=(-entropic=0) ;;
+      esac
+      # A drawing in text past its seeds' 31 KB only repeats their groups,
+      # and costs more (92 inputs a second up to 64 KB, 121 up to 32 KB).
+      max_len=$((FUZZ_SEED_KB * 1024))
+      [ "$name" = fuzz_dxf ] && max_len=32768
+      if [ "$1" = fuzz ]; then
+        "$f" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=$max_len "${options[@]}" \
+          "build-fuzz/corpus/$name" "${seeds[@]}"
+      else
+        # Each seed's time, the slowest first: all run twice in one process,
+        # the second time kept (the first pays for the process's one-time
+        # set-up, the fonts and the selection matrix).
+        files=()
+        for s in "${seeds[@]}"; do
+          while IFS= read -r -d '' file; do files+=("$file"); done < <(find "$s" -type f -print0 | sort -z)
+        done
+        [ ${#files[@]} -gt 0 ] || continue
+        echo "== $name: ${#files[@]} seeds"
+        log="build-fuzz/seed-times-$name.log"
+        status=0
+        "$f" -rss_limit_mb=2048 "${files[@]}" "${files[@]}" >"$log" 2>&1 || status=$?
+        sed -n 's/^Executed \(.*\) in \([0-9]*\) ms$/\1\t\2/p' "$log" |
+          awk -F '\t' '{ ms[$1] = $2 } END { for (f in ms) printf "  %6d ms  %s\n", ms[f], f }' | sort -rn
+        [ $status -eq 0 ] || echo "  stopped on a seed (exit $status): see $log"
+      fi
     done
     ;;
   *)
-    echo "usage: ./do run | test | asan | bench | fuzz [seconds] [target...]" >&2
+    echo "usage: ./do run | test | asan | bench | fuzz [seconds] [target...] | fuzz-seeds [target...]" >&2
     exit 2
     ;;
 esac

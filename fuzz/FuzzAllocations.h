@@ -1,5 +1,6 @@
 // The peak of the memory one fuzz input takes, for targets that bound it by
-// the input's size. The allocator's hooks go in on the first count: the
+// the input's size, and the bytes it allocated in all (Total), a measure of
+// its work for targets that bound that. The allocator's hooks go in on the first count: the
 // start-up hook of every target (FuzzLocale.cpp) pins the numbers and is the
 // only one a target may have.
 #pragma once
@@ -13,12 +14,13 @@
 
 namespace FuzzAllocations {
 
-inline size_t Live = 0, Peak = 0;
+inline size_t Live = 0, Peak = 0, Total = 0;
 inline bool Counting = false;
 
 #ifdef SURVEY_FUZZ_COUNTS_ALLOCATIONS
 inline void OnMalloc(const volatile void*, size_t Size) {
   if (!Counting) return;
+  Total += Size;
   Live += Size;
   if (Live > Peak) Peak = Live;
 }
@@ -35,7 +37,7 @@ template <class F>
 size_t PeakOf(F&& Work) {
   static const bool Hooked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree), true);
   (void)Hooked;
-  Live = Peak = 0;
+  Live = Peak = Total = 0;
   Counting = true;
   struct TStop {
     ~TStop() { Counting = false; }
@@ -51,6 +53,7 @@ size_t PeakOf(F&& Work) {
 // nothing is counted and the peak is 0.
 inline void Allocated(size_t Size) {
   if (!Counting) return;
+  Total += Size;
   Live += Size;
   if (Live > Peak) Peak = Live;
 }
@@ -62,7 +65,7 @@ inline void Released(size_t Size) {
 
 template <class F>
 size_t PeakOf(F&& Work) {
-  Live = Peak = 0;
+  Live = Peak = Total = 0;
   Counting = true;
   struct TStop {
     ~TStop() { Counting = false; }

@@ -1,18 +1,16 @@
 #pragma once
 // The DWG fuzz targets' step: the input (for the paged and release-12
 // targets with its version tag set to the target's own, so that every input
-// reaches the reader under test) read into a new drawing with the model's
-// finishing, then by the drawing picture painted into 16 x 16 pixels. The
-// memory one input takes is a bounded multiple of its size, never what a
-// size in it says, beside the pattern pieces of its hatches, which the
-// model bounds.
+// reaches the reader under test) read by the drawing picture with the
+// model's finishing, as the program reads a drawing, then painted into
+// 16 x 16 pixels. The memory one input takes is a bounded multiple of its
+// size, never what a size in it says, beside the pattern pieces of its
+// hatches, which the model bounds.
 #include "cad/io/dwg/DWGConverter.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/picture/DWGImage.h"
 #include "fuzz/FuzzAllocations.h"
 #include "fuzz/FuzzCadPicture.h"
-#include "platform/classes/Streams.h"
-#include "platform/rtl/Exceptions.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,31 +33,25 @@ inline void AddHatchPieces(const TcdDXFEntity* Entity, size_t& Points, size_t& L
     AddHatchPieces(Entity->ChildEntityAt(I), Points, Lines, Depth + 1);
 }
 
-// Answers the bytes the model's hatch pieces may take while they are made.
-inline size_t FuzzDwgRun(const uint8_t* Data, size_t Size) {
-  TMemoryStream Stream;
-  if (Size) Stream.WriteBuffer(Data, static_cast<Int64>(Size));
-  Stream.SetPosition(0);
-  TcdDWGConverter Converter;
-  try {
-    LoadDwgStream(Converter, &Stream, "fuzz.dwg");
-  } catch (const Exception&) {
-    // Damaged files are refused with a message; what was read stays valid.
-  }
-  // Whatever was read can be visited.
-  Converter.IterateEntities(nullptr, [](TcdDXFEntity*) { return true; }, nullptr);
+// The bytes the model's hatch pieces in Drawing may take while they are
+// made: while their list grows, its old room and its new one are held at
+// once (half as much again as the room it ends with); each family line has
+// its crossings' starts.
+inline size_t HatchPieceBytes(TcdDXFConverter* Drawing) {
   size_t Points = 0, Lines = 0;
-  AddHatchPieces(Converter.Sections(), Points, Lines);
-  // While their list grows, its old room and its new one are held at once
-  // (half as much again as the room it ends with); each family line has
-  // its crossings' starts.
+  if (Drawing) AddHatchPieces(Drawing->Sections(), Points, Lines);
   return 2 * sizeof(TCADPoint3D) * Points + 16 * Lines;
 }
 
-// The input as it stands: read, its peak memory checked, then painted.
+// The input as it stands: read once by the picture as the program reads a
+// drawing, its peak memory checked, then painted.
 inline int FuzzDwgInput(const uint8_t* Data, size_t Size) {
+  TFuzzBoundedPicture<TcdDWGImage> Picture;
   size_t Hatches = 0;
-  const size_t Peak = FuzzAllocations::PeakOf([&] { Hatches = FuzzDwgRun(Data, Size); });
+  const size_t Peak = FuzzAllocations::PeakOf([&] {
+    FuzzRead(Picture, Data, Size);
+    Hatches = HatchPieceBytes(Picture.Converter());
+  });
   // Sections of at most 256 bytes per file byte, their rebuilt file, the
   // object map and a model object per pair (two pairs may name one object),
   // and the hatches' pattern pieces. Those are the model's: as many lines
@@ -69,8 +61,7 @@ inline int FuzzDwgInput(const uint8_t* Data, size_t Size) {
   // 10-unit boundary at a spacing of 1/6000 took 12 MB from a file of
   // 1,892 bytes.
   if (Peak > 1024 * Size + (16u << 20) + Hatches) __builtin_trap();
-  TcdDWGImage Picture;
-  FuzzReadAndPaint(Picture, Data, Size);
+  FuzzPaint(Picture);
   return 0;
 }
 

@@ -438,6 +438,12 @@ void CheckNoMarks(const TcdDXFConverter* C) {
 // Filled areas made by the input: each may hold its bounded pattern lines.
 int FillsMade = 0;
 
+// The bytes an input's steps may allocate in all before the rest are left.
+constexpr size_t FuzzMaxWorkBytes = size_t(16) << 20;
+
+// The parts of a curve times the input's bytes, at most.
+constexpr size_t FuzzMaxPartBytes = size_t(1) << 19;
+
 void Run(const uint8_t* Data, size_t Size) {
   TValues In(Data, Size);
   // Outlives the drawing (its entities refer to it).
@@ -450,7 +456,13 @@ void Run(const uint8_t* Data, size_t Size) {
   TCADDrawParams Params;
   Params.Matrix = IdentityMatrix4x3();
   int Entities = 0;
-  for (int Step = 0; Step < 3000 && In.Left() > 0 && Entities < 20000; ++Step) {
+  // The steps end early once the input's work passes a bound (the bytes its
+  // curves, outlines and pieces took): a few bytes make a bulge an arc of
+  // 4096 parts, and every curve is made again when the parts change, so
+  // that an input may otherwise cost seconds under the sanitizers. What
+  // follows the steps runs all the same.
+  for (int Step = 0; Step < 3000 && In.Left() > 0 && Entities < 20000 && FuzzAllocations::Total < FuzzMaxWorkBytes;
+       ++Step) {
     const uint8_t Op = In.Byte() % 23;
     // Now and then a name the builders give their own blocks.
     static const char* const Ours[] = {CADObliqueBlockName, CADTickBlockName, CADArrowTailBlockName,
@@ -560,6 +572,13 @@ void Run(const uint8_t* Data, size_t Size) {
         C->SetNumberOfCircleParts(In.Value<int32_t>());
         C->SetNumberOfSplineParts(In.Value<int32_t>());
         Check(C->NumberOfCircleParts() >= 2 && C->NumberOfCircleParts() <= CADMaxCurveParts);
+        // Every bulge of the input may become an arc of that many parts
+        // (with its outline and dash pieces): the parts are held to a share
+        // of the input's size, so that a short input still reaches the
+        // model's 4096 and a long one costs milliseconds.
+        if (const auto Most = static_cast<Integer>(std::max<size_t>(2, FuzzMaxPartBytes / Size));
+            C->NumberOfCircleParts() > Most)
+          C->SetNumberOfCircleParts(Most);
         break;
       case 12:
         C->ClearDrawing();
