@@ -4,7 +4,8 @@
 // the export, the peak memory (MB) and the load notes. With a size, the
 // drawing is painted into a bitmap of that many pixels a side instead (as
 // the picture previews do). With "window", the metafile is then replayed
-// into a 1920 x 1080 picture as the map window draws its background, and
+// into a 1920 x 1080 picture as the map window draws its background (its
+// frame from the first pixel to the last), and
 // the line starts with the seconds of the whole path (load, export, replay)
 // for compare_dxf_background.sh; CAD_PROBE_PICTURE=FILE.bmp keeps that
 // picture (or the one painted at a size), to set the pictures of two builds
@@ -79,7 +80,11 @@ int main(int Argc, char** Argv) {
       const auto ReplayStart = TClock::now();
       TBitmap Bitmap(1920, 1080);
       const Integer W = static_cast<Integer>(1920 * Zoom), H = static_cast<Integer>(1080 * Zoom);
-      const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W, 540 - H / 2 + H};
+      // The map plays its background into the rectangle from the pixel of the
+      // drawing's near corner to the pixel of its far corner, that one
+      // included as the right and bottom (TChartImageTool::PlayInto): the
+      // drawing's far edge lands on the last pixel of the window.
+      const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W - 1, 540 - H / 2 + H - 1};
       Bitmap.Canvas()->StretchDraw(Frame, Meta.get());
       Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
