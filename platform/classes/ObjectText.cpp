@@ -613,7 +613,11 @@ private:
             if (IsSymbol('[')) {
               Next();
               if (FKind != tokInteger) Error("Number expected");
-              FWriter.WriteInteger(IntegerValue());
+              // An item's index is a 32-bit integer, as the reader of the
+              // binary form takes it.
+              const Int64 V = IntegerValue();
+              if (V < INT32_MIN || V > INT32_MAX) Error("Number too large");
+              FWriter.WriteInteger(V);
               Next();
               CheckSymbol(']');
             }

@@ -1060,6 +1060,11 @@ private:
         const Cardinal OffBmi = R.U32(), CbBmi = R.U32(), OffBits = R.U32(), CbBits = R.U32(), Usage = R.U32(),
                        StartScan = R.U32(), Scans = R.U32();
         const TRecordDib D = ReadDib(R, OffBmi, CbBmi, OffBits, CbBits);
+        // The record's bits hold the bitmap's rows and no more: a block of
+        // more scan lines would be read past them.
+        if (Scans > static_cast<Cardinal>(std::abs(D.Info.bmiHeader.biHeight)))
+          R.Fail(std::to_string(Scans) + " scan lines of a bitmap of " +
+                 std::to_string(std::abs(D.Info.bmiHeader.biHeight)) + " rows");
         if (FDc && WSrc >= 0 && HSrc >= 0 && Fits(X, Y, WSrc, HSrc) && Fits(XSrc, YSrc, WSrc, HSrc))
           SetDIBitsToDevice(FDc, X, Y, static_cast<Cardinal>(WSrc), static_cast<Cardinal>(HSrc), XSrc, YSrc,
                             StartScan, Scans, D.Bits, D.Info, Usage);

@@ -196,9 +196,11 @@ void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcI
       for (const TSpan& S : B.Spans) {
         if (Convert) {
           if (!RowIn) continue;
-          const Integer A = static_cast<Integer>(std::max<Int64>(X - Sx, S.X0));
-          const Integer E = static_cast<Integer>(std::min<Int64>(S.X1, X + Src->Width - Sx));
-          if (A >= E) continue;
+          // Compared before narrowing: a source far from its place puts
+          // the start beyond 32 bits.
+          const Int64 From64 = std::max<Int64>(X - Sx, S.X0), End64 = std::min<Int64>(S.X1, X + Src->Width - Sx);
+          if (From64 >= End64) continue;
+          const Integer A = static_cast<Integer>(From64), E = static_cast<Integer>(End64);
           Byte* To = Dst->Row(Yd) + (Widen ? 4 : 3) * static_cast<size_t>(A);
           const Byte* From = Src->Row(static_cast<Integer>(Syp)) + (Widen ? 3 : 4) * static_cast<size_t>(Sx + (A - X));
           if (Widen) {
@@ -221,9 +223,11 @@ void BlitImage(TDc& D, Int64 X, Int64 Y, Int64 W, Int64 H, const TDibImage& SrcI
         if (Plain) {
           if (!RowIn) continue;
           // Straight copy of the part of the row that exists in the source.
-          const Integer A = static_cast<Integer>(std::max<Int64>(X - Sx, S.X0));
-          const Integer E = static_cast<Integer>(std::min<Int64>(S.X1, X + Src->Width - Sx));
-          if (A >= E) continue;
+          // Compared before narrowing: a source far from its place puts
+          // the start beyond 32 bits.
+          const Int64 From64 = std::max<Int64>(X - Sx, S.X0), End64 = std::min<Int64>(S.X1, X + Src->Width - Sx);
+          if (From64 >= End64) continue;
+          const Integer A = static_cast<Integer>(From64), E = static_cast<Integer>(End64);
           std::memcpy(Dst->Row(Yd) + PlainBytes * static_cast<size_t>(A),
                       Src->Row(static_cast<Integer>(Syp)) + PlainBytes * static_cast<size_t>(Sx + (A - X)),
                       PlainBytes * static_cast<size_t>(E - A));
@@ -599,10 +603,12 @@ bool AlphaBlend(HDC Dest, Integer X, Integer Y, Integer Width, Integer Height, H
   const Cardinal Sca = Blend.SourceConstantAlpha;
   const bool PerPixel = (Blend.AlphaFormat & AC_SRC_ALPHA) && Src.BitCount == 32;
   const TRect Box = DeviceBounds(*C.D);
-  const TRect Clip{static_cast<Integer>(std::max<Int64>(Dx, Box.Left)), static_cast<Integer>(std::max<Int64>(Dy, Box.Top)),
-                   static_cast<Integer>(std::min<Int64>(Dx + Dw, Box.Right)),
-                   static_cast<Integer>(std::min<Int64>(Dy + Dh, Box.Bottom))};
-  if (Clip.Left >= Clip.Right || Clip.Top >= Clip.Bottom) return true;
+  // The part on the device, compared in 64 bits: a rectangle wholly off it
+  // may end beyond 32 bits, where a narrowed end would wrap back onto it.
+  const Int64 L = std::max<Int64>(Dx, Box.Left), T = std::max<Int64>(Dy, Box.Top);
+  const Int64 R = std::min<Int64>(Dx + Dw, Box.Right), Bm = std::min<Int64>(Dy + Dh, Box.Bottom);
+  if (L >= R || T >= Bm) return true;
+  const TRect Clip{static_cast<Integer>(L), static_cast<Integer>(T), static_cast<Integer>(R), static_cast<Integer>(Bm)};
   const TRegionData Area = CombineRegions(C.D->Visible(), TRegionData::FromRect(Clip), RGN_AND);
   for (const TBand& B : Area.Bands)
     for (Integer Yd = B.Top; Yd < B.Bottom; ++Yd) {

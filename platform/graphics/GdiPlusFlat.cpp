@@ -226,7 +226,7 @@ GpStatus GdipCreateBitmapFromGdiDib(const BITMAPINFO* Info, void* Bits, GpBitmap
     if (!Info || !Bits || !Bitmap) return GpInvalidParameter;
     *Bitmap = nullptr;
     const BITMAPINFOHEADER& H = Info->bmiHeader;
-    if (H.biWidth <= 0 || H.biHeight == 0 || H.biWidth > 32767 || std::abs(H.biHeight) > 32767)
+    if (H.biWidth <= 0 || H.biHeight == 0 || H.biWidth > 32767 || H.biHeight < -32767 || H.biHeight > 32767)
       return GpInvalidParameter;
     std::string Error;
     // The caller vouches for its buffer, as with the DIB calls of GDI.

@@ -2532,8 +2532,14 @@ bool FrameRgn(HDC Dc, HRGN Region, HBRUSH Brush, Integer Width, Integer Height) 
   RecordRegion(*C.D, "FrameRgn", Region, {Width, Height}, Brush);
   // The frame is the region less the region shrunk by the widths.
   TRegionData Inner = R->Data;
-  for (Integer Dx = -Width; Dx <= Width; Dx += std::max(1, Width)) {
-    for (Integer Dy = -Height; Dy <= Height; Dy += std::max(1, Height)) {
+  // The shifts -Width, 0 and Width (0 alone for no width, none for a
+  // negative one): the widths are the caller's, -2147483648 among them.
+  const auto Shifts = [](Integer Side) {
+    if (Side < 0) return std::vector<Integer>{};
+    return Side == 0 ? std::vector<Integer>{0} : std::vector<Integer>{-Side, 0, Side};
+  };
+  for (const Integer Dx : Shifts(Width)) {
+    for (const Integer Dy : Shifts(Height)) {
       TRegionData S = R->Data;
       S.Offset(Dx, Dy);
       Inner = CombineRegions(Inner, S, RGN_AND);

@@ -64,6 +64,14 @@ Integer TRegionData::Complexity() const {
 }
 
 void TRegionData::Offset(Integer Dx, Integer Dy) {
+  if (Bands.empty()) return;
+  // A shift that would carry the region past the 32-bit plane stops at its
+  // edge: the region keeps its shape, beyond every device either way.
+  const TRect Edge = Box();
+  Dx = static_cast<Integer>(std::clamp<Int64>(Dx, Int64(std::numeric_limits<Integer>::min()) - Edge.Left,
+                                              Int64(std::numeric_limits<Integer>::max()) - Edge.Right));
+  Dy = static_cast<Integer>(std::clamp<Int64>(Dy, Int64(std::numeric_limits<Integer>::min()) - Edge.Top,
+                                              Int64(std::numeric_limits<Integer>::max()) - Edge.Bottom));
   for (auto& B : Bands) {
     B.Top += Dy;
     B.Bottom += Dy;

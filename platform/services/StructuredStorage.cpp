@@ -361,8 +361,9 @@ bool SoundDib(const std::vector<Byte>& D) {
   if (D.size() < sizeof(BITMAPINFOHEADER)) return false;
   BITMAPINFOHEADER H;
   std::memcpy(&H, D.data(), sizeof H);
+  // The height compared as it stands: -2147483648 has no absolute value.
   if (H.biSize < sizeof H || H.biSize > D.size() || H.biWidth <= 0 || H.biHeight == 0 || H.biWidth > 32768 ||
-      std::abs(H.biHeight) > 32768 || H.biCompression != 0)
+      H.biHeight < -32768 || H.biHeight > 32768 || H.biCompression != 0)
     return false;
   if (H.biBitCount != 1 && H.biBitCount != 4 && H.biBitCount != 8 && H.biBitCount != 24 && H.biBitCount != 32)
     return false;

@@ -16,9 +16,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -43,6 +45,14 @@ std::string Grouped(UInt64 N) {
 
 [[noreturn]] void Fail(const std::string& Name, const std::string& Problem) {
   throw EWorkbookError("Cannot read workbook \"" + Name + "\": " + Problem);
+}
+
+// An attribute's whole number: its digits may name any number, which is held
+// to the 32-bit range (std::atoi leaves a number beyond it undefined).
+Integer AttrInteger(const char* Text) {
+  const long long V = std::strtoll(Text, nullptr, 10);  // saturates at its own range
+  return static_cast<Integer>(std::clamp<long long>(V, std::numeric_limits<Integer>::min(),
+                                                    std::numeric_limits<Integer>::max()));
 }
 
 [[noreturn]] void TooLongText(const std::string& Name) {
@@ -258,7 +268,7 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
         const char* D = Attr(A, "date1904");
         Date1904 = D && (std::strcmp(D, "1") == 0 || std::strcmp(D, "true") == 0);
       } else if (N == "workbookView") {
-        if (const char* T = Attr(A, "activeTab")) Book.ActiveSheet = std::max(0, std::atoi(T));
+        if (const char* T = Attr(A, "activeTab")) Book.ActiveSheet = std::max(0, AttrInteger(T));
       } else if (N == "sheet") {
         const char* SN = Attr(A, "name");
         const char* Id = Attr(A, "id");
@@ -313,12 +323,12 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
       if (N == "numFmt") {
         const char* Id = Attr(A, "numFmtId");
         const char* Code = Attr(A, "formatCode");
-        if (Id && Code) CustomDate[std::atoi(Id)] = IsDateFormatCode(Code);
+        if (Id && Code) CustomDate[AttrInteger(Id)] = IsDateFormatCode(Code);
       } else if (N == "cellXfs") {
         InCellXfs = true;
       } else if (N == "xf" && InCellXfs) {
         const char* Id = Attr(A, "numFmtId");
-        const Integer F = Id ? std::atoi(Id) : 0;
+        const Integer F = Id ? AttrInteger(Id) : 0;
         const auto It = CustomDate.find(F);
         DateStyle.push_back(It != CustomDate.end() ? It->second
                                                    : ((F >= 14 && F <= 22) || (F >= 45 && F <= 47)));
@@ -346,7 +356,9 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
     X.OnStart = [&](std::string_view N, const char** A) {
       if (N == "row") {
         const char* R = Attr(A, "r");
-        Row = R ? std::atoi(R) : Row + 1;
+        // A row without its number follows the one before; past the sheet's
+        // last row it stays past it, the number held in range.
+        Row = R ? AttrInteger(R) : std::min(Row, MaxRows) + 1;
         Col = 0;
       } else if (N == "c") {
         Integer C = 0, R = 0;
@@ -357,14 +369,14 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
             C = C * 26 + (std::toupper(*P++) - 'A' + 1);
             if (C > MaxCols) break;  // outside the sheet: refused below
           }
-          R = std::atoi(P);
+          R = AttrInteger(P);
         }
-        Col = C > 0 ? C : Col + 1;
+        Col = C > 0 ? C : std::min(Col, MaxCols) + 1;
         if (R > 0) Row = R;
         const char* Ty = Attr(A, "t");
         Type = Ty ? Ty : "n";
         const char* St = Attr(A, "s");
-        Style = St ? std::atoi(St) : -1;
+        Style = St ? AttrInteger(St) : -1;
         Text.clear();
         HasValue = false;
       } else if (N == "v") {
@@ -480,14 +492,14 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       Row = 0;
     } else if (N == "table-row" && Sheet) {
       const char* R = Attr(A, "number-rows-repeated");
-      RowRepeat = R ? std::clamp(std::atoi(R), 1, MaxRows) : 1;
+      RowRepeat = R ? std::clamp(AttrInteger(R), 1, MaxRows) : 1;
       ++Row;
       Col = 0;
       RowCells.clear();
       RowValues = 0;
     } else if ((N == "table-cell" || N == "covered-table-cell") && Sheet) {
       const char* R = Attr(A, "number-columns-repeated");
-      CellRepeat = R ? std::clamp(std::atoi(R), 1, MaxCols) : 1;
+      CellRepeat = R ? std::clamp(AttrInteger(R), 1, MaxCols) : 1;
       ++Col;
       InCell = true;
       FirstP = true;
@@ -515,7 +527,7 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       InP = true;
     } else if (InP && N == "s") {
       const char* C = Attr(A, "c");
-      const size_t Spaces = size_t(C ? std::clamp(std::atoi(C), 1, 1000) : 1);
+      const size_t Spaces = size_t(C ? std::clamp(AttrInteger(C), 1, 1000) : 1);
       if (Text.size() + Spaces > MaxCellTextBytes) TooLongText(Name);
       Text.append(Spaces, ' ');
     } else if (InP && N == "tab") {
@@ -545,7 +557,9 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
           for (Integer K = 0; K < CellRepeat; ++K) RowCells.emplace_back(Col + K, Value);
       }
       // Empty repeats only move on: a row's trailing blank run adds nothing.
-      Col += CellRepeat - 1;
+      // Past the row's last column the count stops there, however many
+      // runs follow (each may add 16,384).
+      Col = std::min(Col + CellRepeat - 1, MaxCols + 1);
     } else if (N == "table-row" && Sheet) {
       if (RowValues > 0) {
         if (Row + RowRepeat - 1 > MaxRows) Fail(Name, "sheet " + Sheet->Name + " is too long");
@@ -556,7 +570,8 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       }
       RowCells.clear();
       RowValues = 0;
-      Row += RowRepeat - 1;
+      // Likewise past the sheet's last row (each empty run may add 1,048,576).
+      Row = std::min(Row + RowRepeat - 1, MaxRows + 1);
     } else if (N == "table") {
       Sheet = nullptr;
     }

@@ -238,3 +238,28 @@ if __name__ == "__main__":
                 data = data.replace(b'x_y', b'x' * 200000, 1) if b'x_y' in data else data.replace(
                     b'</sst>', b'<si><t>' + b'x' * 200000 + b'</t></si></sst>', 1)
             d.writestr(n, data)
+    # Runs of empty rows, or of empty cells in a row, that together count
+    # past 2^31 rows or columns, then a value; and a row numbered 2^31 - 1
+    # followed by one without its number.
+    def ods_content(body):
+        return ('<?xml version="1.0" encoding="UTF-8"?><office:document-content '
+                'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+                'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>'
+                '<table:table table:name="Far">' + body + '</table:table>'
+                '</office:spreadsheet></office:body></office:document-content>')
+    value = '<table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell>'
+    for name, body in (
+            ("rows-past-2e31.ods", '<table:table-row table:number-rows-repeated="1048576"><table:table-cell/>'
+                                   '</table:table-row>' * 2100 + '<table:table-row>' + value + '</table:table-row>'),
+            ("columns-past-2e31.ods", '<table:table-row>' + '<table:table-cell table:number-columns-repeated="16384"/>'
+                                      * 140000 + value + '</table:table-row>')):
+        with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+            z.writestr("content.xml", ods_content(body))
+    with zipfile.ZipFile("table.xlsx") as z, zipfile.ZipFile("row-after-2e31.xlsx", "w", zipfile.ZIP_DEFLATED) as d:
+        for n in z.namelist():
+            data = z.read(n)
+            if n.endswith("sheet1.xml"):
+                data = data.replace(b'</sheetData>', b'<row r="2147483647"/><row><c><v>7</v></c></row></sheetData>', 1)
+            d.writestr(n, data)

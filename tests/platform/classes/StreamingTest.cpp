@@ -380,6 +380,10 @@ TEST(Streaming, TextParserReportsTheLine) {
       {"object A: TB\n  X = {0A1}\nend\n", "Invalid binary value on line 2"},
       {"thing A: TB\nend\n", "'object' expected on line 1"},
       {"object A: TB\n  X = 99999999999999999999\nend\n", "Number too large on line 2"},
+      // Indices beyond 32 bits, which the binary form's reader refuses.
+      {"object A: TB\n  X = <\n    item [4294967295]\n    end>\nend\n", "Number too large on line 3"},
+      {"object A: TB\n  X = <\n    item [-2147483649]\n    end>\nend\n", "Number too large on line 3"},
+      {"object A: TB [2147483648]\nend\n", "Number too large on line 1"},
   };
   for (const auto& C : Cases) {
     try {

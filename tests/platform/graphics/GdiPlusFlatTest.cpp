@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -405,6 +406,12 @@ TEST(GdiPlusFlatStatus, BadCallsAnswerTheirStatus) {
   Bad.bmiHeader.biWidth = 0;
   GpBitmap* None = nullptr;
   EXPECT_EQ(GdipCreateBitmapFromGdiDib(&Bad, Dib.Bits.data(), &None), GpInvalidParameter);
+  // Heights beyond a bitmap's, -2147483648 among them (it has no absolute value).
+  for (const Integer Height : {INT_MIN, INT_MIN + 1, -32768, 32768, INT_MAX}) {
+    BITMAPINFO Tall = Dib.Info;
+    Tall.bmiHeader.biHeight = Height;
+    EXPECT_EQ(GdipCreateBitmapFromGdiDib(&Tall, Dib.Bits.data(), &None), GpInvalidParameter) << Height;
+  }
   TMemoryStream Garbage;
   Garbage.WriteBuffer("not a picture", 13);
   Garbage.SetPosition(0);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,32 @@ TEST(StructuredStorage, ACachedPictureDrawsAndAnUnknownClassWithoutOneFails) {
   EXPECT_EQ(OleLoad(Bare, IID_IOleObject, nullptr, &O), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(O, nullptr);
   Bare->Release();
+}
+
+// A cached bitmap is taken when its rows lie within the stream, whatever
+// height its header gives (-2147483648 has no absolute value).
+TEST(StructuredStorage, ACachedBitmapOfAnyHeightIsTakenOnlyWhenItsRowsAreThere) {
+  const TClassId Unknown = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const struct {
+    Integer Height;
+    bool Taken;
+  } Cases[] = {{2, true},      {-2, true},      {INT_MIN, false}, {INT_MIN + 1, false},
+               {-32769, false}, {32769, false}, {INT_MAX, false}, {65535, false}};
+  for (const auto& C : Cases) {
+    std::vector<Byte> Dib;
+    auto Add = [&](Cardinal V, int Bytes) {
+      for (int I = 0; I < Bytes; ++I) Dib.push_back(Byte(V >> (8 * I)));
+    };
+    Add(40, 4), Add(2, 4), Add(static_cast<Cardinal>(C.Height), 4), Add(1, 2), Add(24, 2);
+    for (int I = 0; I < 6; ++I) Add(0, 4);
+    Dib.insert(Dib.end(), 2 * 8, 0x80);  // two rows of two pixels
+    IStorage* S = Open(WriteCompoundFile({{"\002OlePres000", PresentationStream(Dib, 8)}}, Unknown));
+    ASSERT_NE(S, nullptr);
+    IOleObject* O = nullptr;
+    EXPECT_EQ(OleLoad(S, IID_IOleObject, nullptr, &O) == S_OK, C.Taken) << C.Height;
+    if (O) O->Release();
+    S->Release();
+  }
 }
 
 class TCountingObject : public TInterfacedObject, public IOleObject {
