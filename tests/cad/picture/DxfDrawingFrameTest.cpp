@@ -118,7 +118,7 @@ TEST(DxfDrawingFrame, TheRightSideInksTheLastColumnInTheMapsRecording) {
     // The recording's frame in pixels.
     const int FW = static_cast<int>(std::lround(Meta->MMWidth() * 96 / 2540.0));
     const int FH = static_cast<int>(std::lround(Meta->MMHeight() * 96 / 2540.0));
-    for (const auto& [W, H] : {std::pair{333, 251}, {1000, 707}}) {
+    for (const auto& [W, H] : {std::pair{333, 251}, {1000, 707}, {1920, 1080}}) {
       const struct {
         const char* Name;
         TRect Frame;
