@@ -86,6 +86,16 @@ class MainWindowFirstHour : public TMainWindowFixture {
 protected:
   MainWindowFirstHour() : TMainWindowFixture("first_hour_") {}
   std::string Status() const { return Form->StatusBar1->Panels()->Items(0)->Text(); }
+  // Opens a survey on the contour map in a window of 450 x 350, where its
+  // grid points are too many to show.
+  void OpenDenseOnANarrowMap(const std::string& File) {
+    Form->SetBounds(0, 0, 450, 350);
+    Form->Show();
+    Form->LoadSurveyData(File);
+    Form->SwitchMode(1);
+    Chart()->Repaint();
+    ASSERT_TRUE(Chart()->GridNodesThinned());
+  }
 };
 
 // A survey without electrode geometry has measured values but no apparent
@@ -408,12 +418,8 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
   TScopeGuard Remove([&] {
     for (const std::string& F : {File, Saved, Points}) DeleteFile(F);
   });
-  Form->SetBounds(0, 0, 450, 350);
-  Form->Show();
-  Form->LoadSurveyData(File);
-  Form->SwitchMode(1);
-  Chart()->Repaint();
-  ASSERT_TRUE(Chart()->GridNodesThinned());
+  OpenDenseOnANarrowMap(File);
+  if (HasFatalFailure()) return;
   TStatusBar* Bar = Form->StatusBar1;
   // The panel ends in the note and shows all of it (3 pixels in from each
   // side), measured with the bar's font; Message stands first, whole or
@@ -486,12 +492,8 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
 TEST_F(MainWindowFirstHour, AWideSurveysMapZoomsInAsItsNoteAdvises) {
   const std::string File = WriteGrid("dense_wide.dat", 150, 45);
   TScopeGuard Remove([&File] { DeleteFile(File); });
-  Form->SetBounds(0, 0, 450, 350);
-  Form->Show();
-  Form->LoadSurveyData(File);
-  Form->SwitchMode(1);
-  Chart()->Repaint();
-  ASSERT_TRUE(Chart()->GridNodesThinned());
+  OpenDenseOnANarrowMap(File);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(EndsInGridPointsNote(Status())) << Status();
   const Double Span = Chart()->BottomAxis()->Maximum() - Chart()->BottomAxis()->Minimum();
   ASSERT_GT(Span, 5000);
