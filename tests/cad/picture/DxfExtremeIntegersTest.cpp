@@ -7,14 +7,19 @@
 // one vertex that is no number is drawn as its twin of surface vertices.
 #include "cad/io/DXF.h"
 #include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/DWGImage.h"
 #include "cad/picture/DXFImage.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/picture/DwgPictureSupport.h"
 #include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/CpuTime.h"
+#include "tests/support/dwg/DwgWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -32,8 +37,7 @@ struct TDrawn {
   long Inked = 0;
 };
 
-TDrawn LoadPaintRecord(const std::string& Text) {
-  TDrawn D{PictureOfDxfText(Text), std::make_unique<TBitmap>(101, 101), 0};
+void PaintAndRecord(TDrawn& D) {
   D.Image->PaintInRect(D.Bitmap->Canvas(), TRect{0, 0, 100, 100});
   D.Inked = InkedPixels(*D.Bitmap);
   std::unique_ptr<TMetafile> Meta = ExportAsTheMap(*D.Image);
@@ -42,6 +46,28 @@ TDrawn LoadPaintRecord(const std::string& Text) {
   if (!(B.x1 > B.x2)) {
     EXPECT_TRUE(std::isfinite(B.x1) && std::isfinite(B.x2) && std::isfinite(B.y1) && std::isfinite(B.y2))
         << B.x1 << " " << B.y2 << " - " << B.x2 << " " << B.y1;
+  }
+}
+
+TDrawn LoadPaintRecord(const std::string& Text) {
+  TDrawn D{PictureOfDxfText(Text), std::make_unique<TBitmap>(101, 101), 0};
+  PaintAndRecord(D);
+  return D;
+}
+
+// The same, then each sheet that holds something as a user shows it (its
+// viewports show the model at their own scale); the model's paint is kept.
+TDrawn LoadPaintRecordEachLayout(const std::string& Text) {
+  TDrawn D = LoadPaintRecord(Text);
+  TcdDXFConverter* C = D.Image->Converter();
+  for (Integer L = 0; L < C->LayoutCount(); ++L) {
+    TcdDXFLayout* Sheet = C->LayoutAt(L);
+    if (Sheet->IsModel() || !Sheet->BlockIfAny() || Sheet->BlockIfAny()->CountChildEntities() == 0) continue;
+    D.Image->SetCurrentLayout(Sheet);
+    TDrawn Shown{nullptr, std::make_unique<TBitmap>(101, 101), 0};
+    Shown.Image.reset(D.Image.release());
+    PaintAndRecord(Shown);
+    D.Image.reset(Shown.Image.release());
   }
   return D;
 }
@@ -80,6 +106,61 @@ TEST(DxfExtremeIntegers, PolyfaceFaceOfMinusTwoToThe31IsLeftOut) {
     EXPECT_EQ(P->FaceIndices().size(), 4u);
     // The triangle 1, 5, 4 whichever slot held the number.
     EXPECT_EQ(PixelsUnlike(*Drawn.Bitmap, *Right.Bitmap), 0);
+  }
+}
+
+// A binary drawing's polyface mesh (three vertices, one face record) takes
+// its face numbers as shorts into the same face list: a number at either
+// end of a short, in any slot, is left out as the DXF one is.
+dwgw::Bytes PolyfaceDwg(const std::vector<int>& Face) {
+  dwgw::TFileWriter W("AC1015");
+  const int V = W.Version();
+  const uint32_t Mesh = 0x40, First = Mesh + 1, Last = Mesh + 4;
+  W.Objects.push_back(dwgw::EntityObject(
+      V, Mesh, 29, dwgw::TEntityCommon{},
+      [](dwgw::TBitWriter& B) {
+        B.BS(3);
+        B.BS(1);
+      },
+      [First, Last](dwgw::TBitWriter& B) {
+        B.H(4, First);
+        B.H(4, Last);
+        B.H(3, Last + 1);
+      }));
+  dwgw::TEntityCommon Owned;
+  Owned.Mode = 0;
+  Owned.Owner = Mesh;
+  const double Corners[3][2] = {{10, 10}, {90, 10}, {50, 90}};
+  for (uint32_t K = 0; K < 3; ++K)
+    W.Objects.push_back(dwgw::EntityObject(V, First + K, 13, Owned, [&Corners, K](dwgw::TBitWriter& B) {
+      B.RC(192);
+      B.BD3(Corners[K][0], Corners[K][1], 0);
+    }));
+  W.Objects.push_back(dwgw::EntityObject(V, Last, 14, Owned, [Face](dwgw::TBitWriter& B) {
+    for (const int N : Face) B.BS(N);
+  }));
+  return W.Build();
+}
+
+TEST(DxfExtremeIntegers, BinaryPolyfaceFaceNumbersAtTheEndsOfAShortAreLeftOut) {
+  auto Drawn = [](const std::vector<int>& Face) {
+    TDrawn D{std::make_unique<TcdDWGImage>(), std::make_unique<TBitmap>(101, 101), 0};
+    dwgdraw::LoadPicture(static_cast<TcdDWGImage&>(*D.Image), PolyfaceDwg(Face), false);
+    D.Image->PaintInRect(D.Bitmap->Canvas(), TRect{0, 0, 100, 100});
+    D.Inked = InkedPixels(*D.Bitmap);
+    EXPECT_NE(ExportAsTheMap(*D.Image), nullptr);
+    return D;
+  };
+  TDrawn Right = Drawn({1, 2, 3, 0});
+  EXPECT_GT(Right.Inked, 100);
+  for (const int Extreme : {-32768, 32767, -4, 4}) {
+    for (size_t Slot = 0; Slot < 4; ++Slot) {
+      SCOPED_TRACE(std::to_string(Extreme) + " in slot " + std::to_string(Slot));
+      std::vector<int> Face{1, 2, 3};
+      Face.insert(Face.begin() + static_cast<std::ptrdiff_t>(Slot), Extreme);
+      TDrawn D = Drawn(Face);
+      EXPECT_EQ(PixelsUnlike(*D.Bitmap, *Right.Bitmap), 0);
+    }
   }
 }
 
@@ -177,10 +258,13 @@ const TTemplate Templates[] = {
     {"point", "0 POINT 8 0 10 50 20 50 39 ~0"},
     {"image", "0 IMAGE 8 0 90 #0 10 10 20 10 11 1 21 0 12 0 22 1 13 #80 23 #80 70 #7 280 #0 281 #50 282 #50 "
               "283 #0 71 #1 91 #2 14 -0.5 24 -0.5 14 79.5 24 79.5 340 1F"},
-    {"viewport", "0 SECTION 2 HEADER 9 $ACADVER 1 AC1015 0 ENDSEC 0 SECTION 2 ENTITIES "
+    {"viewport", "0 SECTION 2 HEADER 9 $ACADVER 1 AC1015 9 $TILEMODE 70 #0 0 ENDSEC 0 SECTION 2 ENTITIES "
                  "0 VIEWPORT 8 0 67 1 10 50 20 50 40 ~100 41 ~100 68 #1 69 #1 12 50 22 50 45 ~100 90 #0 "
-                 "0 VIEWPORT 8 0 67 1 10 50 20 50 40 ~80 41 ~80 68 #2 69 #2 12 50 22 50 45 ~100 90 #0 "
-                 "0 LINE 8 0 10 10 20 10 11 90 21 90 0 ENDSEC 0 EOF"},
+                 "0 VIEWPORT 8 0 67 1 10 50 20 50 40 ~80 41 ~80 68 #2 69 #2 12 50 22 50 45 ~100 51 ~0 90 #0 "
+                 "0 LINE 8 0 67 1 10 0 20 0 11 100 21 100 0 LINE 8 0 10 10 20 10 11 90 21 90 "
+                 "0 CIRCLE 8 0 10 50 20 50 40 20 0 POINT 8 0 10 50 20 50 0 TEXT 8 0 10 10 20 10 40 10 1 T "
+                 "0 HATCH 8 0 2 SOLID 70 1 71 0 91 1 92 1 93 1 72 2 10 50 20 50 40 40 50 0 51 360 73 1 97 0 "
+                 "75 0 76 1 98 0 0 ENDSEC 0 EOF"},
     {"header", "0 SECTION 2 HEADER 9 $ACADVER 1 AC1015 9 $PDMODE 70 #3 9 $PDSIZE 40 ~5 9 $LTSCALE 40 ~1 "
                "9 $TILEMODE 70 #1 9 $DIMALT 70 #0 9 $MEASUREMENT 70 #1 9 $DIMSCALE 40 ~1 9 $DIMASZ 40 ~2 "
                "0 ENDSEC 0 SECTION 2 ENTITIES 0 POINT 8 0 10 50 20 50 0 POINT 8 0 10 10 20 10 "
@@ -199,7 +283,7 @@ const TTemplate Templates[] = {
 
 const char* const ExtremeIntegers[] = {"-2147483648", "2147483647", "-1", "4294967295", "-32768", "32768",
                                        "65535", "0"};
-const char* const ExtremeReals[] = {"1e308", "-1e308", "nan", "inf", "-inf", "2147483648", "-2147483649"};
+const char* const ExtremeReals[] = {"1e308", "-1e308", "1e-300", "nan", "inf", "-inf", "2147483648", "-2147483649"};
 
 struct TGroup {
   std::string Code, Value;
@@ -241,7 +325,7 @@ TEST(DxfExtremeIntegers, EveryCountIndexAndFlagGroupLoadsPaintsAndRecords) {
     // The template as it stands draws.
     {
       SCOPED_TRACE(T.Name);
-      TDrawn Usual = LoadPaintRecord(DrawingOf(Groups, SIZE_MAX, {}));
+      TDrawn Usual = LoadPaintRecordEachLayout(DrawingOf(Groups, SIZE_MAX, {}));
       EXPECT_TRUE(Usual.Image->Converter()->LoadNotes().Find(DxfNoteNonFiniteCoordinate) == nullptr);
     }
     size_t Probe = 0;
@@ -252,7 +336,7 @@ TEST(DxfExtremeIntegers, EveryCountIndexAndFlagGroupLoadsPaintsAndRecords) {
         SCOPED_TRACE(std::string(T.Name) + ", group " + G.Code + " (probe " + std::to_string(Probe) + ") = " + V);
         // A refusal is a fault here too: each of these drawings is small.
         try {
-          LoadPaintRecord(DrawingOf(Groups, Probe, V));
+          LoadPaintRecordEachLayout(DrawingOf(Groups, Probe, V));
         } catch (const std::exception& E) {
           ADD_FAILURE() << E.what();
         }
@@ -262,6 +346,35 @@ TEST(DxfExtremeIntegers, EveryCountIndexAndFlagGroupLoadsPaintsAndRecords) {
     }
   }
   EXPECT_GT(Drawings, 600u);
+}
+
+// A sheet's viewport of a height at the end of a double or past an
+// Integer, shown as a user shows the sheet: its frame reaches 2^28 rows
+// beyond the picture, and its clip was made row by row over all of them
+// (40 s and gigabytes a paint, beside 0.01 s for its twin of height 80).
+TEST(DxfExtremeIntegers, ViewportFarTallerThanItsSheetCostsWhatItsTwinCosts) {
+  auto Sheet = [](const char* Height) {
+    return FramedDrawing(
+        [Height](TDxfGroups& W) {
+          W.G(0, "VIEWPORT").G(8, "0").G(67, "1").G(10, "50").G(20, "50").G(40, "100").G(41, "100").G(68, "1");
+          W.G(69, "1").G(12, "50").G(22, "50").G(45, "100");
+          W.G(0, "VIEWPORT").G(8, "0").G(67, "1").G(10, "50").G(20, "50").G(40, "80").G(41, Height).G(68, "2");
+          W.G(69, "2").G(12, "50").G(22, "50").G(45, "100");
+          W.G(0, "LINE").G(8, "0").G(67, "1").G(10, "0").G(20, "0").G(11, "100").G(21, "100");
+          W.G(0, "CIRCLE").G(8, "0").G(10, "50").G(20, "50").G(40, "20");
+        },
+        {}, {}, "AC1015");
+  };
+  double Twin = 0;
+  for (const char* Height : {"80", "-2147483649", "2147483648", "1e308", "-1e308"}) {
+    SCOPED_TRACE(Height);
+    const std::string Text = Sheet(Height);
+    const double Seconds = CpuSecondsOf([&Text] {
+      for (int K = 0; K < 3; ++K) LoadPaintRecordEachLayout(Text);
+    });
+    if (Twin == 0) Twin = Seconds;
+    EXPECT_LT(Seconds, 3 * SanitizerRatioFactor * Twin + 0.05 * SanitizerCostFactor) << Twin;
+  }
 }
 
 }  // namespace
