@@ -345,7 +345,7 @@ TEST(DxfExtremeIntegers, EveryCountIndexAndFlagGroupLoadsPaintsAndRecords) {
       ++Probe;
     }
   }
-  EXPECT_GT(Drawings, 600u);
+  EXPECT_GT(Drawings, 1500u);
 }
 
 // A sheet's viewport of a height at the end of a double or past an
