@@ -239,6 +239,10 @@ const TTemplate Templates[] = {
     {"text", "0 TEXT 8 0 10 10 20 10 40 ~10 1 TEXT 71 #0 72 #0 73 #0 11 50 21 50"},
     {"multiline text", "0 MTEXT 8 0 10 10 20 90 40 ~5 41 ~80 71 #1 72 #1 73 #1 44 ~1 90 #0 "
                        "1 A\\PB{\\H2x;C}\\S1^2;"},
+    {"multiline text codes", "0 MTEXT 8 0 10 10 20 90 40 ~5 41 ~80 71 #1 1 "
+                             "\\C-2147483648;A\\C4294967295;B\\c-1;C\\H-2147483648x;D\\H1e308;E\\W-1e308;F"
+                             "\\Q2147483647;G\\T-2147483648;H\\A4294967295;I\\fA|b-1|i2147483647|c-2147483648|p65535;J"
+                             "\\S-2147483648^2147483647;\\pi-2147483648,l4294967295,t-1e308;K\\U+FFFFFFFF\\M+5FFFF"},
     {"block, its inserts and attributes",
      "0 SECTION 2 HEADER 9 $ACADVER 1 AC1015 0 ENDSEC 0 SECTION 2 BLOCKS 0 BLOCK 8 0 2 B 70 #0 10 0 20 0 "
      "0 LINE 8 0 10 0 20 0 11 5 21 5 0 ATTDEF 8 0 10 0 20 0 40 2 1 A 2 T 70 #0 73 #0 74 #0 0 ENDBLK "
