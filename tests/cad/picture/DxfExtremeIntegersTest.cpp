@@ -142,7 +142,34 @@ dwgw::Bytes PolyfaceDwg(const std::vector<int>& Face) {
   return W.Build();
 }
 
-TEST(DxfExtremeIntegers, BinaryPolyfaceFaceNumbersAtTheEndsOfAShortAreLeftOut) {
+// A binary drawing's polygon mesh of four vertices whose counts and
+// densities (shorts) are M, N, MD and ND.
+dwgw::Bytes MeshDwg(int M, int N, int MD, int ND) {
+  dwgw::TFileWriter W("AC1015");
+  const int V = W.Version();
+  const uint32_t Mesh = 0x40, First = Mesh + 1, Last = Mesh + 4;
+  W.Objects.push_back(dwgw::EntityObject(
+      V, Mesh, 30, dwgw::TEntityCommon{},
+      [=](dwgw::TBitWriter& B) {
+        for (const int Value : {16, 0, M, N, MD, ND}) B.BS(Value);
+      },
+      [First, Last](dwgw::TBitWriter& B) {
+        B.H(4, First);
+        B.H(4, Last);
+        B.H(3, Last + 1);
+      }));
+  dwgw::TEntityCommon Owned;
+  Owned.Mode = 0;
+  Owned.Owner = Mesh;
+  for (uint32_t K = 0; K < 4; ++K)
+    W.Objects.push_back(dwgw::EntityObject(V, First + K, 12, Owned, [K](dwgw::TBitWriter& B) {
+      B.RC(64);
+      B.BD3(10 + 80 * (K % 2), 10 + 80 * (K / 2), 0);
+    }));
+  return W.Build();
+}
+
+TEST(DxfExtremeIntegers, BinaryMeshNumbersAtTheEndsOfAShort) {
   auto Drawn = [](const std::vector<int>& Face) {
     TDrawn D{std::make_unique<TcdDWGImage>(), std::make_unique<TBitmap>(101, 101), 0};
     dwgdraw::LoadPicture(static_cast<TcdDWGImage&>(*D.Image), PolyfaceDwg(Face), false);
@@ -160,6 +187,20 @@ TEST(DxfExtremeIntegers, BinaryPolyfaceFaceNumbersAtTheEndsOfAShortAreLeftOut) {
       Face.insert(Face.begin() + static_cast<std::ptrdiff_t>(Slot), Extreme);
       TDrawn D = Drawn(Face);
       EXPECT_EQ(PixelsUnlike(*D.Bitmap, *Right.Bitmap), 0);
+    }
+  }
+  // The polygon mesh's counts and densities at the ends of a short: its
+  // four vertices are drawn whatever the counts say.
+  for (const int Extreme : {-32768, 32767, -1, 256}) {
+    for (int Slot = 0; Slot < 4; ++Slot) {
+      SCOPED_TRACE("mesh count " + std::to_string(Slot) + " = " + std::to_string(Extreme));
+      int Counts[4] = {2, 2, 0, 0};
+      Counts[Slot] = Extreme;
+      TDrawn D{std::make_unique<TcdDWGImage>(), std::make_unique<TBitmap>(101, 101), 0};
+      dwgdraw::LoadPicture(static_cast<TcdDWGImage&>(*D.Image), MeshDwg(Counts[0], Counts[1], Counts[2], Counts[3]),
+                           false);
+      PaintAndRecord(D);
+      EXPECT_GT(D.Inked, 100);
     }
   }
 }
