@@ -22,6 +22,53 @@
 
 namespace {
 
+// Polygon P cut to Area grown by a few pixels (the edges along the cut
+// stay outside what shows). A region is made row by row: a frame of a
+// viewport that the drawing puts 2^31 units tall spans 2^28 rows cut
+// nowhere else, tens of seconds and gigabytes a paint.
+std::vector<TPoint> CutToArea(const TPoint* P, size_t N, const TRect& Area) {
+  struct TF {
+    Double X, Y;
+  };
+  const Double Edge[4] = {static_cast<Double>(Area.Left) - 2, static_cast<Double>(Area.Top) - 2,
+                          static_cast<Double>(Area.Right) + 2, static_cast<Double>(Area.Bottom) + 2};
+  std::vector<TF> Ring, Next;
+  for (size_t K = 0; K < N; ++K) Ring.push_back({static_cast<Double>(P[K].X), static_cast<Double>(P[K].Y)});
+  for (int Side = 0; Side < 4 && !Ring.empty(); ++Side) {
+    const bool OnX = Side % 2 == 0, Low = Side < 2;
+    auto Inside = [&](const TF& Q) { return Low ? (OnX ? Q.X : Q.Y) >= Edge[Side] : (OnX ? Q.X : Q.Y) <= Edge[Side]; };
+    Next.clear();
+    for (size_t K = 0; K < Ring.size(); ++K) {
+      const TF& A = Ring[K];
+      const TF& B = Ring[(K + 1) % Ring.size()];
+      if (Inside(A)) Next.push_back(A);
+      if (Inside(A) != Inside(B)) {
+        const Double T = ((OnX ? A.X : A.Y) - Edge[Side]) / ((OnX ? A.X - B.X : A.Y - B.Y));
+        Next.push_back({A.X + (B.X - A.X) * T, A.Y + (B.Y - A.Y) * T});
+      }
+    }
+    Ring.swap(Next);
+  }
+  std::vector<TPoint> Out;
+  for (const TF& Q : Ring) Out.push_back({static_cast<Integer>(std::lround(Q.X)), static_cast<Integer>(std::lround(Q.Y))});
+  return Out;
+}
+
+// A polygon's region, cut to where this paint shows when it reaches far
+// beyond (nothing else changes: the region is taken with the canvas's clip).
+HRGN PolygonRegionIn(const TPoint* P, size_t N, bool Bounded, const TRect& Area) {
+  bool Far = false;
+  // Ten times the area's size beyond it is far.
+  const Int64 W = static_cast<Int64>(Area.Right) - Area.Left, H = static_cast<Int64>(Area.Bottom) - Area.Top;
+  for (size_t K = 0; K < N && Bounded; ++K)
+    Far = Far || P[K].X < Area.Left - 10 * W - 8 || P[K].X > Area.Right + 10 * W + 8 ||
+          P[K].Y < Area.Top - 10 * H - 8 || P[K].Y > Area.Bottom + 10 * H + 8;
+  if (!Far) return CreatePolygonRgn(P, static_cast<Integer>(N), ALTERNATE);
+  const std::vector<TPoint> Cut = CutToArea(P, N, Area);
+  if (Cut.size() < 3) return CreateRectRgn(0, 0, 0, 0);
+  return CreatePolygonRgn(Cut.data(), static_cast<Integer>(Cut.size()), ALTERNATE);
+}
+
 // The direction of the image's x axis on the device, in degrees (0..360,
 // counter-clockwise as the user sees it).
 Double RasterDirectionAngle(const TCADPoint3D& A, const TCADPoint3D& B) {
@@ -200,12 +247,14 @@ Integer TcdRasterPainter::PaintViewport(TcdDXFEntity* Entity) {
     });
   };
 
+  TRect Area{};
+  const bool Bounded = FFrame.TextPaintArea(Area);
   auto* Poly = dynamic_cast<TcdDXFPolyline*>(Clip);
   const Integer ClipKind = Clip ? (Clip->GetEntityKind() & 0x7F) : 0;
   if (Poly && Poly->CurvePoints().size() > 2) {
     for (const TCADPoint3D& P : Poly->CurvePoints()) FPoints.push_back(FFrame.ToDevicePoint(P));
     Poly->ReleaseDrawnCurve();
-    ViewportClipRegion = CreatePolygonRgn(FPoints.data(), static_cast<Integer>(FPoints.size()), ALTERNATE);
+    ViewportClipRegion = PolygonRegionIn(FPoints.data(), FPoints.size(), Bounded, Area);
   } else if (Clip && ClipKind == CADKindRegion && Clip->CountChildEntities() > 0) {
     ViewportClipRegion = CreateRectRgn(0, 0, 0, 0);
     const Integer Count = Clip->CountChildEntities();
@@ -231,7 +280,7 @@ Integer TcdRasterPainter::PaintViewport(TcdDXFEntity* Entity) {
         }
       }
       if (FPoints.size() < 3) continue;
-      HRGN Loop = CreatePolygonRgn(FPoints.data(), static_cast<Integer>(FPoints.size()), ALTERNATE);
+      HRGN Loop = PolygonRegionIn(FPoints.data(), FPoints.size(), Bounded, Area);
       if (Loop) {
         CombineRgn(ViewportClipRegion, ViewportClipRegion, Loop, RGN_XOR);
         DeleteObject(Loop);
@@ -242,7 +291,7 @@ Integer TcdRasterPainter::PaintViewport(TcdDXFEntity* Entity) {
       }
     }
   } else {
-    ViewportClipRegion = CreatePolygonRgn(Frame, 5, ALTERNATE);
+    ViewportClipRegion = PolygonRegionIn(Frame, 5, Bounded, Area);
     if (Viewport->FrameFlag) DrawOutline(Frame, 5);
   }
   if (!ViewportClipRegion) return 0;

@@ -454,6 +454,9 @@ protected:
   // The drawn vertex after vertex I (the first one, First, when the
   // polyline wraps); the vertex count when there is none.
   size_t NextDrawnVertex(size_t I, size_t First) const;
+  // Whether vertex V is a point of the curve BuildCurve makes: a frame
+  // control point is one of a mesh whose vertices all carry that flag.
+  bool BuildsFromVertex(const TcdDXFVertex& V) const;
   // The points of the segment from vertex I to vertex J (the vertex count:
   // I ends the curve), its arc in pieces as Tolerance allows (see
   // TcdCurveWalk): the curve's points into Curve and, with Lines, the dash
@@ -542,6 +545,9 @@ protected:
   // The curve is held, its dash pieces are not: PatternPoints cuts them.
   bool FPiecesWhenDrawn = false;
   bool FDrawnFromVertices = false;
+  // A polygon mesh whose vertices are all flagged as frame control points,
+  // fewer or more than its counts cover: they are its points (BuildCurve).
+  bool FFrameVerticesDrawn = false;
   // A segment has a width; without own widths the vertices taper from the
   // polyline's default start width to its default end width.
   bool FWide = false;

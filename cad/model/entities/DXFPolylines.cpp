@@ -480,6 +480,13 @@ void TcdDXFPolyline::BuildCurve() {
     FHasFaceList = true;
     for (Integer K = 0; K < 4; ++K) FFaceIndices.push_back(V.FaceIndex(K));
   };
+  // A mesh of frame-flagged vertices whose counts do not cover them (one
+  // left out as no number) draws them as the same vertices flagged as its
+  // surface would be drawn: none of them is a frame beside a surface.
+  FFrameVerticesDrawn = (FFlags & PolygonMeshFlag) != 0 && (FFlags & PolyfaceFlag) == 0 && N > 0 &&
+                        std::all_of(FVertices.begin(), FVertices.end(), [](const TcdDXFVertex& V) {
+                          return V.IsFrameControlPoint() && !V.IsFaceRecord();
+                        });
   if (static_cast<Int64>(FMeshM) * static_cast<Int64>(FMeshN) == static_cast<Int64>(N)) {
     FCurvePoints.reserve(N);
     const bool FrameFlagsOnly = MeshOfFrameFlagsOnly(FVertices, FMeshM, FMeshN);
@@ -498,14 +505,14 @@ void TcdDXFPolyline::BuildCurve() {
   CurvePasses.fetch_add(1, std::memory_order_relaxed);
   Int64 ArcPoints = 0;
   size_t First = 0;
-  while (First < N && !IsDrawnVertex(FVertices[First])) ++First;
+  while (First < N && !BuildsFromVertex(FVertices[First])) ++First;
   // The curve is gathered in a scratch list and stored at its size: one
   // block, no growth left behind in the heap.
   thread_local std::vector<TCADPoint3D> Curve;
   Curve.clear();
   for (size_t I = 0; I < N; ++I) {
     const TcdDXFVertex& V = FVertices[I];
-    if (V.IsFrameControlPoint()) continue;
+    if (V.IsFrameControlPoint() && !FFrameVerticesDrawn) continue;
     if (V.IsFaceRecord()) {
       AddFace(V);
       continue;
@@ -519,10 +526,14 @@ void TcdDXFPolyline::BuildCurve() {
   if (Curve.capacity() > (size_t(1) << 16)) std::vector<TCADPoint3D>().swap(Curve);
 }
 
+bool TcdDXFPolyline::BuildsFromVertex(const TcdDXFVertex& V) const {
+  return IsDrawnVertex(V) || (FFrameVerticesDrawn && !V.IsFaceRecord());
+}
+
 size_t TcdDXFPolyline::NextDrawnVertex(size_t I, size_t First) const {
   const size_t N = FVertices.size();
   size_t J = I + 1;
-  while (J < N && !IsDrawnVertex(FVertices[J])) ++J;
+  while (J < N && !BuildsFromVertex(FVertices[J])) ++J;
   if (J >= N) J = (Closed() || ClosedN()) ? First : N;
   return J;
 }
