@@ -96,6 +96,15 @@ protected:
     Chart()->Repaint();
     ASSERT_TRUE(Chart()->GridNodesThinned());
   }
+  // "Save data" answered with File, as a data file.
+  void SaveDataAs(const std::string& File) {
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = File;
+    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    QueueDialogAnswer(A);
+    Form->SpeedButton2->Click();
+  }
 };
 
 // A survey without electrode geometry has measured values but no apparent
@@ -348,12 +357,7 @@ TEST_F(MainWindowFirstHour, EveryDenseSurveySaysItsGridPointsAreLeftOut) {
   }
   const std::string Saved = FirstHourFile("dense_saved.dat");
   Files.push_back(Saved);
-  TDialogAnswer A;
-  A.Result = IDOK;
-  A.Text = Saved;
-  A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
-  QueueDialogAnswer(A);
-  Form->SpeedButton2->Click();
+  SaveDataAs(Saved);
   Chart()->Repaint();
   EXPECT_TRUE(LeadsWith(Status(), "Data saved to " + ExtractFileName(Saved))) << Status();
   EXPECT_TRUE(EndsInGridPointsNote(Status())) << Status();
@@ -453,14 +457,7 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
     std::function<void()> Run;
     std::string Message;
   } Cases[] = {{"Save data",
-                [&] {
-                  TDialogAnswer A;
-                  A.Result = IDOK;
-                  A.Text = Saved;
-                  A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
-                  QueueDialogAnswer(A);
-                  Form->SpeedButton2->Click();
-                },
+                [&] { SaveDataAs(Saved); },
                 "Data saved to " + ExtractFileName(Saved)},
                {"Load background", [&] { ASSERT_TRUE(Chart()->LoadBackgroundFile(Points)); }, ""},
                {"Load background, stopped",

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -109,6 +110,24 @@ TEST(DxfExtremeIntegers, PolyfaceFaceOfMinusTwoToThe31IsLeftOut) {
   }
 }
 
+// The handles of a polyline that owns its vertices First..Last, its
+// SEQEND after them.
+std::function<void(dwgw::TBitWriter&)> OwnerHandles(uint32_t First, uint32_t Last) {
+  return [First, Last](dwgw::TBitWriter& B) {
+    B.H(4, First);
+    B.H(4, Last);
+    B.H(3, Last + 1);
+  };
+}
+
+// A vertex's common data: owned by its polyline.
+dwgw::TEntityCommon OwnedBy(uint32_t Owner) {
+  dwgw::TEntityCommon Owned;
+  Owned.Mode = 0;
+  Owned.Owner = Owner;
+  return Owned;
+}
+
 // A binary drawing's polyface mesh (three vertices, one face record) takes
 // its face numbers as shorts into the same face list: a number at either
 // end of a short, in any slot, is left out as the DXF one is.
@@ -122,14 +141,8 @@ dwgw::Bytes PolyfaceDwg(const std::vector<int>& Face) {
         B.BS(3);
         B.BS(1);
       },
-      [First, Last](dwgw::TBitWriter& B) {
-        B.H(4, First);
-        B.H(4, Last);
-        B.H(3, Last + 1);
-      }));
-  dwgw::TEntityCommon Owned;
-  Owned.Mode = 0;
-  Owned.Owner = Mesh;
+      OwnerHandles(First, Last)));
+  const dwgw::TEntityCommon Owned = OwnedBy(Mesh);
   const double Corners[3][2] = {{10, 10}, {90, 10}, {50, 90}};
   for (uint32_t K = 0; K < 3; ++K)
     W.Objects.push_back(dwgw::EntityObject(V, First + K, 13, Owned, [&Corners, K](dwgw::TBitWriter& B) {
@@ -153,14 +166,8 @@ dwgw::Bytes MeshDwg(int M, int N, int MD, int ND) {
       [=](dwgw::TBitWriter& B) {
         for (const int Value : {16, 0, M, N, MD, ND}) B.BS(Value);
       },
-      [First, Last](dwgw::TBitWriter& B) {
-        B.H(4, First);
-        B.H(4, Last);
-        B.H(3, Last + 1);
-      }));
-  dwgw::TEntityCommon Owned;
-  Owned.Mode = 0;
-  Owned.Owner = Mesh;
+      OwnerHandles(First, Last)));
+  const dwgw::TEntityCommon Owned = OwnedBy(Mesh);
   for (uint32_t K = 0; K < 4; ++K)
     W.Objects.push_back(dwgw::EntityObject(V, First + K, 12, Owned, [K](dwgw::TBitWriter& B) {
       B.RC(64);
