@@ -196,6 +196,7 @@ xdotool key Return       # "Yes": each station on the nearest of its lines
 wait_gone "^Line settings$"
 # The site's readings are not resistivities; the program says so.
 wait_window "^Warning$" >/dev/null
+sleep 1                  # the message box takes the keyboard once it is up
 xdotool key Return
 wait_gone "^Warning$"
 
