@@ -106,23 +106,40 @@ bool ParsePlainDecimal(std::string_view S, Double& Out) {
   return true;
 }
 
-// Reads one number with the first "," taken as the decimal point.
+// The minus sign U+2212 in UTF-8: what a word processor puts for "-".
+constexpr std::string_view UnicodeMinus = "\xE2\x88\x92";
+
+// Reads one number with the first "," taken as the decimal point and a
+// U+2212 minus taken as "-": a value pasted from a word processor or a
+// typeset table reads as the user sees it.
 bool ParseNumber(std::string_view Text, Double& Out) {
-  // A plain loop: the tokens are short, most hold no comma.
-  size_t Comma = 0;
-  while (Comma < Text.size() && Text[Comma] != ',') ++Comma;
-  if (Comma == Text.size()) return IsDecimalText(Text) && DecimalToDouble(Text, Out);
+  // A plain loop: the tokens are short, most hold no comma and no minus
+  // sign of a word processor (whose first byte is 0xE2).
+  size_t Special = 0;
+  while (Special < Text.size() && Text[Special] != ',' && Text[Special] != '\xE2') ++Special;
+  if (Special == Text.size()) return IsDecimalText(Text) && DecimalToDouble(Text, Out);
   char Buffer[128];
   std::string Long;
   char* P = Buffer;
   if (Text.size() > sizeof(Buffer)) {
-    Long.assign(Text);
+    Long.resize(Text.size());
     P = Long.data();
-  } else {
-    std::copy(Text.begin(), Text.end(), Buffer);
   }
-  P[Comma] = '.';
-  const std::string_view S(P, Text.size());
+  // The copy is never longer than the text.
+  size_t N = 0;
+  bool Comma = false;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text.substr(I, UnicodeMinus.size()) == UnicodeMinus) {
+      P[N++] = '-';
+      I += UnicodeMinus.size() - 1;
+    } else if (Text[I] == ',' && !Comma) {
+      P[N++] = '.';
+      Comma = true;
+    } else {
+      P[N++] = Text[I];
+    }
+  }
+  const std::string_view S(P, N);
   return IsDecimalText(S) && DecimalToDouble(S, Out);
 }
 
@@ -264,6 +281,17 @@ arofdoubleM TextToDoubleArray(std::string_view Text, Integer Skip) {
     if (ParseNumber(Token, V)) Out.push_back(V);
   });
   return Out;
+}
+
+std::string_view FirstNonNumberToken(std::string_view Text, Integer Skip) {
+  std::string_view Found;
+  Integer Index = 0;
+  ForEachToken(Text, [&](std::string_view Token) {
+    Double V = 0.0;
+    if (Index++ < Skip || !Found.empty() || ParseNumber(Token, V)) return;
+    Found = Token;
+  });
+  return Found;
 }
 
 arofintM TextToIntArray(std::string_view Text, Integer Skip) {

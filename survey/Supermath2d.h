@@ -13,8 +13,8 @@
 // ---- Number text -----------------------------------------------------------
 
 // Reads one decimal number (optional sign, digits, point, exponent) after the
-// first "," is replaced by "."; blanks and tabs around it are allowed, anything
-// else fails. Returns NoDataValue when the text is no number, when it does not
+// first "," is replaced by "." and every minus sign U+2212 by "-"; blanks and
+// tabs around it are allowed, anything else fails. Returns NoDataValue when the text is no number, when it does not
 // fit a double, or when it fails a bound: a non-zero Lower needs value > Lower
 // (>= when Inclusive), a non-zero Upper value < Upper (<= when Inclusive);
 // equal bounds test nothing.
@@ -37,6 +37,10 @@ arofstrM TextToStringArray(std::string_view Text, Integer Skip);
 // The tokens that read as numbers (as TextToNumber), skipping the first Skip
 // tokens whether they are numbers or not.
 arofdoubleM TextToDoubleArray(std::string_view Text, Integer Skip);
+// The first token from Skip on that TextToDoubleArray drops ("" when there is
+// none): a reader that takes numbers by their place in a line tells the user
+// of it, instead of taking the numbers after it one place early.
+std::string_view FirstNonNumberToken(std::string_view Text, Integer Skip);
 // As TextToDoubleArray, each value rounded (halves to even); values outside
 // the Integer range are dropped like other tokens that are no integer.
 arofintM TextToIntArray(std::string_view Text, Integer Skip);

@@ -61,6 +61,27 @@ Double NumberAt(const arofdoubleM& Numbers, size_t Index) {
   return Index < Numbers.size() ? Numbers[Index] : NoDataValue;
 }
 
+// The numbers of an electrode line after its keyword. A word among them that
+// is no number ("O" typed for a zero, a dash for a minus) would move every
+// number after it one place up, and the records under the line would get a
+// resistivity from a wrong layout: the line then gives no numbers at all and
+// Bad is that word (a view into Line; empty when every word is a number).
+// The keyword's "=" or ":" standing apart, and "fix" on a receiver line, are
+// words of the line, not numbers.
+arofdoubleM GeometryNumbers(std::string_view Line, bool Receiver, std::string_view& Bad) {
+  Bad = {};
+  std::vector<std::string_view> Tokens;
+  SplitTokens(Line, std::numeric_limits<size_t>::max(), Tokens);
+  for (size_t K = 1; K < Tokens.size() && Bad.empty(); ++K) {
+    const std::string_view T = Tokens[K];
+    if (T.find_first_not_of("=:") == std::string_view::npos) continue;
+    if (Receiver && Contains(T, "fix")) continue;
+    Bad = FirstNonNumberToken(T, 0);
+  }
+  if (!Bad.empty()) return {};
+  return TextToDoubleArray(Line, 1);
+}
+
 // A file's line for a message: at most 80 characters (a binary file must not
 // flood the message box), as UTF-8 (the line was read as bytes).
 std::string ShortQuote(std::string_view Text) {
@@ -944,6 +965,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   const auto UsableFrequency = [](Double F) { return F > 0 ? std::max(MinFrequency, F) : F; };
   enum class TSource { None, Two, Four } Source = TSource::None;
   arofdoubleM SourceNumbers, ReceiverNumbers;
+  // Whether the source and receiver lines in force hold a word that is no
+  // number; the first such word's place in its line, and the word.
+  bool SourceFaulty = false, ReceiverFaulty = false;
+  size_t FaultyWordOffset = 0;
+  std::string FaultyWord;
   // What the geometry lines so far give every record: rebuilt when one of
   // them (or "alongline") changes it.
   const auto Template = [&]() {
@@ -1008,6 +1034,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     TRowState State;
     TRhoState Rho;
     Double LineValue;      // of a record, for the grouping
+    bool FaultyGeometry;   // under an electrode line with a word that is no number
   };
   struct TBatch {
     std::string Text;
@@ -1200,6 +1227,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
           Info.BadValue.Add(Row.LineNumber);
         else if (F != NoDataValue && !(F > 0))
           Info.BadFrequency.Add(Row.LineNumber);
+        else if (Row.FaultyGeometry)
+          ++Info.FaultyGeometryRecords;
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
       if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
@@ -1257,21 +1286,36 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
         Info.GeometryLikeRows.Add(LineNumber);
       }
+      std::string_view Bad;
+      // User data takes no geometry: its lines are not looked into.
+      const auto NoteFaulty = [&](bool& Faulty) {
+        Faulty = !Bad.empty() && !H.UserData;
+        if (!Faulty) return;
+        if (Info.FaultyGeometryLines.Count == 0) {
+          Info.FaultyGeometryKind = Kind;
+          FaultyWordOffset = static_cast<size_t>(Bad.data() - Line.data());
+          FaultyWord.assign(Bad);
+        }
+        Info.FaultyGeometryLines.Add(LineNumber);
+      };
       switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
         case TSurveyLineKind::FourElectrodeSource:
           Source = TSource::Four;
-          SourceNumbers = TextToDoubleArray(Line, 0);
+          SourceNumbers = GeometryNumbers(Line, false, Bad);
+          NoteFaulty(SourceFaulty);
           TemplateStale = true;
           continue;
         case TSurveyLineKind::TwoElectrodeSource:
           Source = TSource::Two;
-          SourceNumbers = TextToDoubleArray(Line, 0);
+          SourceNumbers = GeometryNumbers(Line, false, Bad);
+          NoteFaulty(SourceFaulty);
           TemplateStale = true;
           continue;
         case TSurveyLineKind::Receiver:
-          ReceiverNumbers = TextToDoubleArray(Line, 0);
+          ReceiverNumbers = GeometryNumbers(Line, true, Bad);
+          NoteFaulty(ReceiverFaulty);
           Info.FixedReceivers = Contains(Line, "fix");
           (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
           TemplateStale = true;
@@ -1289,7 +1333,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         TemplateStale = false;
       }
       Reading->Rows.push_back({File.KeptOffset(Line), Line.size(), LineNumber,
-                               static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue});
+                               static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue,
+                               SourceFaulty || ReceiverFaulty});
       if (Reading->Rows.size() == BatchRows) TakeBatch();
     }
     TakeBatch();
@@ -1318,6 +1363,16 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   Info.MixedReceivers = AnyFix && AnyOffset;
   // The line is quoted as the file has it (the reading lowered its letters).
   if (Info.GeometryLikeRows.Count > 0) Info.GeometryLikeText = OriginalLine(FileName, Info.GeometryLikeRows.FirstLine, 60);
+  if (Info.FaultyGeometryLines.Count > 0) {
+    // The word as the file has it: the reading lowered only ASCII letters,
+    // which leaves every byte in its place.
+    const std::string Original = OriginalLine(FileName, Info.FaultyGeometryLines.FirstLine,
+                                              std::max<size_t>(FaultyWordOffset + FaultyWord.size(), 80));
+    if (Original.size() >= FaultyWordOffset + FaultyWord.size())
+      FaultyWord = Original.substr(FaultyWordOffset, FaultyWord.size());
+    Info.FaultyGeometryText = ShortQuote(Original);
+    Info.FaultyGeometryWord = ShortQuote(FaultyWord);
+  }
   return Info;
 }
 
@@ -1525,6 +1580,19 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         "resistivity cannot be computed (first: line " + std::to_string(R.BadFrequency.FirstLine) + ").");
     Explained += R.BadFrequency.Count;
   }
+  if (R.FaultyGeometryLines.Count > 0) {
+    const Integer More = R.FaultyGeometryLines.Count - 1;
+    std::string S = "Line " + std::to_string(R.FaultyGeometryLines.FirstLine) + " (" + R.FaultyGeometryText +
+                    ") holds " + R.FaultyGeometryWord + ", which is not a number: its " +
+                    (R.FaultyGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
+                    " geometry was left empty";
+    if (More > 0) S += " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)");
+    if (R.FaultyGeometryRecords > 0)
+      S += ", so the " + std::to_string(R.FaultyGeometryRecords) + " record(s) under " + (More > 0 ? "them" : "it") +
+           " have no apparent resistivity";
+    Add(S + ".");
+    Explained += R.FaultyGeometryRecords;
+  }
   const Integer GeometryFailed = R.FailedCount - Explained;
   if (GeometryFailed > 0)
     Add(std::to_string(GeometryFailed) + " record(s) have no apparent resistivity: their geometry cannot be computed.");
@@ -1577,6 +1645,11 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.GeometryLikeRows = Info.GeometryLikeRows;
   Result.GeometryLikeKind = Info.GeometryLikeKind;
   Result.GeometryLikeText = Info.GeometryLikeText;
+  Result.FaultyGeometryLines = Info.FaultyGeometryLines;
+  Result.FaultyGeometryKind = Info.FaultyGeometryKind;
+  Result.FaultyGeometryText = Info.FaultyGeometryText;
+  Result.FaultyGeometryWord = Info.FaultyGeometryWord;
+  Result.FaultyGeometryRecords = Info.FaultyGeometryRecords;
   if (Records.empty()) {
     // Nothing to show: the survey shown stays, and the user hears why.
     const std::string Notes = SurveyReadNotes(Result);

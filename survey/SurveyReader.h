@@ -186,6 +186,14 @@ struct TSurveyFileInfo {
   TSkippedRows GeometryLikeRows;
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;
+  // Electrode lines outside user data holding a word that is no number, whose
+  // numbers were not taken (their geometry is empty): how many, the first
+  // one's kind, its text and that word (both quoted as the file has them),
+  // and the records under such lines left without a resistivity for it.
+  TSkippedRows FaultyGeometryLines;
+  TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
+  std::string FaultyGeometryText, FaultyGeometryWord;
+  Integer FaultyGeometryRecords = 0;
   // Outside user data the reader fills Rho and Sigma of the records with a
   // "ro_a" value as the resistivity computation would; the others it leaves
   // to the computation. How many records it left, and how many of those it
@@ -274,6 +282,10 @@ struct TSurveyLoadResult {
   std::string ValueName;
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;
+  TSkippedRows FaultyGeometryLines;
+  TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
+  std::string FaultyGeometryText, FaultyGeometryWord;
+  Integer FaultyGeometryRecords = 0;
 };
 
 // What the reader did not take or could not compute, for the user: "" when

@@ -24,6 +24,21 @@ TEST(TextToNumber, ReadsCommaOrPointAndRefusesEverythingElse) {
   for (const auto& C : Cases) EXPECT_EQ(TextToNumber(C.Text), C.Value) << '"' << C.Text << '"';
 }
 
+// The minus sign a word processor puts (U+2212) reads as "-", wherever "-"
+// may stand; other dashes, and a minus too many, are no number.
+TEST(TextToNumber, ReadsTheMinusSignOfAWordProcessor) {
+  const struct { const char* Text; Double Value; } Cases[] = {
+      {"\xE2\x88\x92" "5", -5},             {"\xE2\x88\x92" "0,5", -0.5},
+      {"1,5e" "\xE2\x88\x92" "2", 0.015},   {" \xE2\x88\x92" "12\t", -12},
+      {"\xE2\x80\x93" "5", NoDataValue},    {"-" "\xE2\x88\x92" "5", NoDataValue},
+      {"5" "\xE2\x88\x92", NoDataValue},    {"\xE2\x88" "5", NoDataValue},
+      {"\xE2\x88\x92", NoDataValue},        {"\xE2", NoDataValue}};
+  for (const auto& C : Cases) EXPECT_EQ(TextToNumber(C.Text), C.Value) << '"' << C.Text << '"';
+  EXPECT_EQ(TextToDoubleArray("mn= \xE2\x88\x92" "5 0 5 0", 0), (arofdoubleM{-5, 0, 5, 0}));
+  // A long token takes the same road as a short one.
+  EXPECT_EQ(TextToNumber("\xE2\x88\x92" + std::string(200, '0') + "1,5"), -1.5);
+}
+
 // Every decimal text reads as the double the standard library's reader gives
 // it, bit for bit (the sign of a zero included): short plain decimals take a
 // quicker path than long or extreme ones, and the two must never differ.
@@ -137,6 +152,12 @@ TEST(Splitting, TokensAtBlanksAndTabs) {
   for (const auto& C : Cases) EXPECT_EQ(TextToDoubleArray(C.Text, C.Skip), C.Values) << C.Text;
 
   EXPECT_EQ(TextToIntArray("1.5 2.5 -2.5 3,7 x 1e12 -4", 0), (arofintM{2, 2, -2, 4, -4}));
+
+  // What a reader of numbers by their place asks before it takes them.
+  const struct { const char* Text; Integer Skip; const char* Token; } Dropped[] = {
+      {"mn= -5 0 5 O", 1, "O"}, {"mn= -5 0 5 O", 0, "mn="}, {"1 . 2", 0, "."},
+      {"1 2,5 -3e1", 0, ""},    {"a b", 2, ""},            {"1 x y", 0, "x"}};
+  for (const auto& C : Dropped) EXPECT_EQ(FirstNonNumberToken(C.Text, C.Skip), C.Token) << C.Text << " from " << C.Skip;
 }
 
 TEST(ValidValues, NoDataEntriesAreSkipped) {

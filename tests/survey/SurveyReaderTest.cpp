@@ -399,6 +399,131 @@ TEST(SurveyFile, RowsThatLookLikeGeometryOrCannotBeComputedAreSaidApart) {
   std::remove(Name.c_str());
 }
 
+// A mistyped number in an electrode line ("O" for a zero) once dropped out
+// and moved the numbers after it up a place: N became empty and every record
+// under the line got a resistivity about 300 times too small, without a word.
+// The line is now said with its number and word, and its records get none;
+// the minus sign a word processor pastes reads as a minus.
+TEST(SurveyFile, AnElectrodeLineWithAWordThatIsNoNumberIsSaidAndNotComputed) {
+  const struct {
+    const char* File;
+    bool Computed;      // the records get the twin's resistivities
+    const char* Notes;  // all the notes
+  } Cases[] = {
+      {"survey-mn-ok.dat", true, ""},
+      {"survey-mn-unicode-minus.dat", true, ""},
+      {"survey-mn-letter-o.dat", false,
+       "Line 3 (\"MN= -5 0 5 O\") holds \"O\", which is not a number: its receiver geometry was left empty, so the 2 "
+       "record(s) under it have no apparent resistivity."},
+  };
+  TFakeHost TwinHost;
+  TSurveyRecords Twin;
+  LoadSurveyFile(DataFile("survey-mn-ok.dat"), Twin, TwinHost);
+  ASSERT_EQ(Twin.size(), 2u);
+  EXPECT_NEAR(Twin[0][Slot::Rho], 12.43, 0.01);
+  for (const auto& C : Cases) {
+    TFakeHost Host;
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = LoadSurveyFile(DataFile(C.File), Records, Host);
+    ASSERT_EQ(Records.size(), 2u) << C.File;
+    for (size_t I = 0; I < Records.size(); ++I) {
+      const TSurveyRecordView Rec = std::as_const(Records)[I];
+      if (C.Computed) {
+        EXPECT_EQ(Rec[Slot::Rho], Twin[I][Slot::Rho]) << C.File;
+        EXPECT_EQ(Rec[Slot::MX], -5) << C.File;
+        EXPECT_EQ(Rec[Slot::NX], 5) << C.File;
+      } else {
+        EXPECT_EQ(Rec[Slot::Rho], NoDataValue) << C.File;
+        EXPECT_EQ(Rec[Slot::MX], NoDataValue) << C.File;
+        EXPECT_EQ(Rec[Slot::NX], NoDataValue) << C.File;
+      }
+    }
+    EXPECT_EQ(R.FailedCount, C.Computed ? 0 : 2) << C.File;
+    EXPECT_EQ(SurveyReadNotes(R), C.Notes) << C.File;
+  }
+}
+
+// Which words of an electrode line are no number, which lines are said,
+// and which records go without a resistivity for it.
+TEST(SurveyFile, ElectrodeLineWordsThatAreNoNumber) {
+  const std::string Name = TestTempPath("survey_geometry_words.dat");
+  const struct {
+    const char* Header;
+    const char* Source;
+    const char* Receiver;
+    const char* Notes;  // a part of the notes; "" for none at all
+    Integer Uncomputed;
+  } Cases[] = {
+      // Valid lines read as ever: a comma for the point, "=" apart, "fix".
+      {"Line Station East North Field", "AB = -500 0 500 0 2,5", "MN: -105 200 -95 200 fix", "", 0},
+      {"Line Station East North Field", "AB= -500 0 500 0 2.5", "mn=  -5\t0 5 0", "", 0},
+      // A source line: its records lose their source, and say so.
+      {"Line Station East North Field", "AB= -500 O 500 0 2.5", "MN= -5 0 5 0",
+       "Line 2 (\"AB= -500 O 500 0 2.5\") holds \"O\", which is not a number: its source geometry was left empty, so "
+       "the 2 record(s) under it have no apparent resistivity.",
+       2},
+      {"Line Station East North Field", "ABCD= 0 0 1000 0 1000 1000 0 1000 8 Hz", "MN= -5 0 5 0",
+       "holds \"Hz\", which is not a number: its source geometry", 2},
+      // A dash for a minus, a lone point, a word before the numbers; "fix" on a source line is no word of it.
+      {"Line Station East North Field", "AB= -500 0 500 0 2.5", "MN= \xE2\x80\x93" "5 0 5 0", "holds \"\xE2\x80\x93" "5\"", 2},
+      {"Line Station East North Field", "AB= -500 0 500 0 2.5", "MN= -5 . 5 0", "holds \".\"", 2},
+      {"Line Station East North Field", "AB= -500 0 500 0 2.5 fix", "MN= -5 0 5 0", "holds \"fix\"", 2},
+      // With the resistivity in the file the line is said, the records keep theirs.
+      {"Line Station East North Field ro_a", "AB= -500 0 500 0 2.5", "MN= -5 0 5 O",
+       "Line 3 (\"MN= -5 0 5 O\") holds \"O\", which is not a number: its receiver geometry was left empty.", 0},
+      // User data has no geometry to be wrong (and no resistivity).
+      {"Line Station East North Data_User", "AB= -500 0 500 0 2.5", "MN= -5 0 5 O", "", 2},
+  };
+  for (const auto& C : Cases) {
+    const bool Rho = std::string_view(C.Header).find("ro_a") != std::string_view::npos;
+    const std::string Row2 = Rho ? "1 2 -80 200 1.5e-4 40\r\n" : "1 2 -80 200 1.5e-4\r\n";
+    WriteAllText(Name, std::string(C.Header) + "\r\n" + C.Source + "\r\n" + C.Receiver + "\r\n" +
+                           (Rho ? "1 1 -100 200 1.5e-4 40\r\n" : "1 1 -100 200 1.5e-4\r\n") + Row2);
+    TFakeHost Host;
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+    ASSERT_EQ(Records.size(), 2u) << C.Source << " / " << C.Receiver;
+    const std::string Notes = SurveyReadNotes(R);
+    if (*C.Notes == '\0') {
+      EXPECT_EQ(Notes, "") << C.Source << " / " << C.Receiver;
+    } else {
+      EXPECT_NE(Notes.find(C.Notes), std::string::npos) << C.Notes << " in\n" << Notes;
+      // The records are said once, not blamed on their geometry again.
+      EXPECT_EQ(Notes.find("their geometry cannot be computed"), std::string::npos) << Notes;
+    }
+    Integer Uncomputed = 0;
+    for (const TSurveyRecord& Rec : Records) Uncomputed += Rec[Slot::Rho] == NoDataValue;
+    EXPECT_EQ(Uncomputed, C.Uncomputed) << C.Source << " / " << C.Receiver;
+  }
+
+  // The line after a faulty one of its kind stands again; lines of the
+  // other kind are not touched; every faulty line is counted.
+  WriteAllText(Name,
+               "Line Station East North Field\r\n"  // 1
+               "AB= -500 0 500 0 2.5\r\n"           // 2
+               "MN= -5 0 5 O\r\n"                   // 3
+               "1 1 -100 200 1.5e-4\r\n"            // 4: no resistivity
+               "MN= -5 0 5 0\r\n"                   // 5
+               "1 2 -80 200 1.5e-4\r\n"             // 6: computed
+               "M= 0 o\r\n"                         // 7
+               "1 3 -60 200 1.5e-4\r\n"             // 8: no resistivity
+               "1 4 -40 200 1.5e-4\r\n");           // 9: no resistivity
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+  ASSERT_EQ(Records.size(), 4u);
+  EXPECT_EQ(Records[0][Slot::Rho], NoDataValue);
+  EXPECT_NE(Records[1][Slot::Rho], NoDataValue);
+  EXPECT_EQ(Records[2][Slot::Rho], NoDataValue);
+  EXPECT_EQ(Records[3][Slot::Rho], NoDataValue);
+  EXPECT_EQ(Records[2][Slot::AX], -500);  // the source stands
+  EXPECT_EQ(R.FailedCount, 3);
+  EXPECT_EQ(SurveyReadNotes(R),
+            "Line 3 (\"MN= -5 0 5 O\") holds \"O\", which is not a number: its receiver geometry was left empty (1 more "
+            "such line), so the 3 record(s) under them have no apparent resistivity.");
+  std::remove(Name.c_str());
+}
+
 // Geometry lines with their keyword standing alone are geometry, however
 // many fields they have: the program's own saved file ("AB=" with five
 // numbers under a six-column header) opens without a word.
