@@ -246,6 +246,7 @@ void Texpdfrm::Publish(TPublisher<Texpdfrm>& P) {
   P.Method("ExtStringGrid1CellValidate", &Texpdfrm::ExtStringGrid1CellValidate);
   P.Method("ExtStringGrid1MouseDown", &Texpdfrm::ExtStringGrid1MouseDown);
   P.Method("ExtStringGrid1ComboChange", &Texpdfrm::ExtStringGrid1ComboChange);
+  P.Method("ExtStringGrid1GridHint", &Texpdfrm::ExtStringGrid1GridHint);
 }
 
 std::string Texpdfrm::DataFileName() { return ExtractFilePath(Application->ExeName()) + "tmp.dat"; }
@@ -586,4 +587,11 @@ void Texpdfrm::ExtStringGrid1CellValidate(TObject*, Integer ACol, Integer ARow, 
     return;
   }
   Choose(ACol, ARow, Value);
+}
+
+void Texpdfrm::ExtStringGrid1GridHint(TObject*, Integer ARow, Integer ACol, std::string& HintStr) {
+  // The file takes Z as a depth: a column of heights comes out negated,
+  // which the user must know where the role is chosen.
+  if (ARow != RoleRow || ACol < 1) return;
+  HintStr = ExtStringGrid1->Hint() + "\rZ is a depth (positive downwards): it is written as the elevation -Z";
 }

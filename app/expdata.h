@@ -124,6 +124,8 @@ public:
   // A role chosen in row 0 puts its first unit in row 1.
   void ExtStringGrid1CellValidate(TObject* Sender, Integer ACol, Integer ARow, std::string& Value, bool& Valid);
   void ExtStringGrid1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // Over a role cell the hint also says what the role "Z" writes.
+  void ExtStringGrid1GridHint(TObject* Sender, Integer ARow, Integer ACol, std::string& HintStr);
 
   static void Publish(TPublisher<Texpdfrm>& P);
 

@@ -283,13 +283,15 @@ arofdoubleM TextToDoubleArray(std::string_view Text, Integer Skip) {
   return Out;
 }
 
-std::string_view FirstNonNumberToken(std::string_view Text, Integer Skip) {
+std::string_view FirstNonNumberToken(std::string_view Text, Integer Skip, size_t Used) {
   std::string_view Found;
   Integer Index = 0;
+  size_t Numbers = 0;
   ForEachToken(Text, [&](std::string_view Token) {
     Double V = 0.0;
-    if (Index++ < Skip || !Found.empty() || ParseNumber(Token, V)) return;
-    Found = Token;
+    if (Index++ < Skip || !Found.empty() || Numbers >= Used) return;
+    if (ParseNumber(Token, V)) ++Numbers;
+    else Found = Token;
   });
   return Found;
 }

@@ -7,6 +7,7 @@
 #include "survey/DataConfig.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,12 @@ arofstrM TextToStringArray(std::string_view Text, Integer Skip);
 // The tokens that read as numbers (as TextToNumber), skipping the first Skip
 // tokens whether they are numbers or not.
 arofdoubleM TextToDoubleArray(std::string_view Text, Integer Skip);
-// The first token from Skip on that TextToDoubleArray drops ("" when there is
-// none): a reader that takes numbers by their place in a line tells the user
-// of it, instead of taking the numbers after it one place early.
-std::string_view FirstNonNumberToken(std::string_view Text, Integer Skip);
+// The first token from Skip on that TextToDoubleArray drops before it has
+// read Used numbers ("" when there is none): a reader that takes the first
+// Used numbers by their place in a line tells the user of it, instead of
+// taking the numbers after it one place early (or one too few).
+std::string_view FirstNonNumberToken(std::string_view Text, Integer Skip,
+                                     size_t Used = std::numeric_limits<size_t>::max());
 // As TextToDoubleArray, each value rounded (halves to even); values outside
 // the Integer range are dropped like other tokens that are no integer.
 arofintM TextToIntArray(std::string_view Text, Integer Skip);

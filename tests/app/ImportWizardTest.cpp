@@ -210,6 +210,36 @@ TEST_F(ImportWizard, RolesAndUnitsArePickedFromTheGridsDropDownLists) {
   Wizard->Hide();
 }
 
+// A column of heights given the role "Z" comes out negated (Z is a depth):
+// the hint over the cells where roles are chosen says so; elsewhere the
+// grid's own hint stands.
+TEST_F(ImportWizard, TheRoleCellsHintSaysThatZIsWrittenAsElevationMinusZ) {
+  Wizard->LoadTextTable(WriteTable("t.txt", "x y z value\n1 2 12.5 3\n"));
+  TExtStringGrid* G = Grid();
+  auto HintAt = [G](Integer ACol, Integer ARow) {
+    const TRect R = G->CellRect(ACol, ARow);
+    THintInfo Info;
+    Info.CursorPos = {R.Left + 3, R.Top + 3};
+    std::string Text = G->Hint();
+    G->HintForCell(Text, Info);
+    return Text;
+  };
+  const std::string Said = "Select column headers  in first row\rZ is a depth (positive downwards): it is written as "
+                           "the elevation -Z";
+  EXPECT_EQ(HintAt(1, Texpdfrm::RoleRow), Said);
+  Role(3, "Z", "m");
+  EXPECT_EQ(HintAt(3, Texpdfrm::RoleRow), Said);
+  EXPECT_EQ(HintAt(3, Texpdfrm::UnitRow), "Select column headers  in first row");
+  EXPECT_EQ(HintAt(3, Texpdfrm::FirstDataRow + 1), "Select column headers  in first row");
+  // What the hint says is what is written.
+  Role(1, "X/Longitude", "m");
+  Role(2, "Y/Latitude", "m");
+  Role(4, "data");
+  Wizard->SetStartRow(Texpdfrm::FirstDataRow + 1);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  EXPECT_EQ(FileRows(Out)[1][2], "-12.5");
+}
+
 // A unit list left open in the wizard belongs to that table: the next
 // table opens without it.
 TEST_F(ImportWizard, ANewTableClosesAListLeftOpen) {

@@ -154,10 +154,14 @@ TEST(Splitting, TokensAtBlanksAndTabs) {
   EXPECT_EQ(TextToIntArray("1.5 2.5 -2.5 3,7 x 1e12 -4", 0), (arofintM{2, 2, -2, 4, -4}));
 
   // What a reader of numbers by their place asks before it takes them.
-  const struct { const char* Text; Integer Skip; const char* Token; } Dropped[] = {
-      {"mn= -5 0 5 O", 1, "O"}, {"mn= -5 0 5 O", 0, "mn="}, {"1 . 2", 0, "."},
-      {"1 2,5 -3e1", 0, ""},    {"a b", 2, ""},            {"1 x y", 0, "x"}};
-  for (const auto& C : Dropped) EXPECT_EQ(FirstNonNumberToken(C.Text, C.Skip), C.Token) << C.Text << " from " << C.Skip;
+  const struct { const char* Text; Integer Skip; size_t Used; const char* Token; } Dropped[] = {
+      {"mn= -5 0 5 O", 1, SIZE_MAX, "O"}, {"mn= -5 0 5 O", 0, SIZE_MAX, "mn="}, {"1 . 2", 0, SIZE_MAX, "."},
+      {"1 2,5 -3e1", 0, SIZE_MAX, ""},    {"a b", 2, SIZE_MAX, ""},             {"1 x y", 0, SIZE_MAX, "x"},
+      // Only words before the numbers used shift them; too few numbers, and any word may be the missing one.
+      {"0 0 100 100 ;", 0, 4, ""},        {"0 O 100 100 200", 0, 4, "O"},       {"-5 0 5 O", 0, 4, "O"},
+      {"255 50 red", 0, 2, ""}};
+  for (const auto& C : Dropped)
+    EXPECT_EQ(FirstNonNumberToken(C.Text, C.Skip, C.Used), C.Token) << C.Text << " from " << C.Skip << " for " << C.Used;
 }
 
 TEST(ValidValues, NoDataEntriesAreSkipped) {

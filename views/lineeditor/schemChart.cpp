@@ -279,7 +279,12 @@ void TFormsurv::Chart1ClickSeries(TCustomChart*, TChartSeries* Series, Integer V
     const std::string Old = PositionText(Clicked.X, Clicked.Y) + " " + NumberToText(Clicked.Z, 0, true);
     const std::string Answer = InputBox("Set XYZ coordinates for " + Clicked.Name, "X Y Z", Old);
     const arofdoubleM V = TextToDoubleArray(Answer, 0);
-    if (V.size() >= 3) {
+    // A mistyped number ("2O") would move Z into Y: the station stays where
+    // it was, and the user hears why.
+    if (const std::string_view W = FirstNonNumberToken(Answer, 0, 3); !W.empty() && V.size() >= 3) {
+      MessageDlg("\"" + std::string(W) + "\" is not a number: the coordinates of " + Clicked.Name + " were not changed.",
+                 mtWarning, {mbOK}, 0);
+    } else if (V.size() >= 3) {
       Clicked.X = V[0];
       Clicked.Y = V[1];
       Clicked.Z = V[2];

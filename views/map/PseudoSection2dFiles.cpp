@@ -262,6 +262,10 @@ void ReadLevelText(std::string_view Text, bool Spectrum, const std::string& File
         Bad(FileName, Number,
             "a colour needs four numbers (position, red, green, blue); the line holds " + std::to_string(N.size()));
       }
+      // A word among them would give the level or a channel the next number.
+      if (const std::string_view W = FirstNonNumberToken(Line, 0, 4); !W.empty() && Number > 1)
+        Bad(FileName, Number,
+            "\"" + std::string(W) + "\" is not a number (a colour needs four numbers: position, red, green, blue)");
       New.Levels.push_back(N[0]);
       New.LineColors.push_back(clBlack);
       New.FillColors.push_back(Rgb(LowByte(N[1]), LowByte(N[2]), LowByte(N[3])));

@@ -77,6 +77,11 @@ bool ParseSecText(std::string_view Text, const std::string& Folder, TSecMap& Map
     return false;
   }
   const arofdoubleM Numbers = TextToDoubleArray(Line2, 0);
+  // A word before the fourth number would shift the sides into each other's places.
+  if (const std::string_view W = FirstNonNumberToken(Line2, 0, 4); !W.empty()) {
+    Problem = "its second line holds \"" + std::string(W) + "\", which is not a number (Left, Top, Right and Bottom are 4 numbers)";
+    return false;
+  }
   if (Numbers.size() != 4) {
     Problem = "its second line holds " + std::to_string(Numbers.size()) +
               " numbers, not the 4 of Left, Top, Right and Bottom";

@@ -64,6 +64,9 @@ void ReadPaletteText(std::string_view Text, const std::string& FileName, TGradPa
   for (Integer I = 0; I < Count; ++I) {
     const size_t Number = static_cast<size_t>(I) + 2;
     const arofdoubleM N = TextToDoubleArray(L[Number - 1], 0);
+    // A word before them would move the position into the colour's place.
+    if (const std::string_view W = FirstNonNumberToken(L[Number - 1], 0, 2); !W.empty())
+      Bad(FileName, Number, "\"" + std::string(W) + "\" is not a number (a colour and a position are needed)");
     if (N.size() < 2) Bad(FileName, Number, "a colour and a position are needed");
     if (!IsColourValue(N[0])) Bad(FileName, Number, "\"" + FloatToStr(N[0]) + "\" is no colour value");
     if (!(N[1] >= 0 && N[1] <= 100)) Bad(FileName, Number, "the position " + FloatToStr(N[1]) + " is outside 0..100");
@@ -87,6 +90,9 @@ void ReadSpectrumPaletteText(std::string_view Text, const std::string& FileName,
       Bad(FileName, Number,
           "a colour needs four numbers (position, red, green, blue); the line holds " + std::to_string(N.size()));
     }
+    // A word among them would give the colour the next number's channel.
+    if (const std::string_view W = FirstNonNumberToken(Line, 0, 4); !W.empty() && Number > 1)
+      Bad(FileName, Number, "\"" + std::string(W) + "\" is not a number (a colour needs four numbers: position, red, green, blue)");
     Colors.push_back(static_cast<Integer>(RGB(ChannelByte(N[1]), ChannelByte(N[2]), ChannelByte(N[3]))));
   }
   if (Colors.empty()) throw EConvertError(FileName + ": no line holds a colour (four numbers)");

@@ -436,18 +436,28 @@ TEST_F(LineEditorChart, ClickTogglesTheFirstOfEqualStations) {
 }
 
 TEST_F(LineEditorChart, RightClickOnAStationSetsItsCoordinates) {
+  // A word among the numbers ("3O" for 30) would move Z into Y: the
+  // station stays, and a message names the word.
   const struct {
     std::string Answer;
     Double X, Y, Z;
-  } Cases[] = {{"12 34 5", 12, 34, 5}, {"7 8", 12, 34, 5}, {"1,5 2 3 9", 1.5, 2, 3}};
+    std::string Said;
+  } Cases[] = {{"12 34 5", 12, 34, 5, ""},
+               {"7 8", 12, 34, 5, ""},
+               {"12 3O 5 7", 12, 34, 5, "\"3O\" is not a number"},
+               {"1,5 2 3 9", 1.5, 2, 3, ""},
+               {"\xE2\x88\x92" "4 2 3 cm", -4, 2, 3, ""}};
   for (const auto& C : Cases) {
     Paint();
     const fdata& P = Editor->Points()[4];
     QueueDialogAnswer(mrOk, C.Answer);
     ClearShownDialogs();
     Press(mbRight, Pixel(P.X, P.Y));
-    ASSERT_EQ(ShownDialogs().size(), 1u) << C.Answer;
+    ASSERT_EQ(ShownDialogs().size(), C.Said.empty() ? 1u : 2u) << C.Answer;
     EXPECT_EQ(ShownDialogs()[0].Caption, "Set XYZ coordinates for " + P.Name);
+    if (!C.Said.empty()) {
+      EXPECT_NE(ShownDialogs()[1].Text.find(C.Said), std::string::npos) << ShownDialogs()[1].Text;
+    }
     EXPECT_EQ(P.X, C.X) << C.Answer;
     EXPECT_EQ(P.Y, C.Y) << C.Answer;
     EXPECT_EQ(P.Z, C.Z) << C.Answer;

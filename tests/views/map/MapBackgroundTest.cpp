@@ -213,6 +213,8 @@ TEST_F(MapBackground, SecFilesFindTheirPictureAndNeedFourNumbers) {
     const char *Name, *Text, *Said;
   } Cases[] = {{"five.sec", "scan.bmp\n1 2 3 4 5\n", "holds 5 numbers, not the 4"},
                {"three.sec", "scan.bmp\n1 2 3\n", "holds 3 numbers"},
+               // A mistyped number would move Right and Bottom up a place.
+               {"letter.sec", "scan.bmp\n1 2 O 4 5\n", "holds \"O\", which is not a number"},
                {"gone.sec", "/no/such/folder/lost.bmp\n1 2 3 4\n", "\"/no/such/folder/lost.bmp\" is neither there"},
                {"flat.sec", "scan.bmp\n1 2 1 4\n", "\"Left\" and \"Right\" are equal"},
                // Each corner is a number; the extent between them is not.

@@ -106,6 +106,14 @@ TEST(MapLevelFiles, OtherProgramsLayoutsSpectraAndExtensions) {
   } catch (const EConvertError& E) {
     EXPECT_NE(E.Message().find(Spectrum + ", line 3: a colour needs four numbers"), std::string::npos) << E.Message();
   }
+  // So is one with a word among its numbers, which would shift them.
+  WriteRaw(Spectrum, "ColorMap 1 1\r\n10 255 0 0\r\n15 2S5 0 0 9\r\n");
+  try {
+    ReadLevelFile(Spectrum, S);
+    ADD_FAILURE() << "a colour line with a word was read";
+  } catch (const EConvertError& E) {
+    EXPECT_NE(E.Message().find(Spectrum + ", line 3: \"2S5\" is not a number"), std::string::npos) << E.Message();
+  }
   WriteRaw(Spectrum, "ColorMap 1 1\r\n10 255 0 0\r\n\r\n100 0 0 255.5\r\n");
   ASSERT_TRUE(ReadLevelFile(Spectrum, S));
   EXPECT_EQ(S.Levels, (std::vector<Double>{10, 100}));

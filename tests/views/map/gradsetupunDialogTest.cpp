@@ -281,6 +281,8 @@ TEST(PaletteFiles, BadFilesNameTheLineAndLeaveThePaletteAsItWas) {
       {"2\n1.5 0\n0 100\n", "line 2"},
       {"2\n255 0\n0 100.5\n", "line 3"},
       {"2\n255 -1\n0 100\n", "line 2"},
+      // A mistyped number would move the position into the colour's place.
+      {"2\n255 0\nO 100 50\n", "line 3: \"O\" is not a number"},
   };
   for (const auto& C : Cases) {
     TGradPalette P;
@@ -302,7 +304,8 @@ TEST(PaletteFiles, BadFilesNameTheLineAndLeaveThePaletteAsItWas) {
   // A colour line short of a number, or with one that is not finite, is not
   // left out without a word.
   for (const char* Text : {"ColorMap 1 1\n0 255 0 0\n1 255 0\n", "0 255 0 0\nheader\n1 0 0 0\n",
-                           "0 255 0 0\n1 inf 0 0\n", "0 255 0 0\n1 nan 0 0\n"}) {
+                           "0 255 0 0\n1 inf 0 0\n", "0 255 0 0\n1 nan 0 0\n",
+                           "0 255 0 0\n1 2S5 0 0 7\n"}) {
     try {
       ReadSpectrumPaletteText(Text, "short.clr", P);
       ADD_FAILURE() << "read: " << Text;
