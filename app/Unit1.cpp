@@ -290,7 +290,10 @@ void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
   StatusBar1->SetHint(Shown == Text || Shown.rfind(Text + "; ", 0) == 0 ? std::string() : Text);
   std::vector<std::string> Lines = StatusLayout(Shown);
   // Too long even for the lines the bar may take: the hint has it whole.
-  if (Lines.size() > static_cast<size_t>(MaxStatusLines)) Lines.resize(static_cast<size_t>(MaxStatusLines));
+  if (Lines.size() > static_cast<size_t>(MaxStatusLines)) {
+    Lines.resize(static_cast<size_t>(MaxStatusLines));
+    StatusBar1->SetHint(Text);
+  }
   const Integer Width = Lines.size() > 1 ? MessagePanelRoom() : MessagePanelWidth(Shown);
   ShowStatusLines(std::move(Lines), std::clamp(Width, 200, MessagePanelRoom()));
 }
