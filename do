@@ -77,17 +77,20 @@ ensure_packages() {  # ensure_packages [test|bench]: the test list too (and the 
 # up after APT_LOCK_WAIT seconds with what to do.
 APT_LOCK_WAIT=${APT_LOCK_WAIT:-900}
 apt_waiting() {  # apt_waiting COMMAND...: run an apt-get command, waiting out a held lock
-  local waited=0 step=10 log rc
+  # The clock, not the tries, says how long it waited: each try takes apt's
+  # own wait for the lock as well as the pause after it.
+  local start=$SECONDS waited=0 step=10 left log rc
   log=$(mktemp)
   while :; do
     rc=0
-    "$@" -o DPkg::Lock::Timeout="$step" 2>"$log" || rc=$?
+    left=$((APT_LOCK_WAIT - waited))
+    "$@" -o DPkg::Lock::Timeout="$((left < step ? (left > 1 ? left : 1) : step))" 2>"$log" || rc=$?
     cat "$log" >&2
     if [ $rc -eq 0 ]; then rm -f "$log"; return 0; fi
     if ! grep -qiE "could not get lock|unable to acquire the dpkg frontend lock|unable to lock" "$log"; then
       rm -f "$log"; return $rc
     fi
-    waited=$((waited + step))
+    waited=$((SECONDS - start))
     if [ $waited -ge "$APT_LOCK_WAIT" ]; then
       rm -f "$log"
       echo "The package manager is still busy with another installation after $waited s." >&2
@@ -95,7 +98,9 @@ apt_waiting() {  # apt_waiting COMMAND...: run an apt-get command, waiting out a
       return $rc
     fi
     echo "Another installation holds the package manager's lock: waiting for it ($waited of $APT_LOCK_WAIT s)..." >&2
-    sleep "$step"
+    left=$((APT_LOCK_WAIT - waited))
+    sleep "$((left < step ? left : step))"
+    waited=$((SECONDS - start))
   done
 }
 

@@ -251,7 +251,14 @@ void TForm1::FormCreate(TObject*) {
   SetKeyPreview(true);
   StatusBar1->SetShowHint(true);
   StatusBar1->SetOnDrawPanel([this](TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect) {
-    DrawProgressPanel(Bar, Panel, Rect);
+    if (Panel == Bar->Panels()->Items(0)) DrawStatusLines(Bar, Rect);
+    else DrawProgressPanel(Bar, Panel, Rect);
+  });
+  // A message laid out for one width is laid out again for another.
+  FStatusBarHeight = StatusBar1->Height();
+  StatusBar1->SetOnResize([this](TObject*) {
+    if (FStatusLaidOutWidth >= 0 && StatusBar1->ClientWidth() != FStatusLaidOutWidth)
+      SetStatusText(0, Chart1 ? Chart1->FStatusText : StatusBar1->Panels()->Items(0)->Text());
   });
 
   // The chart shows once a file has been read.
@@ -281,7 +288,92 @@ void TForm1::SetStatusText(Integer Panel, const std::string& Text) {
   P->SetText(Shown);
   // A message cut short is read whole under the mouse.
   StatusBar1->SetHint(Shown == Text || Shown.rfind(Text + "; ", 0) == 0 ? std::string() : Text);
-  P->SetWidth(std::clamp(MessagePanelWidth(Shown), 200, MessagePanelRoom()));
+  std::vector<std::string> Lines = StatusLayout(Shown);
+  // Too long even for the lines the bar may take: the hint has it whole.
+  if (Lines.size() > static_cast<size_t>(MaxStatusLines)) {
+    Lines.resize(static_cast<size_t>(MaxStatusLines));
+    StatusBar1->SetHint(Text);
+  }
+  const Integer Width = Lines.size() > 1 ? MessagePanelRoom() : MessagePanelWidth(Shown);
+  ShowStatusLines(std::move(Lines), std::clamp(Width, 200, MessagePanelRoom()));
+}
+
+void TForm1::ShowStatusLines(std::vector<std::string> Lines, Integer Width) {
+  TStatusPanel* P = StatusBar1->Panels()->Items(0);
+  const Integer Count = static_cast<Integer>(Lines.size());
+  FStatusLaidOutWidth = StatusBar1->ClientWidth();
+  const bool Changed = Lines != FStatusLines;
+  FStatusLines = std::move(Lines);
+  P->SetWidth(Width);
+  P->SetStyle(Count > 1 ? psOwnerDraw : psText);
+  TCanvas* C = StatusBar1->Canvas();
+  C->Font()->Assign(StatusBar1->Font());
+  // The panel's frame and margins take 6 pixels of the bar's height.
+  const Integer Height = Count > 1 ? std::max(FStatusBarHeight, Count * C->TextHeight("Ag") + 6) : FStatusBarHeight;
+  if (StatusBar1->Height() != Height) StatusBar1->SetHeight(Height);
+  if (Changed) StatusBar1->Invalidate();
+}
+
+void TForm1::DrawStatusLines(TStatusBar* Bar, const TRect& Rect) {
+  TCanvas* C = Bar->Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Bar->Color());
+  C->FillRect(Rect);
+  C->Brush()->SetStyle(bsClear);
+  C->Font()->Assign(Bar->Font());
+  const Integer LineHeight = C->TextHeight("Ag");
+  Integer Y = Rect.Top + 1;
+  for (const std::string& Line : FStatusLines) {
+    C->TextOut(Rect.Left + 2, Y, Line);
+    Y += LineHeight;
+  }
+}
+
+std::vector<std::string> TForm1::StatusLayout(const std::string& Text) const {
+  if (!StatusBar1 || MessagePanelWidth(Text) <= MessagePanelRoom()) return {Text};
+  const auto Fits = [this](const std::string& Line) { return MessagePanelWidth(Line) <= MessagePanelRoom(); };
+  std::string Message = Text, Note;
+  for (const char* Said : {TPseudoSection2d::GridPointsTooDense, TPseudoSection2d::GridPointsTooDenseShort}) {
+    const std::string Tail = std::string("; ") + Said;
+    if (Text.size() > Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0) {
+      Message = Text.substr(0, Text.size() - Tail.size());
+      Note = Said;
+      break;
+    }
+  }
+  std::vector<std::string> Lines;
+  std::string Line;
+  // A word wider than the room goes on in the next line, cut at a character's start.
+  const auto PlaceWord = [&](std::string Word) {
+    while (!Fits(Word)) {
+      size_t Cut = 0;
+      for (size_t I = 1; I < Word.size(); ++I)
+        if ((static_cast<unsigned char>(Word[I]) & 0xC0) != 0x80) {
+          if (!Fits(Word.substr(0, I))) break;
+          Cut = I;
+        }
+      if (Cut == 0) break;
+      Lines.push_back(Word.substr(0, Cut));
+      Word.erase(0, Cut);
+    }
+    Line = std::move(Word);
+  };
+  size_t From = 0;
+  while (From <= Message.size()) {
+    const size_t Space = std::min(Message.find(' ', From), Message.size());
+    std::string Word = Message.substr(From, Space - From);
+    From = Space + 1;
+    if (Word.empty()) continue;
+    if (Line.empty()) PlaceWord(std::move(Word));
+    else if (Fits(Line + " " + Word)) Line += " " + Word;
+    else {
+      Lines.push_back(std::move(Line));
+      PlaceWord(std::move(Word));
+    }
+  }
+  if (!Line.empty()) Lines.push_back(std::move(Line));
+  if (!Note.empty()) Lines.push_back(Note);
+  return Lines;
 }
 
 // The first panel is as wide as its message (200 pixels at least), so a
@@ -295,7 +387,10 @@ Integer TForm1::MessagePanelWidth(const std::string& Text) const {
 Integer TForm1::MessagePanelRoom() const { return std::max(200, StatusBar1->ClientWidth() - 150); }
 
 bool TForm1::StatusTextFits(const std::string& Text) const {
-  return !StatusBar1 || MessagePanelWidth(Text) <= MessagePanelRoom();
+  if (!StatusBar1 || MessagePanelWidth(Text) <= MessagePanelRoom()) return true;
+  const std::string Whole = TPseudoSection2d::GridPointsTooDense;
+  if (Text.size() >= Whole.size() && Text.compare(Text.size() - Whole.size(), Whole.size(), Whole) == 0) return false;
+  return StatusLayout(Text).size() <= static_cast<size_t>(MaxStatusLines);
 }
 
 void TForm1::SetQuantityControlsVisible(bool Visible) {
@@ -351,8 +446,13 @@ bool TForm1::OpenConvertedFile(const std::string& FileName, const std::string& S
   LogScaleFlags = {1, 1, 1};
   try {
     LoadSurveyData(FileName);
+  } catch (const EAbort&) {
+    LogScaleFlags = OldFlags;  // the bar says the open was cancelled
+    throw;
   } catch (...) {
     LogScaleFlags = OldFlags;
+    // The survey shown stays, but not what the bar said of an earlier command.
+    SetStatusText(0, ExtractFileName(Source) + " not opened");
     throw;
   }
   if (Source == FileName) {
@@ -387,11 +487,20 @@ void TForm1::Exporttextexcel1Click(TObject*) {
     if (Workbook) expdfrm->LoadWorkbook(Name);
     else expdfrm->LoadTextTable(Name);
   } catch (const Exception& E) {
+    SetStatusText(0, ExtractFileName(Name) + " not opened");
     MessageDlg(Name + ":\n" + E.Message(), mtError, {mbOK}, 0);
     return;
   }
   if (expdfrm->ShowModal() != mrOk) return;
-  if (!expdfrm->WriteDataFile()) {
+  bool Written = false;
+  try {
+    Written = expdfrm->WriteDataFile();
+  } catch (...) {
+    SetStatusText(0, ExtractFileName(Name) + " not opened");
+    throw;
+  }
+  if (!Written) {
+    SetStatusText(0, ExtractFileName(Name) + " not opened");
     MessageDlg(Name + ":\n" + expdfrm->WriteNotes(), mtWarning, {mbOK}, 0);
     return;
   }
@@ -915,11 +1024,20 @@ void TForm1::SpeedButton2Click(TObject*) {
   SaveDialog1->SetSaveNameRule(SavedDataName);
   if (!SaveDialog1->Execute()) return;
   const std::string Name = SaveDialog1->FileName();
-  switch (SaveDialog1->FilterIndex()) {
-    case 1: SaveChartBitmap(Name); break;
-    case 2: SaveSurveyDataFile(Name); break;
-    case 3: SaveSurferXYZFile(Name); break;
-    default: break;
+  const Integer Kind = SaveDialog1->FilterIndex();
+  if (Kind < 1 || Kind > 3) return;
+  try {
+    switch (Kind) {
+      case 1: SaveChartBitmap(Name); break;
+      case 2: SaveSurveyDataFile(Name); break;
+      default: SaveSurferXYZFile(Name); break;
+    }
+  } catch (...) {
+    // The message box says why; the bar must not go on with an earlier
+    // save's "saved to".
+    static const char* const What[] = {"Picture", "Data", "XYZ table"};
+    SetStatusText(0, std::string(What[Kind - 1]) + " not saved to " + ExtractFileName(SavedDataName(Name, Kind)));
+    throw;
   }
 }
 

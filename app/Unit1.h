@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TChartImageTool;
 class TChartSeries;
@@ -213,6 +214,11 @@ public:
   static constexpr Double StagePaintSeconds = 0.15;
   // The open's progress bar, in permille; -1 while none is shown.
   Integer OpenProgressPermille() const { return FProgressPermille; }
+  // The lines the status bar's first panel shows: its text on one line
+  // where it fits, else the message wrapped, the map's note on a line of
+  // its own, the bar as high as they need (at most MaxStatusLines).
+  const std::vector<std::string>& StatusLines() const { return FStatusLines; }
+  static constexpr Integer MaxStatusLines = 4;
 
 protected:
   // Escape while a survey file is read cancels the open.
@@ -231,8 +237,16 @@ private:
   void TakeForeignTable(TSurveyRecords& Records, bool Polarizability);
   void SetStatusText(Integer Panel, const std::string& Text);
   // Whether the first panel shows Text whole: the panel takes the width of
-  // its message, up to the bar's less the progress panel's room.
+  // its message, up to the bar's less the progress panel's room; a text
+  // too long for one line takes more (StatusLayout), but the map's whole
+  // note stands only beside its message, its short form on a line alone.
   bool StatusTextFits(const std::string& Text) const;
+  // Text as lines of the first panel's room: one where it fits; else the
+  // message broken at spaces (within a word where one is wider than the
+  // room) and the map's note, which it ends in, on a line of its own.
+  std::vector<std::string> StatusLayout(const std::string& Text) const;
+  void ShowStatusLines(std::vector<std::string> Lines, Integer Width);
+  void DrawStatusLines(TStatusBar* Bar, const TRect& Rect);
   Integer MessagePanelWidth(const std::string& Text) const;
   Integer MessagePanelRoom() const;
   void SetQuantityControlsVisible(bool Visible);
@@ -255,6 +269,9 @@ private:
   Integer FProgressPermille = -1;
   Integer FOmittedVertices = 0;
   std::string FReadNotes;
+  std::vector<std::string> FStatusLines;
+  Integer FStatusLaidOutWidth = -1;  // the bar's width FStatusLines were made for
+  Integer FStatusBarHeight = 19;     // the bar's height for one line (the stored form's)
   // The line value each line's records carry (parallel to the renderer's
   // lines): what "Save data" gives them.
   arofdoubleM FLineNumbers;

@@ -6,6 +6,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/ControlsInternal.h"
 #include "platform/controls/qt_Window.h"
+#include "platform/rtl/FileReplace.h"
 #include "platform/rtl/ScopeGuard.h"
 
 #include <QAbstractEventDispatcher>
@@ -38,6 +39,9 @@ TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  // First of all: a file size limit must not end the program at the first
+  // cache file the toolkit writes, nor at a save, with the user's work.
+  IgnoreFileSizeSignal();
   // The widget application must come before anything starts a plain one
   // (the drawing layer does on its first text).
   win::EnsureWidgetApplication();

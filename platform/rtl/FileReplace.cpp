@@ -13,8 +13,10 @@
 #include <poll.h>
 #include <pwd.h>
 #include <random>
+#include <signal.h>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -334,7 +336,17 @@ std::string SpecialFileRefusal(const std::string& FileName) {
   return ::stat(FileName.c_str(), &St) == 0 ? RefusalOfKind(St.st_mode) : std::string();
 }
 
+void IgnoreFileSizeSignal() {
+  struct sigaction Now {};
+  if (::sigaction(SIGXFSZ, nullptr, &Now) != 0 || Now.sa_handler != SIG_DFL || (Now.sa_flags & SA_SIGINFO)) return;
+  struct sigaction Ignore {};
+  Ignore.sa_handler = SIG_IGN;
+  sigemptyset(&Ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &Ignore, nullptr);
+}
+
 int OpenFileInPlace(const std::string& FileName, int Flags, unsigned Mode, std::string& Why) {
+  IgnoreFileSizeSignal();
   Why = SpecialFileRefusal(FileName);
   if (!Why.empty()) {
     errno = ENXIO;
@@ -380,6 +392,15 @@ int WriteToFile(int Handle, const void* Data, size_t Count, std::string& Why) {
       continue;
     }
     if (N < 0 && errno == EINTR) continue;
+    if (N < 0 && errno == EFBIG) {
+      // The limit is this program's, not the disk's: said, as "File too
+      // large" alone reads as a fault of the file.
+      rlimit Limit{};
+      if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY)
+        Why = "File too large: this program may write files of at most " + std::to_string(Limit.rlim_cur) +
+              " bytes (its file size limit, ulimit -f)";
+      return EFBIG;
+    }
     if (N == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return N < 0 ? errno : EIO;
     // A device that takes nothing now: waited for until it takes bytes
     // again, or given up when it took nothing for DeviceWaitSeconds.
@@ -441,6 +462,7 @@ std::string FollowFileLinks(const std::string& FileName) {
 
 int BeginFileReplacement(const std::string& FileName, TFileReplacement& R) {
   R = TFileReplacement{};
+  IgnoreFileSizeSignal();
   if (const int Error = ResolveFileLinks(FileName, R.Target, R.Why)) return Error;
   struct stat St;
   const bool Exists = ::stat(R.Target.c_str(), &St) == 0;

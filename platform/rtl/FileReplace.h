@@ -41,8 +41,17 @@ inline constexpr int DeviceWaitSeconds = 5;
 // nothing and names no error). Every writer of files writes through here.
 // A device that took nothing for DeviceWaitSeconds is given up: ETIMEDOUT,
 // with Why saying so in words (empty for the system's own errors). A device
-// that keeps taking bytes, however slowly, is waited for.
+// that keeps taking bytes, however slowly, is waited for. A file that
+// reaches the program's file size limit (ulimit -f) gives EFBIG, with Why
+// naming the limit.
 int WriteToFile(int Handle, const void* Data, size_t Count, std::string& Why);
+
+// Lets a write beyond the file size limit (ulimit -f, as shared machines set
+// it) fail with EFBIG like a full disk, instead of the system ending the
+// program with SIGXFSZ: the signal is ignored unless the program handles it
+// itself. The program calls it at start-up, so that no writer of its
+// libraries ends it either; the openers here call it as well.
+void IgnoreFileSizeSignal();
 
 // The file a name finally stands for, symbolic links followed as the system
 // follows them for the saver: 0 with Target set, or the system's error code

@@ -39,10 +39,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -96,13 +100,16 @@ protected:
     Chart()->Repaint();
     ASSERT_TRUE(Chart()->GridNodesThinned());
   }
-  // "Save data" answered with File, as a data file.
-  void SaveDataAs(const std::string& File) {
+  // "Save data" answered with File, as a data file (Kind 2), a picture (1)
+  // or an XYZ table (3); Replace answers the question whether a file there
+  // is to be replaced.
+  void SaveDataAs(const std::string& File, Integer Kind = 2, bool Replace = false) {
     TDialogAnswer A;
     A.Result = IDOK;
     A.Text = File;
-    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    A.Action = [Kind](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(Kind); };
     QueueDialogAnswer(A);
+    if (Replace) QueueDialogAnswer(IDYES);
     Form->SpeedButton2->Click();
   }
 };
@@ -405,40 +412,59 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteIsReadWholeInANarrowWindow) {
 }
 
 // The note follows every message at once, not at the next paint of the
-// map: a save said by the window, a background's load said by the map (each
-// of its messages, and its stop); in a narrow window a message too long to
-// stand beside the note is cut short with an ellipsis, the advice read
-// whole, the message whole under the mouse; so again after a resize.
+// map: a save said by the window (its file's name and what it counted), a
+// background's load said by the map (each of its messages, and its stop).
+// In a narrow window a message too long to stand beside the note is read
+// whole all the same, on lines of its own above the note's short form, the
+// bar as high as they need; so again after a resize, without a mouse move.
 TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
   const std::string File =
       WriteSurvey("st20000.dat", "Line Station East North Field", 100, 200, [](Integer L, Integer S) {
         return std::to_string(S) + " " + std::to_string(L) + " " + std::to_string(1e-4 * (1 + (L + 2 * S) % 9));
       });
-  const std::string Saved = FirstHourFile("st20000_saved.dat"), Points = FirstHourFile("points.dat");
+  const std::string Saved = FirstHourFile("st20000_saved.dat"), Points = FirstHourFile("points.dat"),
+                    Table = FirstHourFile("st20000_table.xyz");
   {
     std::ofstream Out(Points);
     for (Integer I = 0; I < 9; ++I) Out << 50 * (I % 3) << ' ' << 20 * (I / 3) << ' ' << I << '\n';
   }
   TScopeGuard Remove([&] {
-    for (const std::string& F : {File, Saved, Points}) DeleteFile(F);
+    for (const std::string& F : {File, Saved, Points, Table}) DeleteFile(F);
   });
   OpenDenseOnANarrowMap(File);
   if (HasFatalFailure()) return;
   TStatusBar* Bar = Form->StatusBar1;
-  // The panel ends in the note and shows all of it (3 pixels in from each
-  // side), measured with the bar's font; Message stands first, whole or
-  // cut short.
-  const auto ReadsWhole = [&](const std::string& What, const std::string& Message) {
-    const std::string Said = Status();
+  // The panel ends in the note and shows all of it and all of Message (the
+  // map's status text, which a case may name): on one line where both fit,
+  // else Message on lines of its own and the note on the last. Each line
+  // within the panel (3 pixels in from each side), the bar as high as its
+  // lines, measured with the bar's font; nothing cut short, no hint needed.
+  const auto ReadsWhole = [&](const std::string& What, const std::string& Expected) {
+    const std::string Said = Status(), Message = Chart()->FStatusText;
     EXPECT_TRUE(EndsInGridPointsNote(Said)) << What << ": \"" << Said << "\"";
+    if (!Expected.empty()) {
+      EXPECT_EQ(Message, Expected) << What;
+    }
     TCanvas* C = Bar->Canvas();
     C->Font()->Assign(Bar->Font());
     const TRect Panel = Bar->PanelRect(0);
     EXPECT_LE(Panel.Right, Bar->ClientWidth()) << What << ": the panel within the bar";
-    EXPECT_LE(C->TextWidth(Said), Panel.Right - Panel.Left - 6) << What << ": \"" << Said << "\" whole";
-    if (Message.empty()) return;
-    EXPECT_TRUE(LeadsWith(Said, Message)) << What << ": \"" << Said << "\"";
-    EXPECT_EQ(Bar->Hint(), Said.rfind(Message + "; ", 0) == 0 ? "" : Message) << What;
+    const std::vector<std::string>& Lines = Form->StatusLines();
+    ASSERT_FALSE(Lines.empty()) << What;
+    for (const std::string& Line : Lines)
+      EXPECT_LE(C->TextWidth(Line), Panel.Right - Panel.Left - 6) << What << ": \"" << Line << "\" whole";
+    EXPECT_GE(Panel.Bottom - Panel.Top - 2, static_cast<Integer>(Lines.size()) * C->TextHeight("Ag"))
+        << What << ": the bar holds its " << Lines.size() << " lines";
+    std::string Read;
+    for (size_t I = 0; I + 1 < Lines.size(); ++I) Read += (I ? " " : "") + Lines[I];
+    if (Lines.size() == 1) Read = Lines[0];
+    else Read += (Message.empty() ? "" : "; ") + Lines.back();
+    EXPECT_EQ(Read, Said) << What << ": the lines read as the panel's text";
+    EXPECT_TRUE(EndsInGridPointsNote(Lines.back())) << What;
+    if (!Message.empty()) {
+      EXPECT_EQ(Said.rfind(Message + "; ", 0), 0u) << What << ": \"" << Said << "\"";
+    }
+    EXPECT_EQ(Bar->Hint(), "") << What;
   };
   // What the panel shows at each message the map says (the window's own
   // handler first).
@@ -459,6 +485,9 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
   } Cases[] = {{"Save data",
                 [&] { SaveDataAs(Saved); },
                 "Data saved to " + ExtractFileName(Saved)},
+               {"Save data, an XYZ table",
+                [&] { SaveDataAs(Table, 3); },
+                "XYZ table saved to " + ExtractFileName(Table) + "; 20000 record(s) without a position or value left out"},
                {"Load background", [&] { ASSERT_TRUE(Chart()->LoadBackgroundFile(Points)); }, ""},
                {"Load background, stopped",
                 [&] {
@@ -481,6 +510,76 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
                  K.Message);
     }
   }
+}
+
+// A save or an open that fails is said in its message box (the error that
+// reaches the event loop) and in the status bar, which no longer says what
+// an earlier save did: a save into a folder that is not there; one beyond
+// the program's file size limit (ulimit -f), which fails as on a full disk
+// and does not end the program, the old file kept whole and nothing left
+// beside it, for each kind "Save data" writes; an open of a file that is
+// not there.
+TEST_F(MainWindowFirstHour, AFailedSaveOrOpenIsNeverSaidAsAnEarlierSuccess) {
+  const std::string Folder = FirstHourFile("saves/");
+  std::filesystem::create_directories(Folder);
+  const std::string File = WriteGrid("saves/small.dat", 6, 10), Good = Folder + "good.dat";
+  TScopeGuard Remove([&Folder] { std::filesystem::remove_all(Folder); });
+  Form->SetBounds(0, 0, 640, 480);
+  Form->Show();
+  Form->LoadSurveyData(File);
+  const std::string Old = "what the old file held\n";
+  // Saves Name as Kind under a file size limit of 16 bytes (the XYZ table
+  // of a survey without resistivities is its header alone).
+  const auto SaveBeyondTheLimit = [&](const std::string& Name, Integer Kind) {
+    {
+      std::ofstream(Folder + Name) << Old;
+    }
+    rlimit Was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Was), 0);
+    rlimit Small = Was;
+    Small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    TScopeGuard Back([&Was] { setrlimit(RLIMIT_FSIZE, &Was); });
+    SaveDataAs(Folder + Name, Kind, true);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Run;
+    std::string Status, Said;
+  } Cases[] = {
+      {"a data file into a folder that is not there", [&] { SaveDataAs(Folder + "none/lost.dat"); },
+       "Data not saved to lost.dat", Folder + "none/lost.dat"},
+      {"a data file beyond the file size limit", [&] { SaveBeyondTheLimit("old.dat", 2); },
+       "Data not saved to old.dat", "File too large"},
+      {"a picture beyond the file size limit", [&] { SaveBeyondTheLimit("old.bmp", 1); },
+       "Picture not saved to old.bmp", "File too large"},
+      {"an XYZ table beyond the file size limit", [&] { SaveBeyondTheLimit("old.xyz", 3); },
+       "XYZ table not saved to old.xyz", "File too large"},
+      {"an open of a file that is not there", [&] { Form->OpenSurveyFile(Folder + "missing.dat"); },
+       "missing.dat not opened", Folder + "missing.dat"},
+  };
+  for (const auto& K : Cases) {
+    SaveDataAs(Good, 2, FileExists(Good));
+    ASSERT_EQ(Status(), "Data saved to good.dat") << K.What;
+    std::string Message;
+    try {
+      K.Run();
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_NE(Message.find(K.Said), std::string::npos) << K.What << ": \"" << Message << "\"";
+    EXPECT_EQ(Status(), K.Status) << K.What;
+    EXPECT_EQ(PendingDialogAnswers(), 0u) << K.What;
+  }
+  for (const char* Name : {"old.dat", "old.bmp", "old.xyz"}) {
+    std::ifstream In(Folder + Name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), Old) << Name << " whole";
+  }
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    EXPECT_EQ(Entry.path().filename().string().find(".saving-"), std::string::npos) << Entry.path();
+  // The program goes on: the next save is said as before.
+  SaveDataAs(Good, 2, true);
+  EXPECT_EQ(Status(), "Data saved to good.dat");
 }
 
 // A survey 6.7 km across zooms on the map as its note advises, also from a

@@ -13,13 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -236,6 +242,85 @@ TEST(RegularFiles, EveryWriterGivesUpADeviceThatTakesNothingNamingIt) {
       EXPECT_NE(E.Message().find("\"/dev/full\""), std::string::npos) << W.Writer << ": " << E.Message();
     }
   }
+}
+
+// Under a file size limit (ulimit -f, as shared machines set it) the system
+// ends a program that writes beyond it with SIGXFSZ, its work unsaved and a
+// new file left beside the old one, unless the signal is ignored. Every
+// writer fails there as on a full disk instead, naming the file and the
+// limit; those that replace a file keep the old one whole and leave nothing
+// beside it. In a child that starts as a program does, with the signal at
+// its default: the writers themselves must see to it.
+TEST(RegularFiles, EveryWriterFailsAtTheFileSizeLimitAsOnAFullDisk) {
+  const std::string Folder = TestTempFolder("size-limit");
+  const std::string Old(100, 'o'), Data(256 * 1024, 'x');
+  constexpr rlim_t Limit = 4096;
+  std::vector<TFileWriter> Writers(std::begin(FileWriters), std::end(FileWriters));
+  Writers.push_back({"settings file", [](const std::string& F, const std::string& D) {
+                       TIniFile Ini(F);
+                       Ini.WriteString("S", "k", D);
+                     }});
+  std::vector<std::string> Files;
+  for (size_t I = 0; I < Writers.size(); ++I) {
+    Files.push_back(Folder + "/saved-" + std::to_string(I) + ".dat");
+    WriteAllText(Files.back(), Old);
+  }
+  int Pipe[2];
+  ASSERT_EQ(::pipe(Pipe), 0);
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit Small{};
+    ::getrlimit(RLIMIT_FSIZE, &Small);
+    Small.rlim_cur = Limit;
+    ::setrlimit(RLIMIT_FSIZE, &Small);
+    for (size_t I = 0; I < Writers.size(); ++I) {
+      std::string Said = "written";
+      try {
+        Writers[I].Write(Files[I], Data);
+      } catch (const Exception& E) {
+        Said = E.Message();
+      }
+      Said += '\0';
+      (void)!::write(Pipe[1], Said.data(), Said.size());
+    }
+    ::_exit(0);
+  }
+  ::close(Pipe[1]);
+  std::string Reports;
+  char Block[4096];
+  for (ssize_t N; (N = ::read(Pipe[0], Block, sizeof Block)) != 0;)
+    if (N > 0) Reports.append(Block, static_cast<size_t>(N));
+    else if (errno != EINTR) break;
+  ::close(Pipe[0]);
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status)) << "the writers were ended by signal " << WTERMSIG(Status) << " after "
+                                 << std::count(Reports.begin(), Reports.end(), '\0') << " of them";
+  // The writers that write a new file in the old one's place.
+  const std::set<std::string> Replacing = {"atomic stream", "whole text", "text lines", "string list",
+                                           "memory stream", "settings file"};
+  size_t At = 0;
+  for (size_t I = 0; I < Writers.size(); ++I) {
+    const size_t End = Reports.find('\0', At);
+    ASSERT_NE(End, std::string::npos) << Writers[I].Writer << " said nothing";
+    const std::string Said = Reports.substr(At, End - At);
+    At = End + 1;
+    const std::string Writer = Writers[I].Writer;
+    EXPECT_NE(Said.find(Files[I]), std::string::npos) << Writer << ": " << Said;
+    EXPECT_NE(Said.find("File too large: this program may write files of at most " + std::to_string(Limit) +
+                        " bytes (its file size limit, ulimit -f)"),
+              std::string::npos)
+        << Writer << ": " << Said;
+    if (Replacing.count(Writer)) {
+      EXPECT_EQ(ReadAllText(Files[I]), Old) << Writer << ": the old file whole";
+    }
+  }
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    EXPECT_EQ(Entry.path().filename().string().find(".saving-"), std::string::npos)
+        << "left beside the old file: " << Entry.path();
 }
 
 TEST(RegularFiles, ASettingsFileTooLargeGivesTheDefaultsAndIsLeftAlone) {
