@@ -68,15 +68,16 @@ bool SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
 
 // Whether the pattern of Lines, at Scale recording units to a unit of its
 // elements and measured through Metric, keeps every one of Parts of the
-// recorded polyline Device whole where it is played (as
-// DrawRecordedDashesLine cuts them).
+// recorded polyline Device (its points' Depths, when it has them) whole
+// where it is played (as DrawRecordedDashesLine cuts them).
 bool PartsKeptWhole(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric,
-                    const std::vector<TPoint>& Device, const std::vector<TcdDashPart>& Parts) {
+                    const std::vector<TPoint>& Device, const std::vector<Single>& Depths,
+                    const std::vector<TcdDashPart>& Parts) {
   TcdLines Played;
   Played.AssignPattern(Lines);
   Played.SetPatternScale(Scale);
   auto At = [&](size_t I) {
-    TCADPoint3D P{0, 0, 0};
+    TCADPoint3D P{0, 0, Depths.empty() ? 0.0 : Depths[I]};
     Metric.Apply(Device[I].X, Device[I].Y, P.x, P.y);
     return P;
   };
@@ -635,16 +636,19 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     DrawPartsCut(Entity, Lines, Points, Parts);
     return;
   }
-  if (!ProjectRecordedFigure(Entity, Points, Parts)) return;
+  // The view's depth, in the units the pattern is measured in: the
+  // recording shows a figure that climbs across the view shorter than it is.
+  const TCADPoint3D Depth = DepthAxis(Scale / Lines.Scale());
+  if (!ProjectRecordedFigure(Entity, Points, Parts, Depth)) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   const Integer Count = static_cast<Integer>(Device.size());
   // A figure whose parts the pattern keeps whole at every size (lines longer
   // than 1,000 patterns) is its polyline alone, as a continuous one is.
   std::vector<Byte> Comment;
-  if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedParts)) {
+  if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts)) {
     RegisterRecordedDashes();
-    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size())
-                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
+    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths)
+                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths);
   }
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
@@ -731,7 +735,7 @@ void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& 
     DrawRecordedDashes(Entity, Lines, Points, Parts);
     return;
   }
-  if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts, {0, 0, 0})) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
@@ -739,10 +743,41 @@ void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& 
   });
 }
 
+TCADPoint3D TcdPictureVisit::DepthAxis(Double Mean) const {
+  // Across the plane the matrix's two device rows span, Mean units to a
+  // drawing unit (as lengths within that plane are recorded).
+  const auto& M = FState.DrawParams.Matrix.M;
+  const Double CX = M[1][0] * M[2][1] - M[2][0] * M[1][1];
+  const Double CY = M[2][0] * M[0][1] - M[0][0] * M[2][1];
+  const Double CZ = M[0][0] * M[1][1] - M[1][0] * M[0][1];
+  const Double Norm = std::sqrt(CX * CX + CY * CY + CZ * CZ);
+  const Double K = Mean / Norm;
+  if (!(Norm > 0) || !std::isfinite(K)) return {0, 0, 0};
+  return {CX * K, CY * K, CZ * K};
+}
+
 bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
-                                            const std::vector<TcdDashPart>& Parts) {
+                                            const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth) {
+  // Each point's depth along Depth from the first's; a figure that keeps
+  // within a thousandth of a recording unit of one depth has none.
+  std::vector<Single>& Depths = FRecordedDepths;
+  Depths.clear();
+  std::vector<Double> Deep;
+  if (Depth.x != 0 || Depth.y != 0 || Depth.z != 0) {
+    const TCADPoint3D& O = Points.front();
+    Double Low = 0, High = 0;
+    Deep.resize(Points.size());
+    for (size_t I = 0; I < Points.size(); ++I) {
+      const TCADPoint3D& P = Points[I];
+      Deep[I] = (P.x - O.x) * Depth.x + (P.y - O.y) * Depth.y + (P.z - O.z) * Depth.z;
+      Low = std::min(Low, Deep[I]);
+      High = std::max(High, Deep[I]);
+    }
+    if (!(High - Low > 1e-3) || !std::isfinite(High - Low)) Deep.clear();
+  }
   // The device points as a chain's (points on the pixel of the ones before
-  // are passed over), but for the points where parts start and the last.
+  // are passed over), but for the points where parts start and the last,
+  // and those half a unit or more deeper or shallower than the one before.
   std::vector<TPoint>& Device = FState.PointBuffer;
   Device.clear();
   FRecordedParts.clear();
@@ -751,14 +786,18 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     const TPoint D = FState.ProjectPoint(Points[I]);
     const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
     const size_t N = Device.size();
-    bool Keep = N == 0 || !(Device[N - 1] == D);
-    if (Keep && !Starts && I + 1 < Points.size() && N > 1) {
+    const bool Climbs = !Deep.empty() && N > 0 && !(std::fabs(Deep[I] - Depths.back()) < 0.5);
+    bool Keep = N == 0 || Climbs || !(Device[N - 1] == D);
+    if (Keep && !Climbs && !Starts && I + 1 < Points.size() && N > 1) {
       const TPoint& Last = Device[N - 1];
       const TPoint& Before = Device[N - 2];
       Keep = !(std::llabs(static_cast<Int64>(D.X) - Last.X) < 2 && std::llabs(static_cast<Int64>(D.Y) - Last.Y) < 2 &&
                std::llabs(static_cast<Int64>(D.X) - Before.X) <= 1 && std::llabs(static_cast<Int64>(D.Y) - Before.Y) <= 1);
     }
-    if (Keep) Device.push_back(D);
+    if (Keep) {
+      Device.push_back(D);
+      if (!Deep.empty()) Depths.push_back(static_cast<Single>(Deep[I]));
+    }
     for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
       FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});
   }
