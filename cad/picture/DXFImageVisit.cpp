@@ -478,33 +478,6 @@ void TcdPictureVisit::ForEachPaintTarget(TcdDXFEntity* Entity, const std::functi
   if (FHost.PaintsCanvas() && FState.TargetCanvas) Action(FState.TargetCanvas->Handle(), false);
 }
 
-void TcdPictureVisit::ClipToEntityBox(TcdDXFEntity* Entity) {
-  if (!FHost.PaintsSelection() && !FHost.PaintsCanvas()) return;
-  TCADBox3D Box;
-  Entity->GetEntityBox(Box);
-  if (IsEmptyBox(Box)) return;
-  const TCADPoint3D Corners[4] = {{Box.x1, Box.y1, 0}, {Box.x1, Box.y2, 0}, {Box.x2, Box.y2, 0}, {Box.x2, Box.y1, 0}};
-  const Double OutX[4] = {-1, -1, 1, 1};
-  const Double OutY[4] = {1, -1, -1, 1};
-  TPoint Points[4];
-  for (Integer I = 0; I < 4; ++I) {
-    const TPoint C = FHost.ToDevicePoint(Corners[I]);
-    Double Step = 1.0;
-    TPoint O = C;
-    for (Integer Tries = 0; Tries < 64; ++Tries) {
-      O = FHost.ToDevicePoint(TCADPoint3D{Corners[I].x + OutX[I] * Step, Corners[I].y + OutY[I] * Step, 0});
-      if (O.X != C.X && O.Y != C.Y) break;
-      Step *= 2;
-    }
-    Points[I] = {C.X + (O.X > C.X ? 1 : O.X < C.X ? -1 : 0), C.Y + (O.Y > C.Y ? 1 : O.Y < C.Y ? -1 : 0)};
-  }
-  HRGN Region = CreatePolygonRgn(Points, 4, 2);
-  if (FState.CanvasClipRegion) CombineRgn(Region, Region, FState.CanvasClipRegion, RGN_AND);
-  if (FHost.PaintsSelection()) SelectClipRgn(SelectionMatrix().GetMatrixCanvas()->Handle(), Region);
-  if (FHost.PaintsCanvas() && FState.TargetCanvas) SelectClipRgn(FState.TargetCanvas->Handle(), Region);
-  DeleteObject(Region);
-}
-
 // --- Colours and pens ---------------------------------------------------------------------------------
 
 void TcdPictureVisit::ApplyColorModeToBrush() {
@@ -759,11 +732,15 @@ TCADPoint3D TcdPictureVisit::DepthAxis(Double Mean) const {
 bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
                                             const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth) {
   // Each point's depth along Depth from the first's; a figure that keeps
-  // within a thousandth of a recording unit of one depth has none.
+  // within a thousandth of a recording unit of one depth has none. Only
+  // straight parts take them (lines, a 3D polyline's segments): the chains
+  // of curves are cut where played along the recorded plane's runs, which
+  // a curve seen edge on needs to cost what its line costs.
   std::vector<Single>& Depths = FRecordedDepths;
   Depths.clear();
   std::vector<Double> Deep;
-  if (Depth.x != 0 || Depth.y != 0 || Depth.z != 0) {
+  const bool Straight = std::none_of(Parts.begin(), Parts.end(), [](const TcdDashPart& P) { return P.Chain; });
+  if (Straight && (Depth.x != 0 || Depth.y != 0 || Depth.z != 0)) {
     const TCADPoint3D& O = Points.front();
     Double Low = 0, High = 0;
     Deep.resize(Points.size());

@@ -139,7 +139,6 @@ public:
   bool PaintsCanvas() const;
   void RegisterForHitTest(TcdDXFEntity* Entity);
   void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action);
-  void ClipToEntityBox(TcdDXFEntity* Entity);
   void ApplyColorModeToBrush();
   void ApplyColorModeToFontAndPen();
   void SetupEntityPen(TcdDXFEntity* Entity);
