@@ -1310,12 +1310,14 @@ bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
 
 // --- Pieces each dashed on its own (a mesh's edges) ---------------------------------------------------
 
-std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces) {
+std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const std::vector<Single>& Depths) {
   std::vector<Byte> Out;
+  Out.reserve(20 + 4 * Depths.size());
   Put32(Out, RecordedPiecesTag);
   Put32(Out, NamedPatternVersion);
   Put32(Out, Pattern);
   Put32(Out, static_cast<Cardinal>(Pieces));
+  PutDepths(Out, Depths);
   return Out;
 }
 
@@ -1323,16 +1325,19 @@ bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   if (Count < 2 || Count % 2 != 0 || !Points) return false;
   const size_t Pieces = static_cast<size_t>(Count) / 2;
   TCommentPattern Pattern;
+  std::vector<Single> Depths;
   try {
     TByteReader R(Data, Size, "pieces comment");
-    if (!ReadPattern(R, Pattern) || R.U32() != Pieces) return false;
+    if (!ReadPattern(R, Pattern) || R.U32() != Pieces || !ReadDepths(R, 2 * Pieces, Depths)) return false;
   } catch (const EReadError&) {
     return false;
   }
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
   const bool Measured = !Pattern.Metric.IsIdentity();
-  const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
+  std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
+  // Pieces that climb across the view are cut along their own length.
+  for (size_t I = 0; I < Depths.size(); ++I) At[I].z = Depths[I];
   // Where every piece's pattern repeats within two pixels the pieces are
   // drawn as recorded.
   std::vector<bool> Fine(Pieces);

@@ -883,14 +883,22 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
   RegisterRecordedDashes();
   // The pieces in device units, a comment's worth at a time, as one
   // poly-polyline after its comment (what another program's player draws:
-  // the pieces whole); a piece on one pixel is that pixel.
+  // the pieces whole); a piece on one pixel is that pixel. Each piece's
+  // depths go from its first point's (a mesh of a surface seen in plan
+  // climbs along its edges), kept where any piece climbs.
+  const TCADPoint3D Depth = DepthAxis(Scale / Lines.Scale());
+  auto DepthOf = [&](const TCADPoint3D& P) { return P.x * Depth.x + P.y * Depth.y + P.z * Depth.z; };
   std::vector<TPoint> Device, Dots;
+  std::vector<Single> Depths;
+  bool Climbs = false;
   std::vector<Integer> Counts;
   const size_t Count = Pairs.size() / 2;
   for (size_t From = 0; From < Count; From += MaxRecordedPieces) {
     const size_t To = std::min(Count, From + MaxRecordedPieces);
     Device.clear();
     Dots.clear();
+    Depths.clear();
+    Climbs = false;
     for (size_t K = From; K < To; ++K) {
       const TPoint A = FState.ProjectPoint(Pairs[2 * K]), B = FState.ProjectPoint(Pairs[2 * K + 1]);
       if (A == B) {
@@ -899,11 +907,16 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       }
       Device.push_back(A);
       Device.push_back(B);
+      const Double Rise = DepthOf(Pairs[2 * K + 1]) - DepthOf(Pairs[2 * K]);
+      Depths.push_back(0);
+      Depths.push_back(std::isfinite(Rise) ? static_cast<Single>(Rise) : 0.0f);
+      Climbs = Climbs || std::fabs(Rise) > 1e-3;
     }
+    if (!Climbs) Depths.clear();
     const Integer Pieces = static_cast<Integer>(Device.size() / 2);
     if (static_cast<Integer>(Counts.size()) < Pieces) Counts.assign(static_cast<size_t>(Pieces), 2);
     const std::vector<Byte> Comment =
-        Pieces > 0 ? RecordedPiecesComment(Pattern, static_cast<size_t>(Pieces)) : std::vector<Byte>();
+        Pieces > 0 ? RecordedPiecesComment(Pattern, static_cast<size_t>(Pieces), Depths) : std::vector<Byte>();
     FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
       const COLORREF Color = PenColorOf(Dc);
       for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);

@@ -159,8 +159,10 @@ inline constexpr Cardinal RecordedPiecesTag = 0x53485344;
 inline constexpr size_t MaxRecordedPieces = 8192;
 
 // The comment's data, tag first: the pattern of the table numbered Pattern
-// (RecordedPatternNumber) and the count of the pieces it goes before.
-std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces);
+// (RecordedPatternNumber), the count of the pieces it goes before and,
+// when not empty, the depths of their points (two a piece, as
+// RecordedDashesComment takes them).
+std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const std::vector<Single>& Depths = {});
 
 // Draws on Dc the pieces of Points (logical units, taken in pairs), each cut
 // by the pattern that Data (a comment's data after its tag) names as a

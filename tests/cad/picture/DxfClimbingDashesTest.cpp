@@ -1,6 +1,7 @@
-// Dashed figures that climb across the view (3D breaklines and contours
-// seen in plan): the map's recording lays their line type along their own
-// length, as the picture does, not along the shorter length the plan shows.
+// Dashed figures that climb across the view (3D breaklines, contours and
+// surface meshes seen in plan): the map's recording lays their line type
+// along their own length, as the picture does, not along the shorter length
+// the plan shows.
 #include "cad/picture/DXFImage.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
@@ -47,8 +48,10 @@ long InkedFigures(TBitmap& Bitmap) {
 TEST(DxfClimbingDashes, TheMapLaysThePatternAlongTheFigureAsThePictureDoes) {
   // LINEs climbing in z; LINEs in a plane seen nearly edge on (the plan
   // shows them at 0.55 of their length); 3D polylines that climb and fall,
-  // one step straight up.
-  const char* const Files[] = {"line_3d_dashed.dxf", "line_steep_plane_dashed.dxf", "polyline_3d_dashed.dxf"};
+  // one step straight up; a polyface mesh of a surface rising to 60 (its
+  // edges recorded as pieces).
+  const char* const Files[] = {"line_3d_dashed.dxf", "line_steep_plane_dashed.dxf", "polyline_3d_dashed.dxf",
+                               "polyface_3d_dashed.dxf"};
   for (const char* File : Files) {
     auto Image = PictureOfDxfText(CadFixtureText(File));
     TBitmap Painted(1920, 1080);
