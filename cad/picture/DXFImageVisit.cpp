@@ -738,19 +738,22 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
   // a curve seen edge on needs to cost what its line costs.
   std::vector<Single>& Depths = FRecordedDepths;
   Depths.clear();
-  std::vector<Double> Deep;
+  const TCADPoint3D& O = Points.front();
+  auto DepthAt = [&](size_t I) {
+    const TCADPoint3D& P = Points[I];
+    return (P.x - O.x) * Depth.x + (P.y - O.y) * Depth.y + (P.z - O.z) * Depth.z;
+  };
+  bool Deep = false;
   const bool Straight = std::none_of(Parts.begin(), Parts.end(), [](const TcdDashPart& P) { return P.Chain; });
   if (Straight && (Depth.x != 0 || Depth.y != 0 || Depth.z != 0)) {
-    const TCADPoint3D& O = Points.front();
     Double Low = 0, High = 0;
-    Deep.resize(Points.size());
-    for (size_t I = 0; I < Points.size(); ++I) {
-      const TCADPoint3D& P = Points[I];
-      Deep[I] = (P.x - O.x) * Depth.x + (P.y - O.y) * Depth.y + (P.z - O.z) * Depth.z;
-      Low = std::min(Low, Deep[I]);
-      High = std::max(High, Deep[I]);
+    for (size_t I = 1; I < Points.size(); ++I) {
+      const Double D = DepthAt(I);
+      Low = std::min(Low, D);
+      High = std::max(High, D);
     }
-    if (!(High - Low > 1e-3) || !std::isfinite(High - Low)) Deep.clear();
+    // (Within what a Single holds: a figure out at 1e300 is recorded flat.)
+    Deep = High - Low > 1e-3 && High - Low < 1e30;
   }
   // The device points as a chain's (points on the pixel of the ones before
   // are passed over), but for the points where parts start and the last,
@@ -763,7 +766,8 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     const TPoint D = FState.ProjectPoint(Points[I]);
     const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
     const size_t N = Device.size();
-    const bool Climbs = !Deep.empty() && N > 0 && !(std::fabs(Deep[I] - Depths.back()) < 0.5);
+    const Double At = Deep ? DepthAt(I) : 0;
+    const bool Climbs = Deep && N > 0 && !(std::fabs(At - Depths.back()) < 0.5);
     bool Keep = N == 0 || Climbs || !(Device[N - 1] == D);
     if (Keep && !Climbs && !Starts && I + 1 < Points.size() && N > 1) {
       const TPoint& Last = Device[N - 1];
@@ -773,7 +777,7 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     }
     if (Keep) {
       Device.push_back(D);
-      if (!Deep.empty()) Depths.push_back(static_cast<Single>(Deep[I]));
+      if (Deep) Depths.push_back(static_cast<Single>(At));
     }
     for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
       FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});
@@ -909,7 +913,7 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       Device.push_back(B);
       const Double Rise = DepthOf(Pairs[2 * K + 1]) - DepthOf(Pairs[2 * K]);
       Depths.push_back(0);
-      Depths.push_back(std::isfinite(Rise) ? static_cast<Single>(Rise) : 0.0f);
+      Depths.push_back(std::fabs(Rise) < 1e30 ? static_cast<Single>(Rise) : 0.0f);
       Climbs = Climbs || std::fabs(Rise) > 1e-3;
     }
     if (!Climbs) Depths.clear();
