@@ -266,8 +266,6 @@ void TcdDXFImage::ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<v
   FVisit->ForEachPaintTarget(Entity, Action);
 }
 
-void TcdDXFImage::ClipToEntityBox(TcdDXFEntity* Entity) { FVisit->ClipToEntityBox(Entity); }
-
 void TcdDXFImage::ApplyColorModeToBrush() { FVisit->ApplyColorModeToBrush(); }
 
 void TcdDXFImage::ApplyColorModeToFontAndPen() { FVisit->ApplyColorModeToFontAndPen(); }

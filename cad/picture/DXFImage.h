@@ -252,7 +252,6 @@ public:
   // selection matrix first (registered for Entity when given), then the
   // canvas.
   void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action) override;
-  void ClipToEntityBox(TcdDXFEntity* Entity);
   void ApplyColorModeToBrush() override;
   void ApplyColorModeToFontAndPen();
   void SetupEntityPen(TcdDXFEntity* Entity) override;

@@ -168,7 +168,23 @@ std::vector<TCADPoint3D> InMetricPlane(const TRecordedMetric& Metric, const TPoi
 struct TDashComment {
   TCommentPattern Pattern;
   std::vector<TcdDashPart> Parts;
+  // Each point's depth across the recording's plane; none for a figure
+  // that lies in a plane the view looks straight at.
+  std::vector<Single> Depths;
 };
+
+// The depths that may follow the parts: one for each of the Count points.
+bool ReadDepths(TByteReader& R, size_t Count, std::vector<Single>& Depths) {
+  if (R.Remaining() == 0) return true;
+  if (R.U32() != Count) return false;
+  R.NeedItems(static_cast<Cardinal>(Count), 4);
+  Depths.resize(Count);
+  for (Single& D : Depths) {
+    D = R.F32();
+    if (!std::isfinite(D)) return false;
+  }
+  return R.Remaining() == 0;
+}
 
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
   try {
@@ -177,7 +193,7 @@ bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out)
     const Cardinal Parts = R.U32();
     if (Parts == EverySegment) {
       for (size_t I = 0; I + 1 < Count; ++I) Out.Parts.push_back({I, false});
-      return true;
+      return ReadDepths(R, Count, Out.Depths);
     }
     if (Parts > Count) return false;
     R.NeedItems(Parts, 4);
@@ -188,7 +204,7 @@ bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out)
       if (First >= Count || (!Out.Parts.empty() && First < Out.Parts.back().First)) return false;
       Out.Parts.push_back({First, (V & ChainBit) != 0});
     }
-    return true;
+    return ReadDepths(R, Count, Out.Depths);
   } catch (const EReadError&) {
     return false;
   }
@@ -584,6 +600,17 @@ void PutParts(std::vector<Byte>& Out, const std::vector<TcdDashPart>& Parts, siz
   for (const TcdDashPart& P : Parts) Put32(Out, static_cast<Cardinal>(P.First) | (P.Chain ? ChainBit : 0));
 }
 
+// The points' depths after the parts, when the figure has them.
+void PutDepths(std::vector<Byte>& Out, const std::vector<Single>& Depths) {
+  if (Depths.empty()) return;
+  Put32(Out, static_cast<Cardinal>(Depths.size()));
+  for (const Single D : Depths) {
+    Cardinal V = 0;
+    std::memcpy(&V, &D, 4);
+    Put32(Out, V);
+  }
+}
+
 }  // namespace
 
 std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs) {
@@ -605,13 +632,15 @@ std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TReco
   return Out;
 }
 
-std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count) {
+std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
+                                        const std::vector<Single>& Depths) {
   std::vector<Byte> Out;
-  Out.reserve(16 + 4 * Parts.size());
+  Out.reserve(20 + 4 * Parts.size() + 4 * Depths.size());
   Put32(Out, RecordedDashesTag);
   Put32(Out, NamedPatternVersion);
   Put32(Out, Pattern);
   PutParts(Out, Parts, Count);
+  PutDepths(Out, Depths);
   return Out;
 }
 
@@ -1092,12 +1121,13 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
 }
 
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
-                                        size_t Count) {
+                                        size_t Count, const std::vector<Single>& Depths) {
   std::vector<Byte> Out;
-  Out.reserve(24 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size());
+  Out.reserve(28 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size() + 4 * Depths.size());
   Put32(Out, RecordedDashesTag);
   PutPattern(Out, Lines, Scale);
   PutParts(Out, Parts, Count);
+  PutDepths(Out, Depths);
   return Out;
 }
 
@@ -1131,6 +1161,10 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
   std::vector<TCADPoint3D>& At = Work.At;
   InMetricPlane(Pattern.Metric, Points, N, At);
+  // A figure with depths is cut along its own length, as the picture cuts
+  // it: the cutters measure the points in three dimensions.
+  const bool Deep = !Comment.Depths.empty();
+  for (size_t I = 0; Deep && I < N; ++I) At[I].z = Comment.Depths[I];
   TcdLines& Cut = Work.Cut;
   Cut.AssignPattern(Pattern.Lines());
   TPieceBatch Batch(Dc, Back);
@@ -1162,6 +1196,15 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
     } else if (Parts[K].Chain) {
       // The spans made for the first chain cut; a pattern of the table's
       // keeps them from one figure to the next.
+      // (Spans are laid along the recorded plane: a chain with depths is
+      // cut by DashCurve.)
+      if (Deep) {
+        Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First),
+                     At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
+        Cut.DashCurve(Chain, Pieces, false, Play.Cut());
+        Batch.Add(Pieces);
+        continue;
+      }
       if (!SpansMade && (!Work.Spans || !Pattern.Named || Work.SpansOf != Pattern.Named)) {
         Work.Spans.emplace(Cut);
         Work.SpansOf = Pattern.Named;
@@ -1267,12 +1310,14 @@ bool DrawRecordedHatchLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
 
 // --- Pieces each dashed on its own (a mesh's edges) ---------------------------------------------------
 
-std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces) {
+std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const std::vector<Single>& Depths) {
   std::vector<Byte> Out;
+  Out.reserve(20 + 4 * Depths.size());
   Put32(Out, RecordedPiecesTag);
   Put32(Out, NamedPatternVersion);
   Put32(Out, Pattern);
   Put32(Out, static_cast<Cardinal>(Pieces));
+  PutDepths(Out, Depths);
   return Out;
 }
 
@@ -1280,16 +1325,19 @@ bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   if (Count < 2 || Count % 2 != 0 || !Points) return false;
   const size_t Pieces = static_cast<size_t>(Count) / 2;
   TCommentPattern Pattern;
+  std::vector<Single> Depths;
   try {
     TByteReader R(Data, Size, "pieces comment");
-    if (!ReadPattern(R, Pattern) || R.U32() != Pieces) return false;
+    if (!ReadPattern(R, Pattern) || R.U32() != Pieces || !ReadDepths(R, 2 * Pieces, Depths)) return false;
   } catch (const EReadError&) {
     return false;
   }
   TPlayWindow Play;
   if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
   const bool Measured = !Pattern.Metric.IsIdentity();
-  const std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
+  std::vector<TCADPoint3D> At = InMetricPlane(Pattern.Metric, Points, static_cast<size_t>(Count));
+  // Pieces that climb across the view are cut along their own length.
+  for (size_t I = 0; I < Depths.size(); ++I) At[I].z = Depths[I];
   // Where every piece's pattern repeats within two pixels the pieces are
   // drawn as recorded.
   std::vector<bool> Fine(Pieces);

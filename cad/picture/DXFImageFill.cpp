@@ -14,6 +14,7 @@
 // the metafile is played at the size it is shown; so does each of many
 // boundaries that together cross their rows over and over.
 #include "cad/picture/FillPainter.h"
+#include "cad/picture/PolygonClip.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
 #include "platform/graphics/Gdi.h"
@@ -51,41 +52,6 @@ TRIVERTEX Vertex(Integer X, Integer Y, COLORREF Color) {
   V.Green = static_cast<Word>(((Color >> 8) & 0xFF) << 8);
   V.Blue = static_cast<Word>(((Color >> 16) & 0xFF) << 8);
   return V;
-}
-
-// Clips a polygon (device units) to a rectangle: the parity of every point
-// inside the rectangle stays as it was, and no region grows past it.
-std::vector<TCADPoint2D> ClipToRect(const std::vector<TCADPoint2D>& In, const TRect& R) {
-  std::vector<TCADPoint2D> Out = In, Next;
-  const auto Pass = [&](auto Inside, auto Cross) {
-    Next.clear();
-    const size_t N = Out.size();
-    for (size_t I = 0; I < N; ++I) {
-      const TCADPoint2D& A = Out[I];
-      const TCADPoint2D& B = Out[(I + 1) % N];
-      const bool InA = Inside(A), InB = Inside(B);
-      if (InA) Next.push_back(A);
-      if (InA != InB) Next.push_back(Cross(A, B));
-    }
-    Out.swap(Next);
-  };
-  const auto AtX = [](const TCADPoint2D& A, const TCADPoint2D& B, Double X) {
-    const Double T = (X - A.x) / (B.x - A.x);
-    return TCADPoint2D{X, A.y + (B.y - A.y) * T};
-  };
-  const auto AtY = [](const TCADPoint2D& A, const TCADPoint2D& B, Double Y) {
-    const Double T = (Y - A.y) / (B.y - A.y);
-    return TCADPoint2D{A.x + (B.x - A.x) * T, Y};
-  };
-  const Double L = R.Left, T = R.Top, Rt = R.Right, Bm = R.Bottom;
-  Pass([&](const TCADPoint2D& P) { return P.x >= L; }, [&](auto& A, auto& B) { return AtX(A, B, L); });
-  if (Out.empty()) return Out;
-  Pass([&](const TCADPoint2D& P) { return P.x <= Rt; }, [&](auto& A, auto& B) { return AtX(A, B, Rt); });
-  if (Out.empty()) return Out;
-  Pass([&](const TCADPoint2D& P) { return P.y >= T; }, [&](auto& A, auto& B) { return AtY(A, B, T); });
-  if (Out.empty()) return Out;
-  Pass([&](const TCADPoint2D& P) { return P.y <= Bm; }, [&](auto& A, auto& B) { return AtY(A, B, Bm); });
-  return Out;
 }
 
 // Boundary points projected between two looks at Escape during an export.

@@ -5,6 +5,7 @@
 // An image whose picture is missing still shows its outline, so that the
 // user sees where it belongs.
 #include "cad/picture/RasterPainter.h"
+#include "cad/picture/PolygonClip.h"
 
 #include "cad/model/database/DXFConverter.h"
 #include "cad/model/database/DXFViewport.h"
@@ -22,40 +23,11 @@
 
 namespace {
 
-// Polygon P cut to Area grown by a few pixels (the edges along the cut
-// stay outside what shows). A region is made row by row: a frame of a
-// viewport that the drawing puts 2^31 units tall spans 2^28 rows cut
-// nowhere else, tens of seconds and gigabytes a paint.
-std::vector<TPoint> CutToArea(const TPoint* P, size_t N, const TRect& Area) {
-  struct TF {
-    Double X, Y;
-  };
-  const Double Edge[4] = {static_cast<Double>(Area.Left) - 2, static_cast<Double>(Area.Top) - 2,
-                          static_cast<Double>(Area.Right) + 2, static_cast<Double>(Area.Bottom) + 2};
-  std::vector<TF> Ring, Next;
-  for (size_t K = 0; K < N; ++K) Ring.push_back({static_cast<Double>(P[K].X), static_cast<Double>(P[K].Y)});
-  for (int Side = 0; Side < 4 && !Ring.empty(); ++Side) {
-    const bool OnX = Side % 2 == 0, Low = Side < 2;
-    auto Inside = [&](const TF& Q) { return Low ? (OnX ? Q.X : Q.Y) >= Edge[Side] : (OnX ? Q.X : Q.Y) <= Edge[Side]; };
-    Next.clear();
-    for (size_t K = 0; K < Ring.size(); ++K) {
-      const TF& A = Ring[K];
-      const TF& B = Ring[(K + 1) % Ring.size()];
-      if (Inside(A)) Next.push_back(A);
-      if (Inside(A) != Inside(B)) {
-        const Double T = ((OnX ? A.X : A.Y) - Edge[Side]) / ((OnX ? A.X - B.X : A.Y - B.Y));
-        Next.push_back({A.X + (B.X - A.X) * T, A.Y + (B.Y - A.Y) * T});
-      }
-    }
-    Ring.swap(Next);
-  }
-  std::vector<TPoint> Out;
-  for (const TF& Q : Ring) Out.push_back({static_cast<Integer>(std::lround(Q.X)), static_cast<Integer>(std::lround(Q.Y))});
-  return Out;
-}
-
-// A polygon's region, cut to where this paint shows when it reaches far
-// beyond (nothing else changes: the region is taken with the canvas's clip).
+// A polygon's region, cut to where this paint shows (CutToArea) when it
+// reaches far beyond (nothing else changes: the region is taken with the
+// canvas's clip). A region is made row by row: a frame of a viewport that
+// the drawing puts 2^31 units tall spans 2^28 rows cut nowhere else, tens
+// of seconds and gigabytes a paint.
 HRGN PolygonRegionIn(const TPoint* P, size_t N, bool Bounded, const TRect& Area) {
   bool Far = false;
   // Ten times the area's size beyond it is far.

@@ -68,15 +68,16 @@ bool SpreadEdgeOnAxes(Double& UX, Double& UY, Double& VX, Double& VY) {
 
 // Whether the pattern of Lines, at Scale recording units to a unit of its
 // elements and measured through Metric, keeps every one of Parts of the
-// recorded polyline Device whole where it is played (as
-// DrawRecordedDashesLine cuts them).
+// recorded polyline Device (its points' Depths, when it has them) whole
+// where it is played (as DrawRecordedDashesLine cuts them).
 bool PartsKeptWhole(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric,
-                    const std::vector<TPoint>& Device, const std::vector<TcdDashPart>& Parts) {
+                    const std::vector<TPoint>& Device, const std::vector<Single>& Depths,
+                    const std::vector<TcdDashPart>& Parts) {
   TcdLines Played;
   Played.AssignPattern(Lines);
   Played.SetPatternScale(Scale);
   auto At = [&](size_t I) {
-    TCADPoint3D P{0, 0, 0};
+    TCADPoint3D P{0, 0, Depths.empty() ? 0.0 : Depths[I]};
     Metric.Apply(Device[I].X, Device[I].Y, P.x, P.y);
     return P;
   };
@@ -477,33 +478,6 @@ void TcdPictureVisit::ForEachPaintTarget(TcdDXFEntity* Entity, const std::functi
   if (FHost.PaintsCanvas() && FState.TargetCanvas) Action(FState.TargetCanvas->Handle(), false);
 }
 
-void TcdPictureVisit::ClipToEntityBox(TcdDXFEntity* Entity) {
-  if (!FHost.PaintsSelection() && !FHost.PaintsCanvas()) return;
-  TCADBox3D Box;
-  Entity->GetEntityBox(Box);
-  if (IsEmptyBox(Box)) return;
-  const TCADPoint3D Corners[4] = {{Box.x1, Box.y1, 0}, {Box.x1, Box.y2, 0}, {Box.x2, Box.y2, 0}, {Box.x2, Box.y1, 0}};
-  const Double OutX[4] = {-1, -1, 1, 1};
-  const Double OutY[4] = {1, -1, -1, 1};
-  TPoint Points[4];
-  for (Integer I = 0; I < 4; ++I) {
-    const TPoint C = FHost.ToDevicePoint(Corners[I]);
-    Double Step = 1.0;
-    TPoint O = C;
-    for (Integer Tries = 0; Tries < 64; ++Tries) {
-      O = FHost.ToDevicePoint(TCADPoint3D{Corners[I].x + OutX[I] * Step, Corners[I].y + OutY[I] * Step, 0});
-      if (O.X != C.X && O.Y != C.Y) break;
-      Step *= 2;
-    }
-    Points[I] = {C.X + (O.X > C.X ? 1 : O.X < C.X ? -1 : 0), C.Y + (O.Y > C.Y ? 1 : O.Y < C.Y ? -1 : 0)};
-  }
-  HRGN Region = CreatePolygonRgn(Points, 4, 2);
-  if (FState.CanvasClipRegion) CombineRgn(Region, Region, FState.CanvasClipRegion, RGN_AND);
-  if (FHost.PaintsSelection()) SelectClipRgn(SelectionMatrix().GetMatrixCanvas()->Handle(), Region);
-  if (FHost.PaintsCanvas() && FState.TargetCanvas) SelectClipRgn(FState.TargetCanvas->Handle(), Region);
-  DeleteObject(Region);
-}
-
 // --- Colours and pens ---------------------------------------------------------------------------------
 
 void TcdPictureVisit::ApplyColorModeToBrush() {
@@ -635,16 +609,19 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     DrawPartsCut(Entity, Lines, Points, Parts);
     return;
   }
-  if (!ProjectRecordedFigure(Entity, Points, Parts)) return;
+  // The view's depth, in the units the pattern is measured in: the
+  // recording shows a figure that climbs across the view shorter than it is.
+  const TCADPoint3D Depth = DepthAxis(Scale / Lines.Scale());
+  if (!ProjectRecordedFigure(Entity, Points, Parts, Depth)) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   const Integer Count = static_cast<Integer>(Device.size());
   // A figure whose parts the pattern keeps whole at every size (lines longer
   // than 1,000 patterns) is its polyline alone, as a continuous one is.
   std::vector<Byte> Comment;
-  if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedParts)) {
+  if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts)) {
     RegisterRecordedDashes();
-    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size())
-                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size());
+    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths)
+                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths);
   }
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
@@ -731,7 +708,7 @@ void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& 
     DrawRecordedDashes(Entity, Lines, Points, Parts);
     return;
   }
-  if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts)) return;
+  if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts, {0, 0, 0})) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
@@ -739,10 +716,48 @@ void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& 
   });
 }
 
+TCADPoint3D TcdPictureVisit::DepthAxis(Double Mean) const {
+  // Across the plane the matrix's two device rows span, Mean units to a
+  // drawing unit (as lengths within that plane are recorded).
+  const auto& M = FState.DrawParams.Matrix.M;
+  const Double CX = M[1][0] * M[2][1] - M[2][0] * M[1][1];
+  const Double CY = M[2][0] * M[0][1] - M[0][0] * M[2][1];
+  const Double CZ = M[0][0] * M[1][1] - M[1][0] * M[0][1];
+  const Double Norm = std::sqrt(CX * CX + CY * CY + CZ * CZ);
+  const Double K = Mean / Norm;
+  if (!(Norm > 0) || !std::isfinite(K)) return {0, 0, 0};
+  return {CX * K, CY * K, CZ * K};
+}
+
 bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
-                                            const std::vector<TcdDashPart>& Parts) {
+                                            const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth) {
+  // Each point's depth along Depth from the first's; a figure that keeps
+  // within a thousandth of a recording unit of one depth has none. Only
+  // straight parts take them (lines, a 3D polyline's segments): the chains
+  // of curves are cut where played along the recorded plane's runs, which
+  // a curve seen edge on needs to cost what its line costs.
+  std::vector<Single>& Depths = FRecordedDepths;
+  Depths.clear();
+  const TCADPoint3D& O = Points.front();
+  auto DepthAt = [&](size_t I) {
+    const TCADPoint3D& P = Points[I];
+    return (P.x - O.x) * Depth.x + (P.y - O.y) * Depth.y + (P.z - O.z) * Depth.z;
+  };
+  bool Deep = false;
+  const bool Straight = std::none_of(Parts.begin(), Parts.end(), [](const TcdDashPart& P) { return P.Chain; });
+  if (Straight && (Depth.x != 0 || Depth.y != 0 || Depth.z != 0)) {
+    Double Low = 0, High = 0;
+    for (size_t I = 1; I < Points.size(); ++I) {
+      const Double D = DepthAt(I);
+      Low = std::min(Low, D);
+      High = std::max(High, D);
+    }
+    // (Within what a Single holds: a figure out at 1e300 is recorded flat.)
+    Deep = High - Low > 1e-3 && High - Low < 1e30;
+  }
   // The device points as a chain's (points on the pixel of the ones before
-  // are passed over), but for the points where parts start and the last.
+  // are passed over), but for the points where parts start and the last,
+  // and those half a unit or more deeper or shallower than the one before.
   std::vector<TPoint>& Device = FState.PointBuffer;
   Device.clear();
   FRecordedParts.clear();
@@ -751,14 +766,19 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     const TPoint D = FState.ProjectPoint(Points[I]);
     const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
     const size_t N = Device.size();
-    bool Keep = N == 0 || !(Device[N - 1] == D);
-    if (Keep && !Starts && I + 1 < Points.size() && N > 1) {
+    const Double At = Deep ? DepthAt(I) : 0;
+    const bool Climbs = Deep && N > 0 && !(std::fabs(At - Depths.back()) < 0.5);
+    bool Keep = N == 0 || Climbs || !(Device[N - 1] == D);
+    if (Keep && !Climbs && !Starts && I + 1 < Points.size() && N > 1) {
       const TPoint& Last = Device[N - 1];
       const TPoint& Before = Device[N - 2];
       Keep = !(std::llabs(static_cast<Int64>(D.X) - Last.X) < 2 && std::llabs(static_cast<Int64>(D.Y) - Last.Y) < 2 &&
                std::llabs(static_cast<Int64>(D.X) - Before.X) <= 1 && std::llabs(static_cast<Int64>(D.Y) - Before.Y) <= 1);
     }
-    if (Keep) Device.push_back(D);
+    if (Keep) {
+      Device.push_back(D);
+      if (Deep) Depths.push_back(static_cast<Single>(At));
+    }
     for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
       FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});
   }
@@ -867,14 +887,22 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
   RegisterRecordedDashes();
   // The pieces in device units, a comment's worth at a time, as one
   // poly-polyline after its comment (what another program's player draws:
-  // the pieces whole); a piece on one pixel is that pixel.
+  // the pieces whole); a piece on one pixel is that pixel. Each piece's
+  // depths go from its first point's (a mesh of a surface seen in plan
+  // climbs along its edges), kept where any piece climbs.
+  const TCADPoint3D Depth = DepthAxis(Scale / Lines.Scale());
+  auto DepthOf = [&](const TCADPoint3D& P) { return P.x * Depth.x + P.y * Depth.y + P.z * Depth.z; };
   std::vector<TPoint> Device, Dots;
+  std::vector<Single> Depths;
+  bool Climbs = false;
   std::vector<Integer> Counts;
   const size_t Count = Pairs.size() / 2;
   for (size_t From = 0; From < Count; From += MaxRecordedPieces) {
     const size_t To = std::min(Count, From + MaxRecordedPieces);
     Device.clear();
     Dots.clear();
+    Depths.clear();
+    Climbs = false;
     for (size_t K = From; K < To; ++K) {
       const TPoint A = FState.ProjectPoint(Pairs[2 * K]), B = FState.ProjectPoint(Pairs[2 * K + 1]);
       if (A == B) {
@@ -883,11 +911,16 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       }
       Device.push_back(A);
       Device.push_back(B);
+      const Double Rise = DepthOf(Pairs[2 * K + 1]) - DepthOf(Pairs[2 * K]);
+      Depths.push_back(0);
+      Depths.push_back(std::fabs(Rise) < 1e30 ? static_cast<Single>(Rise) : 0.0f);
+      Climbs = Climbs || std::fabs(Rise) > 1e-3;
     }
+    if (!Climbs) Depths.clear();
     const Integer Pieces = static_cast<Integer>(Device.size() / 2);
     if (static_cast<Integer>(Counts.size()) < Pieces) Counts.assign(static_cast<size_t>(Pieces), 2);
     const std::vector<Byte> Comment =
-        Pieces > 0 ? RecordedPiecesComment(Pattern, static_cast<size_t>(Pieces)) : std::vector<Byte>();
+        Pieces > 0 ? RecordedPiecesComment(Pattern, static_cast<size_t>(Pieces), Depths) : std::vector<Byte>();
     FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
       const COLORREF Color = PenColorOf(Dc);
       for (const TPoint& D : Dots) SetPixel(Dc, D.X, D.Y, Color);

@@ -139,7 +139,6 @@ public:
   bool PaintsCanvas() const;
   void RegisterForHitTest(TcdDXFEntity* Entity);
   void ForEachPaintTarget(TcdDXFEntity* Entity, const std::function<void(HDC Dc, bool Matrix)>& Action);
-  void ClipToEntityBox(TcdDXFEntity* Entity);
   void ApplyColorModeToBrush();
   void ApplyColorModeToFontAndPen();
   void SetupEntityPen(TcdDXFEntity* Entity);
@@ -185,12 +184,18 @@ private:
   // of Parts, cut here (a recording whose table of patterns is full).
   void DrawPartsCut(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                     const std::vector<TcdDashPart>& Parts);
+  // The drawing vector a recording unit deep across the view's plane, at
+  // Mean recording units to a drawing unit (none when the view puts the
+  // drawing on a line).
+  TCADPoint3D DepthAxis(Double Mean) const;
   // The device points of a figure recorded with its pattern (the point
-  // buffer) and its parts in them (FRecordedParts): as a chain's, but for
-  // the points where parts start and the last. False when they fall on one
-  // pixel, which is then set.
+  // buffer), its parts in them (FRecordedParts) and, where it climbs along
+  // Depth (DepthAxis; none: not measured), their depths (FRecordedDepths):
+  // as a chain's, but for the points where parts start, the last, and
+  // those that climb half a unit. False when they fall on one pixel, which
+  // is then set.
   bool ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
-                             const std::vector<TcdDashPart>& Parts);
+                             const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth);
 
   TcdPictureVisitHost& FHost;
   TcdFrameState& FState;
@@ -203,6 +208,8 @@ private:
   std::unique_ptr<TPen> FSavedPen;
   // The parts of a figure recorded with its pattern, in its device points.
   std::vector<TcdDashPart> FRecordedParts;
+  // Their depths (recording units from the first point's), or none.
+  std::vector<Single> FRecordedDepths;
   // A hatch's runs on one pattern waiting to be recorded as one record:
   // their entity, the pattern's number, the pieces' device points in pairs
   // and their phases as shares of the pattern.

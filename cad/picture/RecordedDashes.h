@@ -58,14 +58,21 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
 
 // The comments that name a pattern of the table (Pattern, from
 // RecordedPatternNumber): of Parts of a polyline of Count points, and of
-// the arcs of a band.
-std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count);
+// the arcs of a band. Depths, when not empty, holds each point's depth
+// across the recording's plane (Count of them, in the units the pattern is
+// measured in there): a figure that climbs where the view looks down on it
+// (a 3D breakline or contour in a plan) has its pattern laid along its own
+// length, as a paint lays it, not along the shorter one the recording
+// shows.
+std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
+                                        const std::vector<Single>& Depths = {});
 std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TRecordedBandArc>& Arcs);
 
 // The comment's data, tag first: the pattern of Lines with Scale recording
-// units to a unit of its elements, and Parts of a polyline of Count points.
+// units to a unit of its elements, Parts of a polyline of Count points and
+// their Depths (as above).
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
-                                        size_t Count);
+                                        size_t Count, const std::vector<Single>& Depths = {});
 
 // Draws on Dc the polyline of Count Points (logical units) with the dashes
 // Data (a comment's data after its tag) gives it, cut at the size Dc's
@@ -152,8 +159,10 @@ inline constexpr Cardinal RecordedPiecesTag = 0x53485344;
 inline constexpr size_t MaxRecordedPieces = 8192;
 
 // The comment's data, tag first: the pattern of the table numbered Pattern
-// (RecordedPatternNumber) and the count of the pieces it goes before.
-std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces);
+// (RecordedPatternNumber), the count of the pieces it goes before and,
+// when not empty, the depths of their points (two a piece, as
+// RecordedDashesComment takes them).
+std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const std::vector<Single>& Depths = {});
 
 // Draws on Dc the pieces of Points (logical units, taken in pairs), each cut
 // by the pattern that Data (a comment's data after its tag) names as a

@@ -561,6 +561,39 @@ TEST(DxfFineDashes, ARecordedPatternIsReadWithCare) {
   ExpectFlawsPlayAsRecorded(Sound, 40, Flaws, Played, Line);
 }
 
+// A comment with its points' depths (a figure that climbs across the view)
+// lays the pattern along the longer length they give; depths that do not
+// match the points, or are no numbers, play as the line recorded.
+TEST(DxfFineDashes, RecordedDepthsAreReadWithCare) {
+  RegisterRecordedDashes();
+  TcdLines Lines;
+  Lines.AddDashLength(10);
+  Lines.AddDashLength(-5);
+  const TPoint Points[4] = {{10, 50}, {190, 50}, {190, 150}, {10, 150}};
+  const std::vector<TcdDashPart> Parts = {{0, false}, {1, true}};
+  auto Played = [&](const std::vector<Byte>& Comment) {
+    return PlayedWithComment(Comment, [&](HDC Dc) { Polyline(Dc, Points, 4); }).Inked;
+  };
+  const long Line = Played({});
+  // The chain's two segments climb 150 units each: the pattern runs along
+  // lengths of 180 and 234 where they show 100 and 180.
+  const std::vector<Byte> Sound = RecordedDashesComment(Lines, 1, Parts, 4, {0, 0, 0, 0});
+  const std::vector<Byte> Deep = RecordedDashesComment(Lines, 1, Parts, 4, {0, 0, 150, 300});
+  EXPECT_LT(Played(Deep), Line * 80 / 100) << "a sound comment with depths";
+  EXPECT_NE(Played(Deep), Played(Sound));
+  const Single NaNSingle = std::nanf("");
+  const Cardinal Three = 3;
+  // The data: as a pattern's comment to 40, the depths' count 40, depths 44
+  // to 56.
+  const TCommentFlaw Flaws[] = {
+      {"fewer depths than points", [&](std::vector<Byte>& B) { PutAt(B, 40, &Three, 4); }},
+      {"a depth that is no number", [&](std::vector<Byte>& B) { PutAt(B, 52, &NaNSingle, 4); }},
+      {"bytes after the depths", [](std::vector<Byte>& B) { B.push_back(0); }},
+      {"depths cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 2); }},
+  };
+  ExpectFlawsPlayAsRecorded(Deep, 60, Flaws, Played, Line);
+}
+
 // The same for a hatch's comment, before the poly-polyline of its pieces:
 // each piece is cut from its own phase (the second starts half a pattern
 // on, in a gap where the first has a dash), and one that is not sound plays
