@@ -193,9 +193,9 @@ TEST(XyzTable, LeavesOutRecordsWithoutResistivity) {
   A.Records[1][Slot::Rho] = NoDataValue;
   A.Records[2][Slot::Rho] = -3;
   A.Records[3][Slot::Rho] = 100;
-  Integer Skipped = -1;
+  TXyzSkipped Skipped;
   const std::string Text = SurferXyzText(A.Records, false, &Skipped);
-  EXPECT_EQ(Skipped, 2);
+  EXPECT_EQ(Skipped.Total(), 2);
   EXPECT_EQ(CountLinesStartingWith(Text, "-"), 3) << Text;  // every East is negative
   EXPECT_EQ(Text.find("E+0008"), std::string::npos) << "no no-data value in the table";
   EXPECT_EQ(Text.find("nan"), std::string::npos);
