@@ -1098,7 +1098,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   Records.StoredCell(Slot::East, J) = Column(H.EastColumn);
                   Records.StoredCell(Slot::North, J) = Column(H.NorthColumn);
                   Records.StoredCell(Slot::Value, J) = Value;
-                  Row.Negative = !H.UserData && Read < 0;
+                  Row.Negative = Read < 0;
                   // Rho from the file needs no computation: it is stored
                   // while the record is at hand.
                   Row.Rho = RhoLeft;
@@ -1233,7 +1233,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
       if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
-      if (Row.Negative) ++Info.NegativeValues;
+      if (Row.Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
       if (Row.NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
       if (Row.Rho == RhoFailed) ++Info.RhoFailed;
@@ -1566,6 +1566,11 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         (OtherValues ? " (of the value columns only the last, \"" + R.ValueTitle + "\", is read)" : std::string()) +
         ".");
   }
+  // User values given as "field" are shown on a logarithmic scale, where
+  // the plan graphs and the points map have no place for a value below 0.
+  if (R.UserData && R.LogScaleFlag0 && R.NegativeUserValues > 0)
+    Add(std::to_string(R.NegativeUserValues) + " record(s) have a value below 0, which the logarithmic scale of the "
+        "plan graphs and the points map cannot show: they are left out there (the contour map shows them).");
   if (R.CtrlZLine > 0)
     Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
   // Records without a value or a frequency fail to compute too: they are
@@ -1640,6 +1645,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.RhoTitle = Info.RhoTitle;
   Result.NegativeValues = Info.NegativeValues;
   Result.NegativeRhos = Info.NegativeRhos;
+  Result.NegativeUserValues = Info.NegativeUserValues;
   if (Records.empty()) {
     // Nothing to show: the survey shown stays, and the user hears why.
     const std::string Notes = SurveyReadNotes(Result);

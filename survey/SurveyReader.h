@@ -202,6 +202,8 @@ struct TSurveyFileInfo {
   // its size (user data keeps its sign and counts none).
   Integer NegativeValues = 0;
   Integer NegativeRhos = 0;
+  // User values below 0, kept so (a logarithmic scale cannot show them).
+  Integer NegativeUserValues = 0;
 };
 
 // Empties Records, shows the quantity controls and reads the header and the
@@ -289,7 +291,7 @@ struct TSurveyLoadResult {
   bool StationNumbers = false;
   arofstrM UnreadColumns;          // as TSurveyFileInfo
   std::string ValueTitle, RhoTitle;
-  Integer NegativeValues = 0, NegativeRhos = 0;
+  Integer NegativeValues = 0, NegativeRhos = 0, NegativeUserValues = 0;
 };
 
 // "\"a\"", "\"a\" and \"b\"", "\"a\", \"b\" and \"c\"": the first Listed
