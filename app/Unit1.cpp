@@ -33,8 +33,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -455,6 +457,11 @@ bool TForm1::OpenConvertedFile(const std::string& FileName, const std::string& S
     SetStatusText(0, ExtractFileName(Source) + " not opened");
     throw;
   }
+  if (Source != FileName) {
+    // A save over the table imported replaces it with a survey file.
+    FReadFile = Source;
+    FImported = true;
+  }
   if (Source == FileName) {
     FileMenuOpens1->AddFile(FileName);
     Lastopened1->SetEnabled(!FileMenuOpens1->CreatedItems().empty());
@@ -594,6 +601,10 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   // must not keep lines that point into the previous file's table.
   PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   FLineNumbers = std::move(Result.Lines.Numbers);
+  FStationNumbers = Result.StationNumbers;
+  FReadFile = FileName;
+  FImported = false;
+  FSaveLosses = SurveySaveLosses(Result);
   LogScaleFlags[0] = Result.LogScaleFlag0;
   ShowNewTable();
 }
@@ -702,6 +713,10 @@ void TForm1::TakeForeignTable(TSurveyRecords& Records, bool Polarizability) {
   TSurveyLines Lines = GroupByLineColumn(SurveyRecords);
   PlanGraphs()->SetLines(std::move(Lines.Points), std::move(Lines.Names));
   FLineNumbers = std::move(Lines.Numbers);
+  FStationNumbers = false;
+  FReadFile.clear();
+  FSaveLosses.clear();
+  FImported = false;
   // Logarithms already: the views take no second one.
   LogScaleFlags = {0, 0, 0};
   SpeedButton8->SetCaption(Polarizability ? "h" : "s");
@@ -1022,6 +1037,8 @@ void TForm1::SpeedButton2Click(TObject*) {
   // The dialog asks before it lets an existing file be replaced, about the
   // name the chosen kind really writes.
   SaveDialog1->SetSaveNameRule(SavedDataName);
+  // Replacing the file the survey came from is said with what it would lose.
+  SaveDialog1->SetReplaceNote([this](const std::string& Name, Integer Filter) { return ReplaceNote(Name, Filter); });
   if (!SaveDialog1->Execute()) return;
   const std::string Name = SaveDialog1->FileName();
   const Integer Kind = SaveDialog1->FilterIndex();
@@ -1051,11 +1068,30 @@ std::string TForm1::SavedDataName(const std::string& Chosen, Integer FilterIndex
   }
 }
 
+std::string TForm1::ReplaceNote(const std::string& Name, Integer FilterIndex) const {
+  std::error_code Error;
+  if (FReadFile.empty() || !std::filesystem::equivalent(Name, FReadFile, Error) || Error) return {};
+  const bool UserData = !QuantityControlsVisible();
+  const std::string What = FImported ? "It is the table the survey was imported from"
+                                     : "It is the survey file that was opened";
+  switch (FilterIndex) {
+    case 1: return What + ": the save writes a picture in its place.";
+    case 2:
+      if (FImported) return What + ": the save writes a survey data file in its place.";
+      return FSaveLosses.empty() ? std::string() : What + ", and the save will not write " + FSaveLosses + ".";
+    case 3:
+      return What + ": the save writes an XYZ table in its place, with the positions and the " +
+             (UserData ? "values" : "resistivities") + " only.";
+    default: return {};
+  }
+}
+
 void TForm1::SaveSurveyDataFile(const std::string& FileName) {
   TSurveyWriteOptions Options;
   Options.UserData = !QuantityControlsVisible();
   Options.LogScaleFlag0 = LogScaleFlags[0];
   Options.FixedReceivers = FixedReceivers;
+  Options.StationNumbers = FStationNumbers;
   const std::string Note = SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, Options);
   // A row names its line by a number: a line whose name the file cannot
   // give back is said with the save.
@@ -1066,10 +1102,11 @@ void TForm1::SaveSurveyDataFile(const std::string& FileName) {
 }
 
 void TForm1::SaveSurferXYZFile(const std::string& FileName) {
-  Integer Skipped = 0;
-  const std::string Note = SaveSurferXYZ(FileName, SurveyRecords, !QuantityControlsVisible(), &Skipped);
+  TXyzSkipped Skipped;
+  const bool UserData = !QuantityControlsVisible();
+  const std::string Note = SaveSurferXYZ(FileName, SurveyRecords, UserData, &Skipped);
   std::string Text = "XYZ table saved to " + ExtractFileName(FileName);
-  if (Skipped > 0) Text += "; " + std::to_string(Skipped) + " record(s) without a position or value left out";
+  if (Skipped.Total() > 0) Text += "; " + XyzSkippedText(Skipped, UserData);
   TellSaved(Text, Note);
 }
 

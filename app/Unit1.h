@@ -193,6 +193,11 @@ public:
   // Records left out of the contour map for an empty position or value.
   Integer OmittedVertexCount() const { return FOmittedVertices; }
 
+  // What the question before "Save data" replaces the file Name adds, for
+  // the filter entry in use: when Name is the file the survey was read from
+  // (or imported from), what the save will not write of it; "" otherwise.
+  std::string ReplaceNote(const std::string& Name, Integer FilterIndex) const;
+
   // The writers of "Save data"; the extension is forced (".bmp", ".dat").
   void SaveChartBitmap(const std::string& FileName);
   void SaveSurveyDataFile(const std::string& FileName);
@@ -275,6 +280,14 @@ private:
   // The line value each line's records carry (parallel to the renderer's
   // lines): what "Save data" gives them.
   arofdoubleM FLineNumbers;
+  // The records carry their file's station numbers (Slot::FileStation).
+  bool FStationNumbers = false;
+  // The file the survey shown came from, and what a survey file saved in
+  // its place would not hold of it (SurveySaveLosses; for an imported table,
+  // that it becomes a survey file).
+  std::string FReadFile;
+  std::string FSaveLosses;
+  bool FImported = false;
 };
 
 extern TForm1* Form1;

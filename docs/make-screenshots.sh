@@ -150,6 +150,10 @@ MAIN=$(wait_window "^Brantel$")
 xdotool key --window "$MAIN" ctrl+o
 type_file "$WORK/survey.dat"
 wait_window "^Brantel \[survey.dat\]" >/dev/null
+# The open says that the "Reading" column is not read.
+wait_window "^Warning$" >/dev/null
+sleep 1
+xdotool key Return
 click "${RHO[@]}"
 shot plan-graphs
 click "${CONTOUR[@]}"

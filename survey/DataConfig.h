@@ -248,7 +248,7 @@ inline constexpr size_t Line = 0;       // line value; the 0-based line index af
 inline constexpr size_t Station = 1;    // station; the 0-based position in its line after ordering
 inline constexpr size_t East = 2;       // station X, metres
 inline constexpr size_t North = 3;      // station Y, metres
-inline constexpr size_t Value = 4;      // |measured value|
+inline constexpr size_t Value = 4;      // |measured value|; user data keeps its sign
 inline constexpr size_t AX = 5;         // source electrodes, absolute
 inline constexpr size_t AY = 6;
 inline constexpr size_t BX = 7;
@@ -270,6 +270,10 @@ inline constexpr size_t OY = 26;
 inline constexpr size_t PX = 27;
 inline constexpr size_t PY = 28;
 inline constexpr size_t RhoColumn = 32;  // |"ro_a" column| when the file has one
+// The station number the file gave (files with a station column): Station
+// becomes the position in the line, and a saved file must give the user's
+// numbers back.
+inline constexpr size_t FileStation = 33;
 inline constexpr size_t DirX = 38;       // direction cosines of the line ("alongline" files)
 inline constexpr size_t DirY = 39;
 inline constexpr size_t Elevation = 40;  // station Z; 0.0 when the file has none

@@ -553,3 +553,8 @@ Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
   }
   return Failed;
 }
+
+bool IsRangeEndRho(Double Rho) {
+  static const Double Low = 0.01 * (1 + 1e-9), High = std::pow(10.0, 5.25) * (1 - 1e-9);
+  return Rho != NoDataValue && (Rho <= Low || Rho >= High);
+}

@@ -99,3 +99,7 @@ Integer ComputeApparentResistivity(TSurveyRecords& Records, bool FixedReceivers,
 std::string ResistivityProgressText(Integer Index, Integer Count);
 // The text after the pass, naming the records that could not be computed.
 std::string ResistivityDoneText(Integer Failed);
+
+// Whether a computed resistivity lies at an end of the trial range (0.01 and
+// 10^5.25 ohm m, within rounding): it only says that the true value lies beyond.
+bool IsRangeEndRho(Double Rho);

@@ -9,6 +9,7 @@
 #include "platform/rtl/LargeArrays.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
@@ -959,6 +960,24 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                         " column (expected \"east\" or \"x\", \"north\" or \"y\", and \"field\" "
                         "or \"data\")");
 
+  // The columns no record takes are named as the file names them.
+  {
+    arofstrM Titles = TextToStringArray(OriginalLine(FileName, 1, Line.size()), 0);
+    if (static_cast<Integer>(Titles.size()) != H.TokenCount) Titles = TextToStringArray(Line, 0);
+    const auto Title = [&Titles](Integer Column) {
+      if (Column < 0) return std::string();
+      const std::string Quoted = ShortQuote(Titles[static_cast<size_t>(Column)]);
+      return Quoted.substr(1, Quoted.size() - 2);
+    };
+    Info.ValueTitle = Title(H.ValueColumn);
+    Info.RhoTitle = Title(H.RhoColumn);
+    for (Integer C = 0; C < H.TokenCount; ++C) {
+      const bool Taken = C == H.LineColumn || C == H.StationColumn || C == H.EastColumn || C == H.NorthColumn ||
+                         C == H.ElevationColumn || C == H.ValueColumn || (C == H.RhoColumn && !H.UserData);
+      if (!Taken) Info.UnreadColumns.push_back(Title(C));
+    }
+  }
+
   // A frequency of 0 or below is no frequency: kept as it is, so that its
   // records are counted as not computable; a small positive one is raised to
   // the least the computation takes.
@@ -1034,7 +1053,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     TRowState State;
     TRhoState Rho;
     Double LineValue;      // of a record, for the grouping
-    bool FaultyGeometry;   // under an electrode line with a word that is no number
+    bool FaultyGeometry = false;  // under an electrode line with a word that is no number
+    bool Negative = false;     // a measured value read as its size
+    bool NegativeRho = false;  // a "ro_a" value read as its size
   };
   struct TBatch {
     std::string Text;
@@ -1081,8 +1102,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                                                                                                : NoRow;
                     continue;
                   }
-                  const Double Value = std::fabs(Column(H.ValueColumn));
-                  if (Value <= MinValue) {  // no reading at this station
+                  // A measured voltage is taken as its size; a user's value
+                  // (a magnetic anomaly, a self-potential) keeps its sign.
+                  const Double Read = Column(H.ValueColumn);
+                  const Double Value = H.UserData ? Read : std::fabs(Read);
+                  if (std::fabs(Value) <= MinValue) {  // no reading at this station
                     Row.State = NoValue;
                     continue;
                   }
@@ -1094,16 +1118,21 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   for (size_t S : Copied) Records.StoredCell(S, J) = Tmpl[S];
                   Row.LineValue = H.LineColumn >= 0 ? Column(H.LineColumn) : NoDataValue;
                   if (H.LineColumn >= 0) Records.StoredCell(Slot::Line, J) = Row.LineValue;
-                  if (H.StationColumn >= 0) Records.StoredCell(Slot::Station, J) = Column(H.StationColumn);
+                  if (H.StationColumn >= 0)
+                    Records.StoredCell(Slot::Station, J) = Records.StoredCell(Slot::FileStation, J) =
+                        Column(H.StationColumn);
                   if (H.ElevationColumn >= 0) Records.StoredCell(Slot::Elevation, J) = Column(H.ElevationColumn);
                   Records.StoredCell(Slot::East, J) = Column(H.EastColumn);
                   Records.StoredCell(Slot::North, J) = Column(H.NorthColumn);
                   Records.StoredCell(Slot::Value, J) = Value;
+                  Row.Negative = Read < 0;
                   // Rho from the file needs no computation: it is stored
                   // while the record is at hand.
                   Row.Rho = RhoLeft;
                   if (H.RhoColumn >= 0) {
-                    const Double Rho = std::fabs(Column(H.RhoColumn));
+                    const Double RhoRead = Column(H.RhoColumn);
+                    const Double Rho = std::fabs(RhoRead);
+                    Row.NegativeRho = !H.UserData && RhoRead < 0;
                     Records.StoredCell(Slot::RhoColumn, J) = Rho;
                     if (!H.UserData) {
                       // A value that is no number leaves the record empty,
@@ -1137,6 +1166,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // The columns every record of the file gives a value of its own.
   std::vector<size_t> RowSlots = {Slot::East, Slot::North, Slot::Value};
   for (const auto& [S, Column] : {std::pair{Slot::Line, H.LineColumn}, std::pair{Slot::Station, H.StationColumn},
+                                  std::pair{Slot::FileStation, H.StationColumn},
                                   std::pair{Slot::Elevation, H.ElevationColumn}, std::pair{Slot::RhoColumn, H.RhoColumn}})
     if (Column >= 0) RowSlots.push_back(S);
   if (H.RhoColumn >= 0 && !H.UserData) {
@@ -1232,6 +1262,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
       if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      if (Row.Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
+      if (Row.NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
       if (Row.Rho == RhoFailed) ++Info.RhoFailed;
       ++Kept;
@@ -1334,7 +1366,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       Reading->Rows.push_back({File.KeptOffset(Line), Line.size(), LineNumber,
                                static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue,
-                               SourceFaulty || ReceiverFaulty});
+                               SourceFaulty || ReceiverFaulty, false, false});
       if (Reading->Rows.size() == BatchRows) TakeBatch();
     }
     TakeBatch();
@@ -1553,6 +1585,17 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records) {
 
 // ---- The whole reading ---------------------------------------------------------
 
+std::string QuotedList(const arofstrM& Names, size_t Listed) {
+  std::string Text;
+  const size_t Shown = std::min(Names.size(), Listed);
+  for (size_t I = 0; I < Shown; ++I) {
+    if (I > 0) Text += (I + 1 == Shown && Shown == Names.size()) ? " and " : ", ";
+    Text += "\"" + Names[I] + "\"";
+  }
+  if (Names.size() > Shown) Text += " and " + std::to_string(Names.size() - Shown) + " more";
+  return Text;
+}
+
 std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   std::string Text;
   const auto Add = [&Text](const std::string& S) { Text += (Text.empty() ? "" : "\n") + S; };
@@ -1564,6 +1607,24 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   if (R.NoReading.Count > 0)
     Add(Rows(R.NoReading.Count) + " with a value of 0" + Were(R.NoReading.Count) + " not read (first: line " +
         std::to_string(R.NoReading.FirstLine) + ").");
+  if (!R.UnreadColumns.empty()) {
+    // A survey file gives each record one value: of several value columns
+    // the last is read, which the user may not expect.
+    bool OtherValues = false;
+    for (const std::string& C : R.UnreadColumns) {
+      const std::string L = LowerCase(C);
+      OtherValues = OtherValues || Contains(L, "field") || Contains(L, "data");
+    }
+    Add((R.UnreadColumns.size() == 1 ? "The column " : "The columns ") + QuotedList(R.UnreadColumns) +
+        (R.UnreadColumns.size() == 1 ? " was" : " were") + " not read" +
+        (OtherValues ? " (of the value columns only the last, \"" + R.ValueTitle + "\", is read)" : std::string()) +
+        ".");
+  }
+  // User values given as "field" are shown on a logarithmic scale, where
+  // the plan graphs and the points map have no place for a value below 0.
+  if (R.UserData && R.LogScaleFlag0 && R.NegativeUserValues > 0)
+    Add(std::to_string(R.NegativeUserValues) + " record(s) have a value below 0, which the logarithmic scale of the "
+        "plan graphs and the points map cannot show: they are left out there (the contour map shows them).");
   if (R.CtrlZLine > 0)
     Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
   // Records without a value or a frequency fail to compute too: they are
@@ -1650,6 +1711,13 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.FaultyGeometryText = Info.FaultyGeometryText;
   Result.FaultyGeometryWord = Info.FaultyGeometryWord;
   Result.FaultyGeometryRecords = Info.FaultyGeometryRecords;
+  Result.StationNumbers = Info.Header.StationColumn >= 0;
+  Result.UnreadColumns = Info.UnreadColumns;
+  Result.ValueTitle = Info.ValueTitle;
+  Result.RhoTitle = Info.RhoTitle;
+  Result.NegativeValues = Info.NegativeValues;
+  Result.NegativeRhos = Info.NegativeRhos;
+  Result.NegativeUserValues = Info.NegativeUserValues;
   if (Records.empty()) {
     // Nothing to show: the survey shown stays, and the user hears why.
     const std::string Notes = SurveyReadNotes(Result);
@@ -1699,12 +1767,10 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     Host.ShowProgress(ResistivityDoneText(Result.FailedCount));
     // The trial range ends at 0.01 and 10^5.25 ohm m: a computed value there
     // only says that the true one lies beyond.
-    const Double Low = 0.01 * (1 + 1e-9), High = std::pow(10.0, 5.25) * (1 - 1e-9);
     for (size_t I = 0; I < Records.size(); ++I) {
       const TSurveyRecordView R = std::as_const(Records)[I];
-      const Double Rho = R[Slot::Rho];
-      if (R[Slot::RhoColumn] != NoDataValue || Rho == NoDataValue) continue;
-      if (Rho <= Low || Rho >= High) {
+      if (R[Slot::RhoColumn] != NoDataValue) continue;
+      if (IsRangeEndRho(R[Slot::Rho])) {
         if (Result.EdgeCount++ == 0) Result.FirstEdgeRecord = static_cast<Integer>(I);
       }
     }

@@ -200,6 +200,18 @@ struct TSurveyFileInfo {
   // filled have no finite Rho and Sigma (both NoDataValue).
   Integer RhoToCompute = 0;
   Integer RhoFailed = 0;
+  // The header's columns that no record takes (named as the file writes
+  // them): a column of no role, a value column before the last, a "ro_a"
+  // of user data.
+  arofstrM UnreadColumns;
+  // The value column and the "ro_a" column as the file names them ("" when absent).
+  std::string ValueTitle, RhoTitle;
+  // Records whose measured value, or "ro_a" value, was negative: read as
+  // its size (user data keeps its sign and counts none).
+  Integer NegativeValues = 0;
+  Integer NegativeRhos = 0;
+  // User values below 0, kept so (a logarithmic scale cannot show them).
+  Integer NegativeUserValues = 0;
 };
 
 // Empties Records, shows the quantity controls and reads the header and the
@@ -286,7 +298,17 @@ struct TSurveyLoadResult {
   TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
   std::string FaultyGeometryText, FaultyGeometryWord;
   Integer FaultyGeometryRecords = 0;
+  // The file had a station column: the records carry its numbers in
+  // Slot::FileStation.
+  bool StationNumbers = false;
+  arofstrM UnreadColumns;          // as TSurveyFileInfo
+  std::string ValueTitle, RhoTitle;
+  Integer NegativeValues = 0, NegativeRhos = 0, NegativeUserValues = 0;
 };
+
+// "\"a\"", "\"a\" and \"b\"", "\"a\", \"b\" and \"c\"": the first Listed
+// names in quotes, then how many more.
+std::string QuotedList(const arofstrM& Names, size_t Listed = 5);
 
 // What the reader did not take or could not compute, for the user: "" when
 // it took everything, else one sentence per kind with its count and first

@@ -1,6 +1,7 @@
 // Writing survey data files, XYZ tables and the resolution of bitmap files.
 #include "survey/SurveyWriter.h"
 
+#include "survey/Resistivity.h"
 #include "survey/SurveyReader.h"
 
 #include "platform/classes/Streams.h"
@@ -109,11 +110,19 @@ private:
     }
     AppendIndexField(Out, R[Slot::Line]);
     Out += ' ';
-    AppendIndexField(Out, R[Slot::Station]);
+    // The file's own numbers (chainage, say), not the positions they were
+    // ordered into: the file read again orders them the same.
+    AppendIndexField(Out, R[FOptions.StationNumbers ? Slot::FileStation : Slot::Station]);
     AppendReals(Out, R, {Slot::East, Slot::North});
     if (FElevation) AppendReals(Out, R, {Slot::Elevation});
     AppendReals(Out, R, {Slot::Value});
-    if (!FOptions.UserData) AppendReals(Out, R, {Slot::Rho});
+    if (!FOptions.UserData) {
+      // A computed value at the range's end is no measurement: written as
+      // one it would come back without the warning it has now.
+      const bool RangeEnd = R[Slot::RhoColumn] == NoDataValue && IsRangeEndRho(R[Slot::Rho]);
+      Out += ' ';
+      AppendRealField(Out, RangeEnd ? NoDataValue : R[Slot::Rho]);
+    }
     Out += Eol;
   }
 
@@ -170,13 +179,11 @@ public:
       const TSurveyRecordView R = std::as_const(FRecords)[FNext++];
       const Double E = R[Slot::East], N = R[Slot::North];
       const Double V = FUserData ? R[Slot::Value] : R[Slot::Rho];
-      const bool Usable = E != NoDataValue && N != NoDataValue && std::isfinite(E) &&
-                          std::isfinite(N) && V != NoDataValue && std::isfinite(V) &&
-                          (FUserData || V > 0.0);
-      if (!Usable) {
-        ++FSkipped;
-        continue;
-      }
+      const bool Placed = E != NoDataValue && N != NoDataValue && std::isfinite(E) && std::isfinite(N);
+      const bool Valued = V != NoDataValue && std::isfinite(V) && (FUserData || V > 0.0);
+      if (!Placed) ++FSkipped.NoPosition;
+      else if (!Valued) ++FSkipped.NoValue;
+      if (!Placed || !Valued) continue;
       AppendRealField(Out, E);
       Out += ' ';
       AppendRealField(Out, N);
@@ -190,14 +197,14 @@ public:
     }
     return FNext < FRecords.size();
   }
-  Integer Skipped() const { return FSkipped; }
+  const TXyzSkipped& Skipped() const { return FSkipped; }
 
 private:
   const TSurveyRecords& FRecords;
   bool FUserData;
   bool FHeaderDone = false;
   size_t FNext = 0;
-  Integer FSkipped = 0;
+  TXyzSkipped FSkipped;
 };
 
 }  // namespace
@@ -252,7 +259,36 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
   return Text;
 }
 
-std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped) {
+std::string SurveySaveLosses(const TSurveyLoadResult& R) {
+  std::vector<std::string> Parts;
+  if (!R.UnreadColumns.empty())
+    Parts.push_back((R.UnreadColumns.size() == 1 ? "the column " : "the columns ") + QuotedList(R.UnreadColumns));
+  // Rows the open skipped are not in the table, so not in the save.
+  const Integer Rows = R.WrongFieldCount.Count + R.NoReading.Count;
+  if (Rows > 0) Parts.push_back(std::to_string(Rows) + (Rows == 1 ? " row" : " rows") + " the open did not read");
+  const auto Signs = [&Parts](Integer N, const std::string& Column) {
+    if (N > 0)
+      Parts.push_back("the sign" + std::string(N == 1 ? " of 1 value" : "s of " + std::to_string(N) + " values") +
+                      " of \"" + Column + "\"");
+  };
+  Signs(R.NegativeValues, R.ValueTitle);
+  Signs(R.NegativeRhos, R.RhoTitle);
+  std::string Text;
+  for (const std::string& P : Parts) Text += (Text.empty() ? "" : "; ") + P;
+  return Text;
+}
+
+std::string XyzSkippedText(const TXyzSkipped& Skipped, bool UserData) {
+  std::string Text;
+  const char* Lacking = UserData ? " without a value" : " without a resistivity";
+  if (Skipped.NoPosition > 0) Text = std::to_string(Skipped.NoPosition) + " record(s) without a position";
+  if (Skipped.NoValue > 0)
+    Text += Text.empty() ? std::to_string(Skipped.NoValue) + " record(s)" + Lacking
+                         : ", " + std::to_string(Skipped.NoValue) + Lacking;
+  return Text.empty() ? Text : Text + " left out";
+}
+
+std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, TXyzSkipped* Skipped) {
   TXyzTextWriter Writer(Records, UserData);
   std::string Out;
   while (Writer.Next(Out)) {
@@ -262,7 +298,7 @@ std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer*
 }
 
 std::string SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
-                          Integer* Skipped) {
+                          TXyzSkipped* Skipped) {
   TXyzTextWriter Writer(Records, UserData);
   std::string Note = WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
   if (Skipped) *Skipped = Writer.Skipped();

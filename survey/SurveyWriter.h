@@ -7,6 +7,8 @@
 // the file that was there.
 #include "survey/DataConfig.h"
 
+struct TSurveyLoadResult;
+
 #include <string>
 #include <vector>
 
@@ -21,12 +23,18 @@ struct TSurveyWriteOptions {
   bool UserData = false;        // no electrode geometry, no resistivity
   Byte LogScaleFlag0 = 1;       // user data: 1 shown as log10 ("User_Field_log"), 0 as read
   bool FixedReceivers = false;  // receiver coordinates are absolute ("fix")
+  // The records carry their file's station numbers (Slot::FileStation),
+  // written in place of their positions in the line.
+  bool StationNumbers = false;
 };
 
 // The survey data file of Records as text: a header, a source line and a
 // receiver line wherever the electrodes change, and one row per record. A
 // line or station value that is not an integer is written as a real, and an
 // elevation column is written when any record has an elevation other than 0.
+// A computed resistivity at an end of the trial range (IsRangeEndRho) is
+// written as the no-data value: read back it is computed, and said, again
+// instead of taken for a measurement.
 std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 // Writes SurveyDataText to FileName, in pieces (large tables need not fit in
 // memory twice). The file's error (with its name) when it cannot be written.
@@ -43,14 +51,31 @@ std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Re
 // first five, then how many more).
 std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers);
 
+// What a survey data file saved from a survey read as Result would not hold
+// of the file read, for the question before it replaces that file: "" when
+// nothing; else, for example, "the columns \"Mag_User_Data\" and \"Time\"",
+// "3 rows the open did not read", "the signs of 2 values of \"Field\"",
+// joined by "; ".
+std::string SurveySaveLosses(const TSurveyLoadResult& Result);
+
+// The records an XYZ table leaves out, by what they lack.
+struct TXyzSkipped {
+  Integer NoPosition = 0;  // East or North empty
+  Integer NoValue = 0;     // no resistivity above 0 (user data: no value)
+  Integer Total() const { return NoPosition + NoValue; }
+};
+// What the save's message says of them ("" when none): "2 record(s) without
+// a position, 3 without a resistivity left out".
+std::string XyzSkippedText(const TXyzSkipped& Skipped, bool UserData);
+
 // The XYZ table: "East North ro_a  log10(ro_a)" with one row per record that
 // has a resistivity above 0 (user data: "East North data" with the value).
 // Records without a position or a value are left out: the contouring program
-// would take the no-data value for a real one. The count left out goes to
+// would take the no-data value for a real one. What was left out goes to
 // Skipped when given. The save gives what SaveSurveyData gives.
-std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, Integer* Skipped = nullptr);
+std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, TXyzSkipped* Skipped = nullptr);
 std::string SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
-                          Integer* Skipped = nullptr);
+                          TXyzSkipped* Skipped = nullptr);
 
 // Writes Dpi as pixels per metre (Dpi * 39.37007874, rounded) into both
 // resolution fields of a BMP file image with a 40-byte info header; other

@@ -76,9 +76,9 @@ bool SaveNameRefused(const std::string& Name, const std::string& Caption) {
   return true;
 }
 // The question before a file that is there gets replaced: true for "Yes".
-bool ReplaceConfirmed(const std::string& Name, const std::string& Caption) {
-  return AppMessageBox(Name + " already exists.\nDo you want to replace it?", Caption,
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+bool ReplaceConfirmed(const std::string& Name, const std::string& Caption, const std::string& Note = {}) {
+  return AppMessageBox(Name + " already exists.\n" + (Note.empty() ? "" : Note + "\n") + "Do you want to replace it?",
+                       Caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 // The printer dialogs' File row, as their OK takes it: a file of the
 // printer that writes files that is there is replaced only when the user
@@ -172,7 +172,9 @@ bool TOpenDialog::AcceptNames(std::vector<std::string>& Names) {
       return false;
     }
     if (Saving() && SaveNameRefused(Name, Caption)) return false;
-    if (Saving() && FOptions.Contains(ofOverwritePrompt) && Exists && !ReplaceConfirmed(Name, Caption)) return false;
+    if (Saving() && FOptions.Contains(ofOverwritePrompt) && Exists &&
+        !ReplaceConfirmed(Name, Caption, FReplaceNote ? FReplaceNote(Name, FFilterIndex) : std::string()))
+      return false;
     if (!Saving() && FOptions.Contains(ofCreatePrompt) && !Exists &&
         AppMessageBox(Name + "\nThis file does not exist.\nDo you want to create it?", Caption,
                       MB_YESNO | MB_ICONQUESTION) != IDYES)

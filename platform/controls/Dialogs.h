@@ -109,6 +109,12 @@ public:
   using TSaveNameRule = std::function<std::string(const std::string& Chosen, Integer FilterIndex)>;
   const TSaveNameRule& SaveNameRule() const { return FSaveNameRule; }
   void SetSaveNameRule(TSaveNameRule Value) { FSaveNameRule = std::move(Value); }
+  // What the question before an existing file is replaced adds of that file
+  // (the name written and the filter entry in use): what the save will not
+  // keep of it, say. "" adds nothing.
+  using TReplaceNote = std::function<std::string(const std::string& Name, Integer FilterIndex)>;
+  const TReplaceNote& ReplaceNote() const { return FReplaceNote; }
+  void SetReplaceNote(TReplaceNote Value) { FReplaceNote = std::move(Value); }
 
   const TCloseQueryEvent& OnCanClose() const { return FOnCanClose; }
   void SetOnCanClose(TCloseQueryEvent Value) { FOnCanClose = std::move(Value); }
@@ -131,6 +137,7 @@ private:
   TOpenOptions FOptions = {ofHideReadOnly, ofEnableSizing};
   std::unique_ptr<TStringList> FFiles;
   TSaveNameRule FSaveNameRule;
+  TReplaceNote FReplaceNote;
   TCloseQueryEvent FOnCanClose;
   TNotifyEvent FOnTypeChange;
 };

@@ -434,6 +434,69 @@ TEST_F(MainWindowCommands, SaveDataAsksBeforeReplacingTheFileItWillWrite) {
   }
 }
 
+// Saved over the very file it was read from, a survey would lose what the
+// file holds and the save does not write: the open names the columns it did
+// not read, and the question before the file is replaced names them again
+// (an XYZ table in its place, that it keeps positions and values only). "No"
+// leaves the file as it was; "Yes" writes the survey, its values with their
+// signs, and a survey saved so holds nothing the next save would lose.
+TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedSaysWhatTheSaveWillNotWrite) {
+  const std::string Survey = ViewsTempFile("two_user_columns.dat");
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const std::string Original = Bytes(ViewsDataFile("survey-two-user-columns.dat"));
+  DeleteFile(Survey);
+  std::ofstream(Survey, std::ios::binary) << Original;
+  ClearShownDialogs();
+  ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_NE(ShownDialogs().back().Text.find("The columns \"Mag_User_Data\" and \"Time\" were not read"),
+            std::string::npos)
+      << ShownDialogs().back().Text;
+  const std::string Lost = "It is the survey file that was opened, and the save will not write the columns "
+                           "\"Mag_User_Data\" and \"Time\".\n";
+  const struct {
+    const char* What;
+    Integer Filter;
+    Integer Answer;
+    std::string Note;
+  } Cases[] = {
+      {"the survey, no", 2, IDNO, Lost},
+      {"an XYZ table, no", 3, IDNO,
+       "It is the survey file that was opened: the save writes an XYZ table in its place, with the positions and "
+       "the values only.\n"},
+      {"the survey, yes", 2, IDYES, Lost},
+      {"the survey saved, saved again", 2, IDYES, ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    ClearShownDialogs();
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Survey;
+    A.Action = [&C](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(C.Filter); };
+    QueueDialogAnswer(A);
+    QueueDialogAnswer(C.Answer);
+    if (C.Answer == IDNO) QueueDialogAnswer(IDCANCEL);  // the dialog, still open, is closed
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    const auto Asked = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),
+                                    [](const TShownDialog& D) { return D.Kind == "MessageBox"; });
+    ASSERT_NE(Asked, ShownDialogs().end());
+    EXPECT_EQ(Asked->Text, Survey + " already exists.\n" + C.Note + "Do you want to replace it?");
+    if (C.Answer == IDNO) {
+      EXPECT_EQ(Bytes(Survey), Original);
+    }
+    if (C.Answer != IDYES) continue;
+    ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+    const Double Values[] = {-35.2, -12.5, 8.25};
+    ASSERT_EQ(Form->SurveyRecords.size(), 3u);
+    for (size_t I = 0; I < 3; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Value], Values[I]) << "record " << I;
+  }
+}
+
 TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBack) {
   Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   Form->SwitchMode(1);

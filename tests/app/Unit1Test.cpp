@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -388,6 +389,28 @@ TEST_F(MainWindow, LinesOfALineColumnAreSavedAsTheyWere) {
   std::vector<Double> Back;
   for (const TSurveyRecord& R : Form->SurveyRecords) Back.push_back(R[Slot::Line]);
   EXPECT_EQ(Back, Lines);
+}
+
+// Stations numbered by their chainage are shown by position but saved under
+// their numbers: saved, opened and saved again, the rows are the same.
+TEST_F(MainWindow, StationNumbersAreSavedAsTheFileGaveThem) {
+  const std::string Saved = ::testing::TempDir() + "unit1_chainage_saved.dat";
+  const auto Rows = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    std::vector<std::string> Out;
+    for (std::string L; std::getline(In, L);)
+      if (!L.empty() && (std::isdigit(static_cast<unsigned char>(L[0])) || L[0] == '-')) Out.push_back(L);
+    return Out;
+  };
+  ASSERT_TRUE(Form->OpenSurveyFile(std::string(SURVEY_TEST_DATA) + "/survey/chainage_stations.dat"));
+  Form->SaveSurveyDataFile(Saved);
+  const std::vector<std::string> First = Rows(Saved);
+  ASSERT_EQ(First.size(), 5u);
+  const char* Starts[] = {"1 120 ", "1 100 ", "1 110 ", "2 5 ", "2 15 "};
+  for (size_t I = 0; I < 5; ++I) EXPECT_EQ(First[I].rfind(Starts[I], 0), 0u) << First[I];
+  ASSERT_TRUE(Form->OpenSurveyFile(Saved));
+  Form->SaveSurveyDataFile(Saved);
+  EXPECT_EQ(Rows(Saved), First);
 }
 
 // Escape in the line editor and "Yes": the survey has no line, and it opens

@@ -3,12 +3,14 @@
 // harming the old file.
 #include "survey/SurveyWriter.h"
 #include "survey/SurveyReader.h"
+#include "survey/Resistivity.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,7 +54,32 @@ TSurveyWriteOptions OptionsOf(const TLoaded& L) {
   O.UserData = L.Result.UserData;
   O.LogScaleFlag0 = L.Result.LogScaleFlag0;
   O.FixedReceivers = L.Result.FixedReceivers;
+  O.StationNumbers = L.Result.StationNumbers;
   return O;
+}
+
+// The rows of a saved survey file: every line after the header that does not
+// start with a geometry keyword.
+std::vector<std::string> DataRows(const std::string& Text) {
+  std::vector<std::string> Rows;
+  std::istringstream In(Text);
+  std::string L;
+  std::getline(In, L);
+  while (std::getline(In, L))
+    if (!L.empty() && !std::isalpha(static_cast<unsigned char>(L[0]))) Rows.push_back(L);
+  return Rows;
+}
+
+// The line and station fields of each row.
+std::vector<std::string> LineAndStation(const std::string& Text) {
+  std::vector<std::string> Out;
+  for (const std::string& Row : DataRows(Text)) {
+    std::istringstream Fields(Row);
+    std::string Line, Station;
+    Fields >> Line >> Station;
+    Out.push_back(Line + " " + Station);
+  }
+  return Out;
 }
 
 // Writes what was read, reads it back, and compares every slot a survey file
@@ -68,7 +95,8 @@ void ExpectRoundTrip(const TLoaded& A, const std::string& Name) {
   const size_t Slots[] = {Slot::Line, Slot::Station, Slot::East, Slot::North, Slot::Value, Slot::AX,
                           Slot::AY, Slot::BX, Slot::BY, Slot::Frequency, Slot::MX, Slot::MY, Slot::NX,
                           Slot::NY, Slot::FourElectrodeSource, Slot::CX, Slot::CY, Slot::DX, Slot::DY,
-                          Slot::OX, Slot::OY, Slot::PX, Slot::PY, Slot::Rho, Slot::Elevation};
+                          Slot::OX, Slot::OY, Slot::PX, Slot::PY, Slot::Rho, Slot::Elevation,
+                          Slot::FileStation};
   for (size_t I = 0; I < A.Records.size(); ++I)
     for (size_t S : Slots) {
       const Double X = A.Records[I][S], Y = B.Records[I][S];
@@ -143,6 +171,115 @@ TEST(SurveyDataFile, FractionalLinesElevationsFixAndUserDataFlagsSurvive) {
   }
 }
 
+// A line's stations numbered by their chainage (100, 110, 120) are ordered
+// and drawn by position, but saved under the file's numbers: opened, saved,
+// reopened and saved again, the rows carry the numbers first read, and the
+// second save's rows are the first's. Stations of lines drawn in the editor
+// (a file without a station column) are saved as their positions.
+TEST(SurveyDataFile, StationNumbersSurviveSaveAfterSave) {
+  struct TEditorHost : TQuietSurveyHost {
+    bool EditSurveyLines(std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) override {
+      TLineEditorLine L{"1", {}, {}};
+      for (size_t J = 0; J < Points.size(); ++J) {
+        L.PointIndexes.push_back(static_cast<Integer>(J));
+        L.Positions.push_back(Points[J].X + Points[J].Y);
+      }
+      Lines = {L};
+      return true;
+    }
+  };
+  const struct {
+    const char* Name;
+    std::vector<std::string> Rows;  // line and station of each row, in file order
+  } Cases[] = {
+      {"chainage_stations.dat", {"1 120", "1 100", "1 110", "2 5", "2 15"}},
+      {"no_line_column.dat", {"1 0", "1 1", "1 2", "1 3", "1 4"}},
+  };
+  for (const auto& C : Cases) {
+    TLoaded A;
+    TEditorHost Host;
+    A.Result = LoadSurveyFile(WriterDataFile(C.Name), A.Records, Host);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(LineAndStation(First), C.Rows) << C.Name << ":\n" << First;
+    const std::string Saved = TempFile(std::string("stations_") + C.Name);
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    // Ordered as the first time: by station, the position in the line.
+    for (size_t I = 0; I < A.Records.size(); ++I)
+      EXPECT_EQ(B.Records[I][Slot::Station], A.Records[I][Slot::Station]) << C.Name << " record " << I;
+    const std::string Second = SurveyDataText(B.Records, OptionsOf(B));
+    EXPECT_EQ(DataRows(Second), DataRows(First)) << C.Name;
+  }
+}
+
+// A computed resistivity at the end of the trial range is saved as no value:
+// the file read again computes it and warns about the same records, where
+// the clamped value written into "ro_a" came back as a measurement.
+TEST(SurveyDataFile, ResistivitiesAtTheRangesEndAreWarnedAgainWhenReadBack) {
+  const TLoaded A = Load(WriterDataFile("survey-range-end.dat"));
+  ASSERT_EQ(A.Result.EdgeCount, 3);
+  const std::string Warning = "3 record(s) have an apparent resistivity at the end of the range";
+  ASSERT_NE(SurveyReadNotes(A.Result).find(Warning), std::string::npos) << SurveyReadNotes(A.Result);
+  const std::string Saved = TempFile("range_end.dat");
+  SaveSurveyData(Saved, A.Records, OptionsOf(A));
+  const TLoaded B = Load(Saved);
+  EXPECT_EQ(B.Result.EdgeCount, 3);
+  EXPECT_EQ(B.Result.FirstEdgeRecord, A.Result.FirstEdgeRecord);
+  EXPECT_NE(SurveyReadNotes(B.Result).find(Warning), std::string::npos) << SurveyReadNotes(B.Result);
+  ASSERT_EQ(B.Records.size(), A.Records.size());
+  for (size_t I = 0; I < A.Records.size(); ++I) {
+    const Double Rho = A.Records[I][Slot::Rho];
+    EXPECT_NEAR(B.Records[I][Slot::Rho], Rho, Rho * 1e-12) << "record " << I;
+    // Only the range's ends (and what could not be computed) are left to be
+    // computed again.
+    EXPECT_EQ(B.Records[I][Slot::RhoColumn] == NoDataValue, IsRangeEndRho(Rho) || Rho == NoDataValue)
+        << "record " << I;
+  }
+  EXPECT_EQ(DataRows(SurveyDataText(B.Records, OptionsOf(B))), DataRows(SurveyDataText(A.Records, OptionsOf(A))));
+}
+
+// A file with two user data columns and a time column: the open reads the
+// last value column with its sign and names the columns it did not take; a
+// save over it is told what it would not write. A measured voltage is still
+// taken as its size, and that its sign is not saved is said too.
+TEST(SurveyDataFile, WhatASaveWouldNotWriteOfTheFileReadIsNamed) {
+  const TLoaded A = Load(WriterDataFile("survey-two-user-columns.dat"));
+  ASSERT_TRUE(A.Result.UserData);
+  ASSERT_EQ(A.Records.size(), 3u);
+  const Double Values[] = {-35.2, -12.5, 8.25};
+  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(A.Records[I][Slot::Value], Values[I]) << "record " << I;
+  EXPECT_NE(SurveyReadNotes(A.Result).find("The columns \"Mag_User_Data\" and \"Time\" were not read (of the value "
+                                           "columns only the last, \"SP_User_Data\", is read)."),
+            std::string::npos)
+      << SurveyReadNotes(A.Result);
+  EXPECT_EQ(SurveySaveLosses(A.Result), "the columns \"Mag_User_Data\" and \"Time\"");
+  // What the save writes it reads back, signs included.
+  const std::string Saved = TempFile("two_user_columns.dat");
+  SaveSurveyData(Saved, A.Records, OptionsOf(A));
+  const TLoaded B = Load(Saved);
+  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(B.Records[I][Slot::Value], Values[I]) << "record " << I;
+  EXPECT_EQ(SurveySaveLosses(B.Result), "");
+  EXPECT_EQ(SurveyReadNotes(B.Result).find("logarithmic"), std::string::npos) << "user data shown as it is";
+  // User values shown on a logarithmic scale: the views that cannot show one
+  // below 0 say so.
+  const std::string LogUser = TempFile("negative_user_field.dat");
+  WriteText(LogUser, "line station east north user_field\r\n1 1 0 0 -5\r\n1 2 1 0 6\r\n");
+  const TLoaded U = Load(LogUser);
+  EXPECT_EQ(U.Records[0][Slot::Value], -5);
+  EXPECT_NE(SurveyReadNotes(U.Result).find("1 record(s) have a value below 0, which the logarithmic scale"),
+            std::string::npos)
+      << SurveyReadNotes(U.Result);
+
+  const std::string Measured = TempFile("negative_field.dat");
+  WriteText(Measured, "Line Station East North Field ro_a Remark\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
+                      "1 1 0 10 -1e-3 -20 a\r\n1 2 0 20 2e-3 30 b\r\n1 3 0 30 0 30 c\r\n1 4 0 40 3e-3 -40 d\r\n");
+  const TLoaded M = Load(Measured);
+  EXPECT_EQ(M.Records[0][Slot::Value], 1e-3);
+  EXPECT_EQ(SurveySaveLosses(M.Result),
+            "the column \"Remark\"; 1 row the open did not read; the sign of 1 value of \"Field\"; the signs of 2 "
+            "values of \"ro_a\"");
+}
+
 // Line names take one decimal, so two lines may share a name: they stay two
 // lines, and the save writes each with its own number and names none renamed.
 TEST(SurveyDataFile, LinesSharingARoundedNameStayApartThroughASave) {
@@ -193,9 +330,14 @@ TEST(XyzTable, LeavesOutRecordsWithoutResistivity) {
   A.Records[1][Slot::Rho] = NoDataValue;
   A.Records[2][Slot::Rho] = -3;
   A.Records[3][Slot::Rho] = 100;
-  Integer Skipped = -1;
+  TXyzSkipped Skipped;
   const std::string Text = SurferXyzText(A.Records, false, &Skipped);
-  EXPECT_EQ(Skipped, 2);
+  EXPECT_EQ(Skipped.Total(), 2);
+  // The save's message says what they lack: they all have a position.
+  EXPECT_EQ(XyzSkippedText(Skipped, false), "2 record(s) without a resistivity left out");
+  EXPECT_EQ(XyzSkippedText({1, 2}, false), "1 record(s) without a position, 2 without a resistivity left out");
+  EXPECT_EQ(XyzSkippedText({0, 1}, true), "1 record(s) without a value left out");
+  EXPECT_EQ(XyzSkippedText({}, true), "");
   EXPECT_EQ(CountLinesStartingWith(Text, "-"), 3) << Text;  // every East is negative
   EXPECT_EQ(Text.find("E+0008"), std::string::npos) << "no no-data value in the table";
   EXPECT_EQ(Text.find("nan"), std::string::npos);

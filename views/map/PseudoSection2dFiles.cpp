@@ -240,7 +240,12 @@ std::string WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set)
     AppendFloatToStrDefault(Out, Set.Levels[I]);
     Out += I == 0 ? " 1 " : " 0 ";
     Out += ColourText(I < Set.LineColors.size() ? Set.LineColors[I] : clBlack) + " ";
-    Out += (I >= Set.LineFlags.size() || Set.LineFlags[I]) ? "\"Solid\" 0 " : "\"Invisible\" 0 ";
+    const bool Visible = I >= Set.LineFlags.size() || Set.LineFlags[I];
+    const std::string Style = I < Set.LineStyles.size() && !Set.LineStyles[I].empty() &&
+                                      LowerCase(Set.LineStyles[I]) != "invisible"
+                                  ? Set.LineStyles[I]
+                                  : std::string("Solid");
+    Out += "\"" + (Visible ? Style : std::string("Invisible")) + "\" 0 ";
     Out += ColourText(I < Set.FillColors.size() ? Set.FillColors[I] : clWhite);
     Out += " \"Black\" \"Solid\" 1 1 1";
     Out += LineEnd;
@@ -304,6 +309,8 @@ void ReadLevelText(std::string_view Text, bool Spectrum, const std::string& File
       New.Levels.push_back(Level);
       New.LineColors.push_back(LineColour);
       New.LineFlags.push_back(Visible);
+      // An invisible level's style is not known: it is drawn solid when shown.
+      New.LineStyles.push_back(StyleColumn != SIZE_MAX && Visible ? Tokens[StyleColumn] : std::string());
       New.FillColors.push_back(Fill);
     }
   });

@@ -31,6 +31,10 @@ struct TMapLevelSet {
   std::vector<TColor> LineColors;
   std::vector<bool> LineFlags;
   std::vector<TColor> FillColors;
+  // Per level, the isoline's style as a level file names it (".1 in. Dash"),
+  // kept for the files written: the map draws every isoline solid. Missing
+  // or empty: "Solid".
+  std::vector<std::string> LineStyles;
 };
 
 // Splits at blanks and tabs outside double quotes; the quotes themselves go.

@@ -57,6 +57,7 @@ void TMapLevels::Compute(const ar3d& Vertices, Integer Count, Integer TriangleCo
   FLevelLines.resize(static_cast<size_t>(FLevelCount), true);
   if (!FCustomLevels) {
     FLevelLines.assign(static_cast<size_t>(FLevelCount), true);
+    FLineStyles.clear();
     FFillColors = FFill->LevelColors(FLevelCount);
     FLineColors = FLine->LevelColors(FLevelCount - 1);
   }
@@ -103,6 +104,7 @@ TMapLevelSet TMapLevels::LevelSet() const {
   S.Levels.assign(FLevels.begin(), FLevels.end());
   S.LineColors.assign(FLineColors.begin(), FLineColors.end());
   S.LineFlags.assign(FLevelLines.begin(), FLevelLines.end());
+  S.LineStyles = FLineStyles;
   S.FillColors.assign(FFillColors.begin(), FFillColors.end());
   return S;
 }

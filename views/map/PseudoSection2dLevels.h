@@ -50,6 +50,8 @@ public:
   static constexpr Double NarrowSpan = OneValueSpan;
   std::vector<bool> FLevelLines;
   arofintM FFillColors, FLineColors;
+  // The isolines' styles as a level file named them (TMapLevelSet::LineStyles).
+  std::vector<std::string> FLineStyles;
   std::string FColorBarTitle;
   // The 99 named colours of level files and the level dialog.
   std::vector<scr> FNamedColours;

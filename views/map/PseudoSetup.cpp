@@ -155,6 +155,7 @@ void TPseudosetupForm::BitBtn1Click(TObject*) {
   E->FFillColors = L.FFillColors;
   E->FLineColors = L.FLineColors;
   E->FLevelLines = L.FLevelLines;
+  E->FLineStyles = L.FLineStyles;
   E->FLevelCount = L.FLevelCount;
   E->FLinePalette = L.LinePalette();
   E->FFillPalette = L.FillPalette();
@@ -177,6 +178,7 @@ void TPseudosetupForm::BitBtn1Click(TObject*) {
   L.FFillColors = E->FFillColors;
   L.FLineColors = E->FLineColors;
   L.FLevelLines = E->FLevelLines;
+  L.FLineStyles = E->FLineStyles;
   L.FLevelCount = static_cast<Integer>(L.FLevels.size());
   SetLevelCountControl(L.FLevelCount);
 }

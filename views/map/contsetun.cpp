@@ -117,6 +117,7 @@ TMapLevelSet Tcontsetfrm::LevelSet() const {
   Set.Levels = FLevels;
   Set.LineColors.assign(FLineColors.begin(), FLineColors.end());
   Set.LineFlags = FLevelLines;
+  Set.LineStyles = FLineStyles;
   Set.FillColors.assign(FFillColors.begin(), FFillColors.end());
   return Set;
 }
@@ -133,6 +134,7 @@ bool Tcontsetfrm::LoadLevelFile(const std::string& FileName) {
   FLevels = Set.Levels;
   FLineColors.assign(Set.LineColors.begin(), Set.LineColors.end());
   FLevelLines = Set.LineFlags;
+  FLineStyles = Set.LineStyles;
   FFillColors.assign(Set.FillColors.begin(), Set.FillColors.end());
   FLevelCount = static_cast<Integer>(FLineColors.size());
   PalettesFromColors();

@@ -33,6 +33,8 @@ public:
   arofintM FFillColors;
   arofintM FLineColors;
   arofboolM FLevelLines;
+  // The isolines' styles as a level file named them, written back by a save.
+  std::vector<std::string> FLineStyles;
   // The map's two palettes (the objects themselves, not copies).
   TGradPalette* FLinePalette = nullptr;
   TGradPalette* FFillPalette = nullptr;

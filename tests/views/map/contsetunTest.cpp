@@ -409,6 +409,26 @@ TEST_F(EditLevelsDialog, LevelFilesSavedAndLoadedThroughTheDialogs) {
   EXPECT_EQ(D->FLevels, (arofdoubleM{10, 20, 30}));
 }
 
+// A level file's line styles are written back as it named them: the first
+// level's ".1 in. Dash" came back "Solid".
+TEST_F(EditLevelsDialog, ALevelsLineStyleComesBackFromASave) {
+  const std::string Folder = TestTempFolder("level_styles");
+  ASSERT_TRUE(D->LoadLevelFile(std::string(SURVEY_TEST_DATA) + "/map/dashed-isoline.lvl"));
+  QueueDialogAnswer(IDOK, Folder + "/saved.lvl");
+  D->SpeedButton1->Click();
+  TMapLevelSet Back;
+  ASSERT_TRUE(ReadLevelFile(Folder + "/saved.lvl", Back));
+  EXPECT_EQ(Back.LineStyles, (std::vector<std::string>{".1 in. Dash", "Solid", ""}));
+  EXPECT_EQ(Back.LineFlags, (std::vector<bool>{true, true, false}));
+  // Shown again, a hidden level's isoline is drawn solid.
+  D->FLevelLines[2] = true;
+  QueueDialogAnswer(IDOK, Folder + "/saved.lvl");
+  QueueDialogAnswer(IDYES);
+  D->SpeedButton1->Click();
+  ASSERT_TRUE(ReadLevelFile(Folder + "/saved.lvl", Back));
+  EXPECT_EQ(Back.LineStyles, (std::vector<std::string>{".1 in. Dash", "Solid", "Solid"}));
+}
+
 TEST_F(EditLevelsDialog, ASaveOverAFileWithASecondNameSaysThatNameKeepsTheOldContent) {
   ExpectSaveTellsTheSecondNameKeepsTheOldContent(TestTempFolder("edit_levels") + "/linked.lvl",
                                                  "Levels saved to linked.lvl", [this] { D->SpeedButton1->Click(); });
