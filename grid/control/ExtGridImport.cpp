@@ -410,6 +410,14 @@ void TExtGridImport::ImportExcelSheet(const std::string& FileName, const std::st
   FGrid.FQuietWrites = OldQuiet;
   FGrid.CellsChanged({0, 0, FGrid.ColCount(), FGrid.RowCount()});
   FGrid.CellsLoaded();
+  // The cells the reader left out of the sheet (damage it read past); a
+  // server that keeps no notes does not know the name.
+  std::string LeftOut;
+  try {
+    LeftOut = Sheet->Get("Notes", {}).String;
+  } catch (const EOleError&) {
+  }
+  if (!LeftOut.empty()) FImportNote += (FImportNote.empty() ? "" : "\n") + FileName + ": " + LeftOut;
 }
 
 // ---------------------------------------------------------------- the grid's side

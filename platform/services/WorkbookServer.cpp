@@ -93,6 +93,8 @@ public:
   TAutoValue Get(const std::string& Name, const TAutoArgs& Args) override {
     const TWorkbookSheet& S = FBook->Sheets[size_t(FIndex)];
     if (Name == "Name") return TAutoValue::Of(S.Name);
+    // What its reading left out, in sentences (our own name: the import asks).
+    if (Name == "Notes") return TAutoValue::Of(S.NotesText());
     if (Name == "UsedRange") {
       // An empty sheet's used range is its first cell.
       if (S.Cells.empty()) return TAutoValue::Of(std::make_shared<TRange>(FBook, FIndex, 1, 1, 1, 1));

@@ -218,7 +218,14 @@ std::string DecodeEscapes(std::string S) {
   return Out;
 }
 
-bool ParseNumber(std::string_view S, Double& V) { return TryTextToFloat(S, V, ntoPlus | ntoBlanks); }
+bool ParseNumber(std::string_view S, Double& V) { return TryTextToFloat(S, V, ntoPlus | ntoBlanks) && std::isfinite(V); }
+
+// A cell and what it held, as a note names the first cell left out.
+std::string NotedCell(const std::string& Cell, std::string_view Text) {
+  std::string T(Text.substr(0, 24));
+  if (Text.size() > T.size()) T += "...";
+  return Cell + ": \"" + T + "\"";
+}
 
 // "2024-05-01", "2024-05-01T12:30:00[.5]" as a date value.
 bool ParseIsoDate(std::string_view S, Double& V) {
@@ -350,7 +357,7 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
     if (T == Targets.end() || !Zip.Has(T->second)) Fail(Name, "the part of sheet " + SheetName + " is missing");
     TXmlReader X;
     Integer Row = 0, Col = 0;
-    std::string Type, Text;
+    std::string Type, Text, BadRef;
     Integer Style = -1;
     bool InValue = false, InInline = false, HasValue = false;
     X.OnStart = [&](std::string_view N, const char** A) {
@@ -363,13 +370,23 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
       } else if (N == "c") {
         Integer C = 0, R = 0;
         const char* Ref = Attr(A, "r");
+        BadRef.clear();
         if (Ref) {
           const char* P = Ref;
           while (std::isalpha(static_cast<unsigned char>(*P))) {
             C = C * 26 + (std::toupper(*P++) - 'A' + 1);
             if (C > MaxCols) break;  // outside the sheet: refused below
           }
-          R = AttrInteger(P);
+          // Letters, then a row number from 1: "A0" or "B" would put the
+          // cell on another cell's place.
+          const char* Digits = P;
+          while (std::isdigit(static_cast<unsigned char>(*P))) ++P;
+          if (C <= MaxCols && (C == 0 || P == Digits || *Digits == '0' || *P)) {
+            BadRef = Ref;
+            C = 0;
+          } else {
+            R = AttrInteger(Digits);
+          }
         }
         Col = C > 0 ? C : std::min(Col, MaxCols) + 1;
         if (R > 0) Row = R;
@@ -396,6 +413,7 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
       if (N == "v") InValue = false;
       else if (N == "is") InInline = false;
       else if (N != "c" || !HasValue) return;
+      else if (!BadRef.empty()) Sheet.Note(WorkbookNoteBadReference, "\"" + BadRef.substr(0, 24) + "\" in row " + IntToStr(Row));
       else if (Row < 1 || Row > MaxRows || Col < 1 || Col > MaxCols) Fail(Name, "a cell of sheet " + SheetName + " lies outside the sheet");
       else {
         TAutoValue V;
@@ -421,6 +439,10 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
         } else if (ParseNumber(Text, D)) {
           const bool IsDate = Style >= 0 && Style < Integer(DateStyle.size()) && DateStyle[size_t(Style)];
           V = IsDate ? TAutoValue::DateOf(D + (Date1904 ? 1462 : 0)) : TAutoValue::Of(D);
+        } else if (!Text.empty()) {
+          // Stored numbers are written the one way ("1.5"): "nan", "1e309",
+          // "0x10" or "1,5" is no number a spreadsheet saved.
+          Sheet.Note(WorkbookNoteNoNumber, NotedCell(CellName(Row, Col), Text));
         }
         if (V.Kind != TAutoValue::Empty && !(V.Kind == TAutoValue::Text && V.String.empty())) {
           // Past the limit the cells are only counted, for the message.
@@ -429,6 +451,7 @@ TWorkbookData ReadXlsx(TZipParts& Zip, const std::string& Name) {
       }
     };
     X.Read(Zip, T->second, Name);
+    Sheet.DropRepeatedPlaces();
     Book.Sheets.push_back(std::move(Sheet));
   }
   if (Cells > MaxCells)
@@ -478,7 +501,7 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
   // The cells of the current row, added once the row's repeat is known.
   std::vector<std::pair<Integer, TAutoValue>> RowCells;
   TAutoValue Value;
-  std::string Text;
+  std::string Text, NoNumber;
   bool InCell = false, InP = false, FirstP = true, InNote = false, IsError = false;
   // Past the limit the cells are only counted, so that the message can say
   // how many there are; nothing more is built.
@@ -511,10 +534,13 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
         if (std::strcmp(P[0], "calcext:value-type") == 0) CalcType = P[1];
       IsError = CalcType && std::strcmp(CalcType, "error") == 0;
       Double D = 0;
+      NoNumber.clear();
       if (Type && !IsError) {
         const std::string_view T = Type;
         const char* V = Attr(A, T == "date" ? "date-value" : T == "time" ? "time-value" : T == "boolean" ? "boolean-value" : "value");
-        if ((T == "float" || T == "percentage" || T == "currency") && V && ParseNumber(V, D)) Value = TAutoValue::Of(D);
+        const bool Numeric = T == "float" || T == "percentage" || T == "currency";
+        if (Numeric && V && ParseNumber(V, D)) Value = TAutoValue::Of(D);
+        else if (Numeric && V && *V) NoNumber = V;
         else if (T == "date" && V && ParseIsoDate(V, D)) Value = TAutoValue::DateOf(D);
         else if (T == "time" && V && ParseDuration(V, D)) Value = TAutoValue::DateOf(D);
         else if (T == "boolean" && V) Value = TAutoValue::Of(std::strcmp(V, "true") == 0);
@@ -550,6 +576,9 @@ TWorkbookData ReadOds(TZipParts& Zip, const std::string& Name) {
       InCell = false;
       if (IsError) Value = TAutoValue::ErrorOf(Text);
       else if (Value.Kind == TAutoValue::Empty && !Text.empty()) Value = TAutoValue::Of(Text);
+      // A number that is none, with no text shown for it, leaves the cell empty.
+      if (Value.Kind == TAutoValue::Empty && !NoNumber.empty() && Row <= MaxRows && Col <= MaxCols)
+        Sheet->Note(WorkbookNoteNoNumber, NotedCell(CellName(Row, Col), NoNumber));
       if (Value.Kind != TAutoValue::Empty) {
         if (Col + CellRepeat - 1 > MaxCols) Fail(Name, "a row of sheet " + Sheet->Name + " is too long");
         RowValues += UInt64(CellRepeat);
@@ -1039,6 +1068,12 @@ std::string Serialize(const TWorkbookData& B) {
       S.append(reinterpret_cast<const char*>(&C.Value.Number), sizeof(Double));
       PutText(S, C.Value.String);
     }
+    PutU32(S, uint32_t(Sh.Notes.size()));
+    for (const TWorkbookNote& N : Sh.Notes) {
+      PutText(S, N.What);
+      PutU32(S, uint32_t(N.Count));
+      PutText(S, N.First);
+    }
   }
   return S;
 }
@@ -1079,6 +1114,14 @@ TWorkbookData Deserialize(std::string_view S, const std::string& Name) {
       std::memcpy(&V.Number, U.Take(sizeof(Double)).data(), sizeof(Double));
       V.String = std::string(U.Take(U.U32()));
       Sh.Add(Row, Col, std::move(V));
+    }
+    const uint32_t Notes = U.U32();
+    for (uint32_t K = 0; K < Notes; ++K) {
+      TWorkbookNote N;
+      N.What = std::string(U.Take(U.U32()));
+      N.Count = Integer(std::min<uint32_t>(U.U32(), uint32_t(std::numeric_limits<Integer>::max())));
+      N.First = std::string(U.Take(U.U32()));
+      Sh.Notes.push_back(std::move(N));
     }
     B.Sheets.push_back(std::move(Sh));
   }
@@ -1143,6 +1186,11 @@ TWorkbookData ReadXls(const std::string& FileName, std::string_view Bytes) {
 }  // namespace
 
 void TWorkbookSheet::Add(Integer Row, Integer Col, TAutoValue Value) {
+  if ((Value.Kind == TAutoValue::Real || Value.Kind == TAutoValue::Date) && !std::isfinite(Value.Number)) {
+    // An RK or number record may encode NaN or infinity: no cell holds one.
+    Note(WorkbookNoteNoNumber, CellName(Row, Col) + ": " + (std::isnan(Value.Number) ? "NaN" : "infinity"));
+    return;
+  }
   if (Cells.empty()) {
     FirstRow = LastRow = Row;
     FirstCol = LastCol = Col;
@@ -1153,6 +1201,50 @@ void TWorkbookSheet::Add(Integer Row, Integer Col, TAutoValue Value) {
     LastCol = std::max(LastCol, Col);
   }
   Cells.push_back({Row, Col, std::move(Value)});
+}
+
+void TWorkbookSheet::Note(const std::string& What, const std::string& First) {
+  for (TWorkbookNote& N : Notes)
+    if (N.What == What) {
+      if (N.Count < std::numeric_limits<Integer>::max()) ++N.Count;
+      return;
+    }
+  Notes.push_back({What, 1, First});
+}
+
+void TWorkbookSheet::DropRepeatedPlaces() {
+  const auto Key = [](const TWorkbookCell& C) { return UInt64(UInt64(Integer(C.Row)) << 32 | Cardinal(C.Col)); };
+  // Cells in the order of their places (as spreadsheets write them) hold
+  // no place twice.
+  bool Ordered = true;
+  for (size_t K = 1; K < Cells.size() && Ordered; ++K) Ordered = Key(Cells[K - 1]) < Key(Cells[K]);
+  if (Ordered) return;
+  std::vector<size_t> Order(Cells.size());
+  for (size_t K = 0; K < Order.size(); ++K) Order[K] = K;
+  std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Key(Cells[A]) < Key(Cells[B]); });
+  std::vector<bool> Drop(Cells.size());
+  bool Any = false;
+  for (size_t K = 1; K < Order.size(); ++K)
+    if (Key(Cells[Order[K]]) == Key(Cells[Order[K - 1]])) Drop[Order[K]] = Any = true;
+  if (!Any) return;
+  std::vector<TWorkbookCell> Kept;
+  Kept.reserve(Cells.size());
+  for (size_t K = 0; K < Cells.size(); ++K) {
+    if (Drop[K]) Note(WorkbookNoteTakenPlace, CellName(Cells[K].Row, Cells[K].Col));
+    else Kept.push_back(std::move(Cells[K]));
+  }
+  Cells = std::move(Kept);
+  // The extent stays: every place left out still holds a cell.
+}
+
+std::string TWorkbookSheet::NotesText() const {
+  std::string S;
+  for (const TWorkbookNote& N : Notes) {
+    if (!S.empty()) S += '\n';
+    S += "Left out of sheet " + Name + ": " + IntToStr(N.Count) + (N.Count == 1 ? " cell " : " cells ") + N.What +
+         " (the first " + N.First + ").";
+  }
+  return S;
 }
 
 TWorkbookData ReadXlsxBytes(std::string_view Bytes, const std::string& Name) {

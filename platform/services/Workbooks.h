@@ -22,12 +22,33 @@ struct TWorkbookCell {
   TAutoValue Value;          // text, number, boolean, date or error
 };
 
+// Cells a sheet's reading left out, of one kind: how many, and the first
+// of them ("B2: \"nan\"").
+struct TWorkbookNote {
+  std::string What;
+  Integer Count = 0;
+  std::string First;
+};
+
+// The kinds of cells left out.
+inline constexpr const char* WorkbookNoteNoNumber = "holding no finite number";
+inline constexpr const char* WorkbookNoteBadReference = "whose reference names no cell";
+inline constexpr const char* WorkbookNoteTakenPlace = "on a place another cell holds";
+
 struct TWorkbookSheet {
   std::string Name;
   std::vector<TWorkbookCell> Cells;  // non-empty cells only
   // The extent of the cells (0 when the sheet is empty).
   Integer FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+  std::vector<TWorkbookNote> Notes;
+  // A number or date that is not finite is left out and noted.
   void Add(Integer Row, Integer Col, TAutoValue Value);
+  void Note(const std::string& What, const std::string& First);
+  // Of two cells on one place the first read stays; the other is noted.
+  void DropRepeatedPlaces();
+  // The notes as sentences, one a line: "Left out of sheet Data: 1 cell
+  // holding no finite number (the first B2: "nan")." Empty when none.
+  std::string NotesText() const;
 };
 
 struct TWorkbookData {

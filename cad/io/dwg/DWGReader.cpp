@@ -214,7 +214,10 @@ void TdwgReader::ReadObjectMap(Int64 Offset, Int64 Size) {
   while (MapSize - At >= 2) {
     const size_t SectionStart = At;
     const size_t S = static_cast<size_t>(Base[At]) << 8 | Base[At + 1];
-    if (SectionStart == 0) StatesNothing = S == 2;
+    // A closing part followed by more than its CRC and padding is a first
+    // part whose size was lost, not a map of nothing.
+    if (SectionStart == 0)
+      StatesNothing = S == 2 && std::all_of(Base + std::min<size_t>(MapSize, 4), Base + MapSize, [](Byte B) { return B == 0; });
     if (S <= 2) break;
     if (S > MapSize - SectionStart) Fail(SectionStart, "states a section past the map's end");
     const size_t End = SectionStart + S;
@@ -480,6 +483,9 @@ void TdwgReader::ReadObjects() {
   Progress(0);
   ReadObjectRange(0, FObjectMap.size() - 1, nullptr, false);
   if (FConverter->StopRequested()) FConverter->LoadNotes().Add(DwgNoteStopped, -1);
+  for (TcdDXFEntity* Polyline : FRefinish) FConverter->FinishEntityLoading(Polyline);
+  FRefinish.clear();
+  FFinishedPolylines.clear();
   ResolveIndexedLayerAndLineType(*FConverter, ProxyList);
   if (TcdDXFEntity* Entities = FConverter->SectionByKind(CADSectionEntities))
     FConverter->FinishEntityLoading(Entities);
@@ -719,7 +725,19 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
   if (!Placed) {
     if (Decoder.Model) {
       Vertex = dynamic_cast<TcdDXFVertex*>(E) != nullptr;
-      if (!Owner || !Owner->AppendChildEntity(Decoder.Model)) return nullptr;
+      if (!Owner) {
+        // Dropped without a word, a mesh whose vertices name no owner drew nothing.
+        if (DwgDrawsGeometry(E))
+          FConverter->LoadNotes().Add(DwgNoteNoOwner, -1, Format("handle 0x%x", {static_cast<Int64>(Decoder.Handle)}));
+        return nullptr;
+      }
+      if (!Owner->AppendChildEntity(Decoder.Model)) return nullptr;
+      if (Vertex && FFinishedPolylines.count(Owner)) {
+        // Its polyline was finished without it and would draw as it was.
+        if (std::find(FRefinish.begin(), FRefinish.end(), Owner) == FRefinish.end()) FRefinish.push_back(Owner);
+        FConverter->LoadNotes().Add(DwgNoteStrayVertices, -1,
+                                    Format("handle 0x%x", {static_cast<Int64>(Decoder.Handle)}));
+      }
       for (TWaitingInsert& W : FWaitingInserts)
         if (W.Insert == E) W.Owner = Owner;
       if (Vertex) Decoder.Entity = E = Owner->ChildEntityAt(Owner->CountChildEntities() - 1);
@@ -761,8 +779,10 @@ TcdDXFEntity* TdwgReader::FinishObject(TdwgObject& Decoder, TcdDXFEntity* Owner)
   if (auto* Proxy = dynamic_cast<TcdDXFProxy*>(E)) {
     FinishProxyGeometry(*FConverter, *Proxy);
     ProxyList.push_back(E);
-  } else if (!Waiting)
+  } else if (!Waiting) {
     FConverter->FinishEntityLoading(E);
+    if (dynamic_cast<TcdDXFPolyline*>(E)) FFinishedPolylines.insert(E);
+  }
   if (Vertex) {
     Decoder.Entity = nullptr;
     return nullptr;

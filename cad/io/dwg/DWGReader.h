@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,11 @@ inline constexpr const char* DwgNoteOverlap = "objects overlapping another objec
 // Overlapping objects read, past which the rest of them are left unread: the
 // bytes of the file (one pass over it, whatever the map says).
 inline constexpr const char* DwgNoteOverlapUnread = "overlapping objects left unread";
+// Entities whose owner handle names no object that takes them: left out.
+inline constexpr const char* DwgNoteNoOwner = "entities whose owner is missing";
+// Vertices met after their polyline was finished (its own list does not name
+// them): taken, and the polyline finished again once every object is read.
+inline constexpr const char* DwgNoteStrayVertices = "vertices outside their polyline's list";
 // The same note as the DXF reader's: the picture takes it for a cancelled load.
 inline constexpr const char* DwgNoteStopped = DxfNoteStopped;
 
@@ -209,6 +215,10 @@ protected:
   Integer FLastPercent = -1;
   Integer FDepth = 0;
   std::vector<const TcdDXFEntity*> FBlocksBeingRead;
+  // Polylines finished so far, and those of them that took a vertex since
+  // (finished again at the end of the read).
+  std::unordered_set<const TcdDXFEntity*> FFinishedPolylines;
+  std::vector<TcdDXFEntity*> FRefinish;
   // An insert waiting for a block being read, and the block that took it
   // (nullptr until it is taken).
   struct TWaitingInsert {

@@ -263,3 +263,27 @@ if __name__ == "__main__":
             if n.endswith("sheet1.xml"):
                 data = data.replace(b'</sheetData>', b'<row r="2147483647"/><row><c><v>7</v></c></row></sheetData>', 1)
             d.writestr(n, data)
+    # Found by hand (kept as they were found): an RK cell of the older format
+    # that encodes NaN (workbook-rk-nan.xls), a cell referenced as A0
+    # (workbook-cell-a0.xlsx), a numeric cell holding "nan"
+    # (workbook-number-nan.xlsx). Beside them: other numbers that are none,
+    # a place given twice, and a document's number that is none with no text.
+    def sheet_variant(name, *pairs):
+        with zipfile.ZipFile("table.xlsx") as z, zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as d:
+            for n in z.namelist():
+                data = z.read(n)
+                if n.endswith("sheet1.xml"):
+                    for old, new in pairs:
+                        assert old in data, old
+                        data = data.replace(old, new, 1)
+                d.writestr(n, data)
+    sheet_variant("workbook-numbers-none.xlsx", (b'<c r="B2"><v>2.5</v>', b'<c r="B2"><v>inf</v>'),
+                  (b'<c r="A3"><v>2</v>', b'<c r="A3"><v>0x10</v>'), (b'<c r="A5"><v>3</v>', b'<c r="A5"><v>1,5</v>'),
+                  (b'<v>-0.125</v>', b'<v>1e309</v>'))
+    sheet_variant("workbook-cell-twice.xlsx", (b'<c r="B2"><v>2.5</v>', b'<c r="A2"><v>2.5</v>'))
+    with zipfile.ZipFile("workbook-number-none.ods", "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", ods_content(
+            '<table:table-row>' + value + '<table:table-cell office:value-type="float" office:value="nan"/>'
+            '<table:table-cell office:value-type="float" office:value="INF"/>'
+            '</table:table-row>'))

@@ -248,6 +248,56 @@ TEST_F(WorkbookFiles, AStrayCellFarOutLeavesOutOnlyWhatDoesNotFit) {
   EXPECT_EQ(G.ImportNote(), "");
 }
 
+// Damage a reader reads past: a number that is none (an RK record of NaN, a
+// stored "nan", "inf", "1e309", "0x10", "1,5"), a reference that names no
+// cell, two cells on one place. Each cell is left out and the import's note
+// names the file, the sheet and the first cell; no cell is a number that is
+// not finite, no place holds two cells.
+TEST_F(WorkbookFiles, CellsLeftOutOfADamagedSheetAreNoted) {
+  const struct {
+    const char* Name;
+    const char* Note;
+    Integer Col, Row;  // a cell of the grid (from 0) and what it holds after
+    const char* Holds;
+  } Cases[] = {
+      {"workbook-rk-nan.xls", "Left out of sheet Data: 1 cell holding no finite number (the first A3: NaN).", 0, 2, ""},
+      {"workbook-number-nan.xlsx", "Left out of sheet Data: 1 cell holding no finite number (the first B2: \"nan\").",
+       1, 1, ""},
+      {"workbook-numbers-none.xlsx",
+       "Left out of sheet Data: 4 cells holding no finite number (the first B2: \"inf\").", 0, 2, ""},
+      {"workbook-number-none.ods", "Left out of sheet Far: 2 cells holding no finite number (the first B1: \"nan\").",
+       0, 0, "1"},
+      {"workbook-cell-a0.xlsx", "Left out of sheet Data: 1 cell whose reference names no cell (the first \"A0\" in row 2).",
+       0, 1, "1"},
+      {"workbook-cell-twice.xlsx", "Left out of sheet Data: 1 cell on a place another cell holds (the first A2).", 0, 1,
+       "1"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TWorkbookData Book = ReadWorkbookFile(Fixture(C.Name));
+    for (const TWorkbookSheet& Sheet : Book.Sheets) {
+      std::map<std::pair<Integer, Integer>, int> Places;
+      for (const TWorkbookCell& Cell : Sheet.Cells) {
+        EXPECT_EQ(++Places[std::make_pair(Cell.Row, Cell.Col)], 1) << "row " << Cell.Row << " column " << Cell.Col;
+        if (Cell.Value.Kind == TAutoValue::Real || Cell.Value.Kind == TAutoValue::Date) {
+          EXPECT_TRUE(std::isfinite(Cell.Value.Number)) << "row " << Cell.Row << " column " << Cell.Col;
+        }
+      }
+    }
+    TExtStringGrid G(nullptr);
+    G.ImportExcelWorkbook(Fixture(C.Name));
+    EXPECT_EQ(G.ImportNote(), Fixture(C.Name) + ": " + C.Note);
+    EXPECT_EQ(G.Cells(C.Col, C.Row), C.Holds);
+    for (Integer R = 0; R < G.RowCount(); ++R)
+      for (Integer K = 0; K < G.ColCount(); ++K)
+        for (const char* Bad : {"NAN", "INF"}) EXPECT_EQ(UpperCase(G.Cells(K, R)).find(Bad), std::string::npos) << G.Cells(K, R);
+  }
+  // A sound sheet leaves no note.
+  TExtStringGrid G(nullptr);
+  G.ImportExcelWorkbook(Fixture("table.xlsx"));
+  EXPECT_EQ(G.ImportNote(), "");
+}
+
 TEST_F(WorkbookFiles, BrokenCompoundFilesAreRefusedBeforeTheirLibrarySeesThem) {
   // Each a sound .xls with one thing changed; a reader stopped by a signal
   // would say "stopped" instead.
