@@ -51,6 +51,11 @@ public:
   // the map rebuilt.
   void LoadFromMap(TContourSetupTarget* Map);
   void ApplyToMap();
+  // Gives the map back what "Settings" changed in it since the dialog was
+  // loaded or last applied: the level dialog edits the map's palettes and
+  // levels in place, and a dialog closed without "Apply" leaves the map as
+  // it was.
+  void RestoreUnappliedLevels();
 
   TSpinEdit* PSLeftval = nullptr;
   TSpinEdit* PStopval = nullptr;
@@ -87,14 +92,6 @@ private:
   // holds more (a level file may bring them), up to the map's limit.
   void SetLevelCountControl(Integer Count);
 
-public:
-  // Gives the map back what "Settings" changed in it since the dialog was
-  // loaded or last applied: the level dialog edits the map's palettes and
-  // levels in place, and a dialog closed without "Apply" leaves the map as
-  // it was.
-  void RestoreUnappliedLevels();
-
-private:
   // The map's palettes, levels and their flags as last loaded or applied.
   struct TKeptLevels {
     arofintM FillColors, LineColors, FillTable, LineTable;
