@@ -732,8 +732,14 @@ void TForm1::SaveViewState() {
                    NumberToText(Chart1->LeftAxis()->Maximum(), 3, true) + " " +
                    NumberToText(Chart1->BottomAxis()->Maximum(), 3, true);
   strcnf& Saved = SavedViewSettings[static_cast<size_t>(DisplayQuantity)];
-  if (DisplayMode == ModeContour) Saved.ContourSettings = Chart1->SettingsToString();
-  else PlanGraphs()->SettingsToString(Saved.GraphSettings);
+  if (DisplayMode == ModeContour) {
+    Saved.ContourSettings = Chart1->SettingsToString();
+    Saved.ContourLevels = {};
+    if (Chart1->FCustomLevels)
+      Saved.ContourLevels = {true, Chart1->FLevels, Chart1->FFillColors, Chart1->FLineColors, Chart1->FLevelLines};
+  } else {
+    PlanGraphs()->SettingsToString(Saved.GraphSettings);
+  }
 }
 
 void TForm1::RestoreViewState() {
@@ -764,6 +770,17 @@ void TForm1::RestoreViewState() {
       Chart1->FFixedLimits = false;
       Chart1->FCustomLevels = false;
       Saved.ContourSettings = Chart1->SettingsToString();
+      Saved.ContourLevels = {};
+    }
+    // The string's reader leaves the levels to be computed: the user's come
+    // back, with their colours and isoline switches, for the map to keep.
+    const TSavedUserLevels& User = Saved.ContourLevels;
+    if (User.Set && static_cast<Integer>(User.Levels.size()) == Chart1->FLevelCount) {
+      Chart1->FLevels = User.Levels;
+      Chart1->FFillColors = User.FillColors;
+      Chart1->FLineColors = User.LineColors;
+      Chart1->FLevelLines = User.LineFlags;
+      Chart1->FCustomLevels = true;
     }
     return;
   }

@@ -296,11 +296,23 @@ struct TPlanGraphPoint {
 // The stations of one survey line, in station order.
 using aroffloat3dM1 = std::vector<TPlanGraphPoint>;
 
+// Levels the user set on the contour map (the level dialog, a level file)
+// with their band and isoline colours and isoline switches; Set when the
+// map held user levels.
+struct TSavedUserLevels {
+  bool Set = false;
+  arofdoubleM Levels;
+  arofintM FillColors, LineColors;
+  std::vector<bool> LineFlags;
+};
+
 // Three strings per displayed quantity, kept by the main window between views.
 struct strcnf {
   std::string AxisRange;        // element 0 only: SavedAxisRange
   std::string ContourSettings;  // the contour map's settings string
   std::string GraphSettings;    // the plan graphs' settings string
+  // The settings string holds no levels: the user's are kept beside it.
+  TSavedUserLevels ContourLevels;
 };
 
 // Per displayed quantity (0 measured value, 1 apparent resistivity,

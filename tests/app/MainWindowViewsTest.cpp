@@ -7,10 +7,16 @@
 #include "app/Unit2.h"
 #include "survey/SurveyReader.h"
 #include "views/plangraphs/Graph112.h"
+#include "views/plangraphs/grsetfr.h"
 #include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dFiles.h"
+#include "views/map/PseudoSetup.h"
+#include "views/map/contsetun.h"
+#include "views/map/gradsetupun.h"
 #include "views/lineeditor/schem.h"
 
 #include "chart/series/Series.h"
+#include "grid/control/ExtGrid.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
@@ -21,6 +27,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "ui/CCClrBn.h"
 #include "ui/uitctls.h"
 
 #include "tests/app/MainWindowFixture.h"
@@ -32,6 +39,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -41,6 +49,17 @@ namespace {
 
 std::string ViewsDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string ViewsTempFile(const std::string& Name) { return ::testing::TempDir() + "main_window_" + Name; }
+
+// A survey of 8 lines of 8 stations whose apparent resistivity rises from
+// 40 to 292 ohm m, station by station.
+std::string WriteResistivityGrid(const std::string& Name) {
+  const std::string File = ViewsTempFile(Name);
+  std::ofstream Out(File);
+  Out << "line station east north field ro_a\n";
+  for (Integer L = 0; L < 8; ++L)
+    for (Integer S = 0; S < 8; ++S) Out << L + 1 << ' ' << S << ' ' << 25 * S << ' ' << 30 * L << " 1e-4 " << 40 + 4 * (8 * L + S) << '\n';
+  return File;
+}
 
 class MainWindowCommands : public TMainWindowFixture {
 protected:
@@ -534,6 +553,231 @@ TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBac
   EXPECT_THROW(Form->SaveChartBitmap(Name), EInvalidOperation);
   Settings->Edit5->SetText("-5");
   EXPECT_THROW(Form->SaveChartBitmap(Name), EConvertError);
+}
+
+// Levels loaded from a file in "Edit levels" and applied: the contour map
+// keeps them, with their colours, isoline switches and "Fixed", through any
+// switch of view or quantity until the next file is read; the other
+// quantity keeps its own.
+TEST_F(MainWindowCommands, UserLevelsOutliveSwitchesOfViewAndQuantity) {
+  const std::string Survey = WriteResistivityGrid("user_levels.dat");
+  const std::string LevelFile = ViewsTempFile("user_levels.lvl");
+  TScopeGuard Remove([&] {
+    DeleteFile(Survey);
+    DeleteFile(LevelFile);
+  });
+  const arofdoubleM Levels{60, 100, 150, 200};
+  WriteLevelFile(LevelFile, {Levels, {clBlack, clNavy, clMaroon, clGreen}, {true, false, true, true},
+                             {clAqua, clLime, clYellow, clFuchsia, clSilver}});
+  Form->OpenSurveyFile(Survey);
+  Form->SwitchQuantity(1);
+  Form->SwitchMode(1);
+  ASSERT_GT(Form->SurveyRecords[0][Slot::Rho], 39);
+  TDialogAnswer Setup;
+  Setup.Result = mrCancel;
+  Setup.Action = [&](TObject* D) {
+    auto* S = static_cast<TPseudosetupForm*>(D);
+    TDialogAnswer Edit;
+    Edit.Result = mrCancel;  // Escape
+    Edit.Action = [&](TObject* F) {
+      QueueDialogAnswer(IDOK, LevelFile);
+      static_cast<Tcontsetfrm*>(F)->SpeedButton2->Click();
+    };
+    QueueDialogAnswer(Edit);
+    S->BitBtn1->Click();
+    S->uiPicBtn3->Click();
+  };
+  QueueDialogAnswer(Setup);
+  Form->SpeedButton4->Click();
+  ASSERT_EQ(PendingDialogAnswers(), 0u);
+  ASSERT_EQ(Chart()->FLevels, Levels);
+  const arofintM Fill = Chart()->FFillColors, Line = Chart()->FLineColors;
+  const std::vector<bool> Switches = Chart()->FLevelLines;
+  ASSERT_EQ(Fill.front(), clAqua) << "the file's colours";
+  // What the setup dialog shows as "Fixed" when opened.
+  const auto FixedShown = [&] {
+    bool Fixed = false;
+    TDialogAnswer A;
+    A.Result = mrCancel;
+    A.Action = [&Fixed](TObject* D) { Fixed = static_cast<TPseudosetupForm*>(D)->CheckBox1->Checked(); };
+    QueueDialogAnswer(A);
+    Form->SpeedButton4->Click();
+    return Fixed;
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Away, Back;
+    bool OtherMap;  // away is the contour map of another quantity
+  } Cases[] = {
+      {"plan graphs and back", [&] { Form->SwitchMode(0); }, [&] { Form->SwitchMode(1); }, false},
+      {"points map and back", [&] { Form->SwitchMode(2); }, [&] { Form->SwitchMode(1); }, false},
+      {"conductivity and back", [&] { Form->SwitchQuantity(2); }, [&] { Form->SwitchQuantity(1); }, true},
+      {"plan graphs of conductivity and back",
+       [&] {
+         Form->SwitchMode(0);
+         Form->SwitchQuantity(2);
+       },
+       [&] {
+         Form->SwitchQuantity(1);
+         Form->SwitchMode(1);
+       },
+       false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    C.Away();
+    if (C.OtherMap) {
+      EXPECT_FALSE(Chart()->FCustomLevels);
+      EXPECT_NE(Chart()->FLevels, Levels);
+    }
+    C.Back();
+    EXPECT_EQ(Chart()->FLevels, Levels);
+    EXPECT_EQ(Chart()->FFillColors, Fill);
+    EXPECT_EQ(Chart()->FLineColors, Line);
+    EXPECT_EQ(Chart()->FLevelLines, Switches);
+    EXPECT_TRUE(Chart()->FCustomLevels);
+    EXPECT_TRUE(FixedShown());
+  }
+  // The next file read starts without them.
+  Form->OpenSurveyFile(Survey);
+  Form->SwitchQuantity(1);
+  Form->SwitchMode(1);
+  EXPECT_FALSE(Chart()->FCustomLevels);
+  EXPECT_NE(Chart()->FLevels, Levels);
+}
+
+// The points map's "Settings": a lower maximum with a purple maximum colour
+// colours the stations at or above it purple at once, as the colour bar.
+TEST_F(MainWindowCommands, PointsMapSettingsRecolourTheStationsAtOnce) {
+  const std::string Survey = WriteResistivityGrid("points_settings.dat");
+  TScopeGuard Remove([&] { DeleteFile(Survey); });
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  Form->OpenSurveyFile(Survey);
+  Form->SwitchQuantity(1);
+  Form->SwitchMode(2);
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [](TObject* D) {
+    auto* S = static_cast<Tgrsetfr*>(D);
+    S->Edit2->SetText("250");
+    S->PSMaxContour->SetColor(clPurple);
+  };
+  QueueDialogAnswer(A);
+  Form->SpeedButton4->Click();
+  ASSERT_EQ(PendingDialogAnswers(), 0u);
+  Chart()->Repaint();
+  std::unique_ptr<TBitmap> Shot(Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+  const setting& S = *Form->PlanGraphs();
+  Integer AtMax = 0, Below = 0;
+  for (size_t L = 0; L < S.LineSeries().size(); ++L) {
+    auto* Series = dynamic_cast<TPointSeries*>(S.LineSeries()[L]);
+    ASSERT_NE(Series, nullptr);
+    const aroffloat3dM1& Points = S.LinePoints()[L];
+    ASSERT_EQ(Series->PointCount(), static_cast<Integer>(Points.size()));
+    for (size_t K = 0; K < Points.size(); ++K) {
+      const Double Rho = Form->SurveyRecords[static_cast<size_t>(Points[K].RecordIndex)][Slot::Rho];
+      const TColor Own = Series->ColorOfPoint(static_cast<Integer>(K));
+      const Integer X = Chart()->BottomAxis()->CalcPosValue(Points[K].X);
+      const Integer Y = Chart()->LeftAxis()->CalcPosValue(Points[K].Y);
+      const TColor Shown = static_cast<TColor>(Shot->Image()->GetColor(X, Y) & 0xFFFFFF);
+      if (Rho >= 250) {
+        ++AtMax;
+        EXPECT_EQ(Own, clPurple) << "station of " << Rho << " ohm m";
+        EXPECT_EQ(Shown, clPurple) << "station of " << Rho << " ohm m at " << X << ", " << Y;
+      } else if (Rho < 200) {
+        ++Below;
+        EXPECT_NE(Own, clPurple) << "station of " << Rho << " ohm m";
+      }
+    }
+  }
+  EXPECT_GT(AtMax, 5);
+  EXPECT_GT(Below, 30);
+}
+
+// "Contour-section setup": "Settings", the band palette loaded from a file
+// in "Edit levels", Escape, then Cancel leaves the map as it was, on the
+// screen and on paper (whatever draws it next).
+TEST_F(MainWindowCommands, CancelInContourSetupLeavesTheMapAsItWas) {
+  const std::string Survey = WriteResistivityGrid("setup_cancel.dat");
+  const std::string PaletteFile = ViewsTempFile("setup_cancel.csf");
+  TScopeGuard Remove([&] {
+    DeleteFile(Survey);
+    DeleteFile(PaletteFile);
+  });
+  // Two colours no default band has.
+  const TColor Low = static_cast<TColor>(0x1F2E3D), High = static_cast<TColor>(0x3D2E1F);
+  std::ofstream(PaletteFile) << "2\n" << static_cast<Integer>(Low) << " 0\n" << static_cast<Integer>(High) << " 100\n";
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  Form->OpenSurveyFile(Survey);
+  Form->SwitchQuantity(1);
+  Form->SwitchMode(1);
+  // The plot's pixels of the palette loaded, and of any colour but white.
+  const auto Count = [this, Low, High](Integer& Loaded, Integer& Plotted) {
+    Chart()->Repaint();
+    std::unique_ptr<TBitmap> Shot(Chart()->RenderBitmap(clWhite, {0, 0, Chart()->Width(), Chart()->Height()}, pf24bit));
+    const TRect P = Chart()->PlotRect;
+    Loaded = Plotted = 0;
+    for (Integer Y = P.Top + 2; Y < P.Bottom - 2; Y += 2)
+      for (Integer X = P.Left + 2; X < P.Right - 2; X += 2) {
+        const auto C = static_cast<TColor>(Shot->Image()->GetColor(X, Y) & 0xFFFFFF);
+        Loaded += C == Low || C == High ? 1 : 0;
+        Plotted += C != clWhite ? 1 : 0;
+      }
+  };
+  Integer Loaded = 0, Plotted = 0;
+  Count(Loaded, Plotted);
+  ASSERT_EQ(Loaded, 0);
+  TMapLevels& L = Chart()->SetupLevels();
+  const arofintM PaletteColors = Chart()->FFillPalette()->Colors;
+  const arofdoubleM PalettePositions = Chart()->FFillPalette()->Positions, Levels = L.FLevels;
+  const arofintM Fill = L.FFillColors, Line = L.FLineColors;
+  const Integer LevelCount = L.FLevelCount;
+  const bool Fixed = L.FFixedLimits, Custom = L.FCustomLevels;
+
+  arofintM LoadedInto;  // the map's band palette while the dialog was open
+  TDialogAnswer Setup;
+  Setup.Result = mrCancel;
+  Setup.Action = [&](TObject* D) {
+    auto* S = static_cast<TPseudosetupForm*>(D);
+    TDialogAnswer Edit;
+    Edit.Result = mrCancel;  // Escape
+    Edit.Action = [&](TObject* F) {
+      auto* E = static_cast<Tcontsetfrm*>(F);
+      TDialogAnswer Palette;
+      Palette.Result = mrCancel;
+      Palette.Action = [&](TObject* P) {
+        QueueDialogAnswer(IDOK, PaletteFile);
+        static_cast<Tgradfrmsetup*>(P)->SpeedButton1->Click();
+      };
+      QueueDialogAnswer(Palette);
+      const TRect R = E->ExtStringGrid1->CellRect(1, 0);
+      E->ExtStringGrid1MouseDown(E->ExtStringGrid1, mbRight, {}, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    };
+    QueueDialogAnswer(Edit);
+    S->BitBtn1->Click();
+    LoadedInto = Chart()->FFillPalette()->Colors;
+    S->uiPicBtn4->Click();
+  };
+  QueueDialogAnswer(Setup);
+  Form->SpeedButton4->Click();
+  ASSERT_EQ(PendingDialogAnswers(), 0u);
+  ASSERT_EQ(LoadedInto, (arofintM{Low, High})) << "the palette was loaded";
+  EXPECT_EQ(Chart()->FFillPalette()->Colors, PaletteColors);
+  EXPECT_EQ(Chart()->FFillPalette()->Positions, PalettePositions);
+  EXPECT_EQ(L.FLevels, Levels);
+  EXPECT_EQ(L.FFillColors, Fill);
+  EXPECT_EQ(L.FLineColors, Line);
+  EXPECT_EQ(L.FLevelCount, LevelCount);
+  EXPECT_EQ(L.FFixedLimits, Fixed);
+  EXPECT_EQ(L.FCustomLevels, Custom);
+  // A page draws the map anew from what it holds: none of the cancelled colours.
+  Chart()->FreePaletteTexture();
+  Chart()->RedrawMap(nullptr);
+  Count(Loaded, Plotted);
+  EXPECT_GT(Plotted, 100);
+  EXPECT_EQ(Loaded, 0);
 }
 
 }  // namespace

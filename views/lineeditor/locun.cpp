@@ -186,7 +186,7 @@ void Tlocfrm::ExtStringGrid1GetAlignment(TObject*, Integer ARow, Integer ACol, T
   if (ACol == CheckCol) HAlign = taCenter;
 }
 
-Integer ApplyCoordinateText(const std::string& Text, adata& Points) {
+Integer ApplyCoordinateText(const std::string& Text, adata& Points, Integer* Unnamed) {
   // The stations by their lower-cased name, in list order; a station
   // without a name matches no line.
   std::unordered_map<std::string, arofintM> ByName;
@@ -195,50 +195,64 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points) {
     if (!Name.empty()) ByName[Name].push_back(static_cast<Integer>(I));
   }
   std::vector<bool> Got(Points.size(), false);
+  Integer NoName = 0;
   size_t Start = 0;
   while (Start < Text.size()) {
     size_t End = Text.find('\n', Start);
     if (End == std::string::npos) End = Text.size();
     const arofstrM Fields = LineFields(Lower(Text.substr(Start, End - Start)));
     Start = End + 1;
-    // The stations the line names, each with the first field naming it.
-    std::vector<std::pair<Integer, size_t>> Named;
-    for (size_t F = 0; F < Fields.size(); ++F) {
-      const auto It = ByName.find(Fields[F]);
-      if (It == ByName.end()) continue;
-      for (Integer P : It->second)
-        if (std::none_of(Named.begin(), Named.end(), [P](const auto& N) { return N.first == P; }))
-          Named.emplace_back(P, F);
-    }
-    std::sort(Named.begin(), Named.end());
-    for (const auto& [P, NameField] : Named) {
+    if (Fields.empty()) continue;
+    // The name comes first. Where the first field names no station, a later
+    // field that is no number may: a number there is one of the
+    // coordinates, and with stations numbered 1, 2, ... a whole-number
+    // elevation or a local grid's X would otherwise name a station too.
+    size_t NameField = Fields.size();
+    if (ByName.count(Fields[0])) NameField = 0;
+    else
+      for (size_t F = 1; F < Fields.size() && NameField == Fields.size(); ++F)
+        if (TextToNumber(Fields[F]) == NoDataValue && ByName.count(Fields[F])) NameField = F;
+    // The numbers after the name are its coordinates (what comes before, a
+    // running number say, is not); a name written last has them before it.
+    const auto NumbersFrom = [&Fields, NameField](size_t First) {
       arofdoubleM Numbers;
-      for (size_t F = 0; F < Fields.size(); ++F) {
+      for (size_t F = First; F < Fields.size(); ++F) {
         if (F == NameField) continue;
         const Double V = TextToNumber(Fields[F]);
         if (V != NoDataValue) Numbers.push_back(V);
       }
-      if (Numbers.size() < 2) continue;
-      fdata& Point = Points[static_cast<size_t>(P)];
-      Point.X = Numbers[0];
-      Point.Y = Numbers[1];
-      if (Numbers.size() > 2) Point.Z = Numbers[2];
-      Got[static_cast<size_t>(P)] = true;
-      break;
+      return Numbers;
+    };
+    arofdoubleM Numbers = NameField < Fields.size() ? NumbersFrom(NameField + 1) : arofdoubleM();
+    if (Numbers.size() < 2) Numbers = NumbersFrom(0);
+    // A line of fewer than two numbers (a header, a note) gives no position.
+    if (Numbers.size() < 2) continue;
+    if (NameField == Fields.size()) {
+      ++NoName;
+      continue;
     }
+    // Of stations sharing the name, the first in the list takes the line.
+    fdata& Point = Points[static_cast<size_t>(ByName.at(Fields[NameField]).front())];
+    Point.X = Numbers[0];
+    Point.Y = Numbers[1];
+    if (Numbers.size() > 2) Point.Z = Numbers[2];
+    Got[static_cast<size_t>(&Point - Points.data())] = true;
   }
+  if (Unnamed) *Unnamed = NoName;
   return static_cast<Integer>(std::count(Got.begin(), Got.end(), true));
 }
 
 Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
   if (!FPoints) return 0;
-  const Integer Count = ApplyCoordinateText(ReadAllText(FileName), *FPoints);
+  Integer Unnamed = 0;
+  const Integer Count = ApplyCoordinateText(ReadAllText(FileName), *FPoints, &Unnamed);
   for (size_t I = 0; I < FPoints->size(); ++I) ShowCoordinates(I, 1);
   FMarked.clear();
   CountPositions();
   ExtStringGrid1->Invalidate();
   StatusBar1->SetSimpleText(std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
-                            " points got coordinates from " + FileName);
+                            " points got coordinates from " + FileName +
+                            (Unnamed > 0 ? "; " + std::to_string(Unnamed) + " line(s) named no station" : ""));
   return Count;
 }
 

@@ -20,8 +20,13 @@ class TSpeedButton;
 class TStatusBar;
 
 // Gives the stations named in Text (a coordinates file's content) their
-// coordinates, as "Load" does; the count of stations that got coordinates.
-Integer ApplyCoordinateText(const std::string& Text, adata& Points);
+// coordinates, as "Load" does: a line's name is its first field, or where
+// that names no station, its first later field that names one and is no
+// number; the numbers after the name are X, Y and Z (all the line's other
+// numbers where fewer than two follow it). The count of stations that got
+// coordinates; Unnamed (when given) counts the lines with coordinates that
+// named no station and were left out.
+Integer ApplyCoordinateText(const std::string& Text, adata& Points, Integer* Unnamed = nullptr);
 
 class Tlocfrm : public TForm {
   SURVEY_CLASS(Tlocfrm, TForm)

@@ -13,6 +13,7 @@
 #include "views/map/PseudoSection2dContours.h"
 #include "views/map/PseudoSection2dLevels.h"
 #include "views/map/contsetun.h"
+#include "views/map/gradsetupun.h"
 
 #include <algorithm>
 
@@ -85,6 +86,56 @@ void TPseudosetupForm::LoadFromMap(TContourSetupTarget* Map) {
   PSExtMin->SetText(ExactNumberText(L.FUserMin, 0));
   PSExtMax->SetText(ExactNumberText(L.FUserMax, 0));
   PSuseExternalClick(this);
+  FKept = MapLevels();
+}
+
+TPseudosetupForm::TKeptLevels TPseudosetupForm::MapLevels() const {
+  TKeptLevels K;
+  if (!FMap) return K;
+  const TMapLevels& L = FMap->SetupLevels();
+  if (const TGradPalette* P = L.FillPalette()) {
+    K.FillColors = P->Colors;
+    K.FillPositions = P->Positions;
+    K.FillTable = P->Table;
+  }
+  if (const TGradPalette* P = L.LinePalette()) {
+    K.LineColors = P->Colors;
+    K.LinePositions = P->Positions;
+    K.LineTable = P->Table;
+  }
+  K.LevelCount = L.FLevelCount;
+  K.FixedLimits = L.FFixedLimits;
+  K.CustomLevels = L.FCustomLevels;
+  K.Levels = L.FLevels;
+  K.LevelFillColors = L.FFillColors;
+  K.LevelLineColors = L.FLineColors;
+  K.LevelLines = L.FLevelLines;
+  return K;
+}
+
+void TPseudosetupForm::RestoreUnappliedLevels() {
+  if (!FMap || MapLevels() == FKept) return;
+  TMapLevels& L = FMap->SetupLevels();
+  if (TGradPalette* P = L.FillPalette()) {
+    P->Colors = FKept.FillColors;
+    P->Positions = FKept.FillPositions;
+    P->Table = FKept.FillTable;
+  }
+  if (TGradPalette* P = L.LinePalette()) {
+    P->Colors = FKept.LineColors;
+    P->Positions = FKept.LinePositions;
+    P->Table = FKept.LineTable;
+  }
+  L.FLevelCount = FKept.LevelCount;
+  L.FFixedLimits = FKept.FixedLimits;
+  L.FCustomLevels = FKept.CustomLevels;
+  L.FLevels = FKept.Levels;
+  L.FFillColors = FKept.LevelFillColors;
+  L.FLineColors = FKept.LevelLineColors;
+  L.FLevelLines = FKept.LevelLines;
+  // The contouring values follow the levels again ("Settings" may have
+  // computed others for another level count).
+  FMap->ComputeLevels();
 }
 
 void TPseudosetupForm::ApplyToMap() {
@@ -187,4 +238,5 @@ void ShowContourSetup(TContourSetupTarget* Map) {
   if (!SetupDialog) SetupDialog = CreateForm<TPseudosetupForm>(Application);
   SetupDialog->LoadFromMap(Map);
   SetupDialog->ShowModal();
+  SetupDialog->RestoreUnappliedLevels();
 }

@@ -5,6 +5,9 @@
 // serves every map; each showing loads it from the map, which it sees as a
 // TContourSetupTarget (the contour map implements it).
 #include "platform/controls/Forms.h"
+#include "survey/DataConfig.h"
+
+#include <vector>
 
 class TCustomAxisPanel;
 class TMapLevels;
@@ -48,6 +51,11 @@ public:
   // the map rebuilt.
   void LoadFromMap(TContourSetupTarget* Map);
   void ApplyToMap();
+  // Gives the map back what "Settings" changed in it since the dialog was
+  // loaded or last applied: the level dialog edits the map's palettes and
+  // levels in place, and a dialog closed without "Apply" leaves the map as
+  // it was.
+  void RestoreUnappliedLevels();
 
   TSpinEdit* PSLeftval = nullptr;
   TSpinEdit* PStopval = nullptr;
@@ -83,6 +91,20 @@ private:
   // The level count's upper bound: 100, or the levels the map holds when it
   // holds more (a level file may bring them), up to the map's limit.
   void SetLevelCountControl(Integer Count);
+
+  // The map's palettes, levels and their flags as last loaded or applied.
+  struct TKeptLevels {
+    arofintM FillColors, LineColors, FillTable, LineTable;
+    arofdoubleM FillPositions, LinePositions;
+    Integer LevelCount = 0;
+    bool FixedLimits = false, CustomLevels = false;
+    arofdoubleM Levels;
+    arofintM LevelFillColors, LevelLineColors;
+    std::vector<bool> LevelLines;
+    bool operator==(const TKeptLevels&) const = default;
+  };
+  TKeptLevels FKept;
+  TKeptLevels MapLevels() const;
 };
 
 // Loads the map's setup dialog (made on first use, kept) from Map and shows it modally.

@@ -515,6 +515,14 @@ void setting::ApplySettings() {
   for (TChartSeries* S : FLineSeries)
     if (auto* P = dynamic_cast<TPointSeries*>(S)) P->SetTransparency(static_cast<TPlotTransparency>(FTransparency));
   BuildColorTexture();
+  // The points map's stations carry their colours as point colours, taken
+  // when they were added: they take the new range and colours now, as the
+  // bands and the colour bar do, not at the next switch of view.
+  if (FMode == 1) {
+    for (TChartSeries* S : FLineSeries)
+      if (S) S->ClearPoints();
+    FillLineSeries();
+  }
   RenderBands();
   if (FChart) FChart->Invalidate();
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -211,6 +212,64 @@ TEST_F(Locations, LoadMatchesWholeNamesAndCountsThePointsThatGotCoordinates) {
   EXPECT_EQ(Points[4].X, 0);
   EXPECT_EQ(Grid->Cells(1, 2), "100");
   EXPECT_NE(Form->StatusBar1->SimpleText().find("3 of 5 points"), std::string::npos);
+  std::remove(File.c_str());
+}
+
+// Stations numbered 1..85 (a survey without a line column) and two named
+// ones: a line's coordinates go to the station its name field names, never
+// to one that a coordinate happens to equal (a whole-number elevation, a
+// local grid's X or Y).
+TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
+  struct TMoved {
+    const char* Name;
+    Double X, Y, Z;
+  };
+  const struct {
+    const char* What;
+    const char* Text;
+    std::vector<TMoved> Moved;
+    Integer Unnamed;
+  } Cases[] = {
+      {"a whole-number elevation", "12 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
+      {"a local grid", "5 12 40 3\n", {{"5", 12, 40, 3}}, 0},
+      {"several lines, elevations naming stations of other lines",
+       "1 10 20 30\n2 11 21 31\n30 12 22 2\n",
+       {{"1", 10, 20, 30}, {"2", 11, 21, 31}, {"30", 12, 22, 2}},
+       0},
+      {"commas between the fields", "7,3,85,1\n", {{"7", 3, 85, 1}}, 0},
+      {"the name last", "499150.5 5800250.5 7 p9\n", {{"P9", 499150.5, 5800250.5, 7}}, 0},
+      {"a running number that names no station, then the name", "101 a 40 12 3\n", {{"A", 40, 12, 3}}, 0},
+      {"no name: numbers only", "499150 5800250 3\n", {}, 1},
+      {"no name: a word that names no station", "pt 12 40 3\n", {}, 1},
+      {"a header and a line of one number give nothing", "name x y z\n12 5\n", {}, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    adata Stations;
+    for (Integer I = 1; I <= 85; ++I) Stations.push_back(Point(std::to_string(I), -1, -1, -1));
+    Stations.push_back(Point("P9", -1, -1, -1));
+    Stations.push_back(Point("A", -1, -1, -1));
+    Integer Unnamed = -1;
+    EXPECT_EQ(ApplyCoordinateText(C.Text, Stations, &Unnamed), static_cast<Integer>(C.Moved.size()));
+    EXPECT_EQ(Unnamed, C.Unnamed);
+    for (const fdata& S : Stations) {
+      const auto M = std::find_if(C.Moved.begin(), C.Moved.end(), [&S](const TMoved& T) { return S.Name == T.Name; });
+      const TMoved Want = M == C.Moved.end() ? TMoved{"", -1, -1, -1} : *M;
+      EXPECT_EQ(S.X, Want.X) << "station " << S.Name;
+      EXPECT_EQ(S.Y, Want.Y) << "station " << S.Name;
+      EXPECT_EQ(S.Z, Want.Z) << "station " << S.Name;
+    }
+  }
+  // "Load" says how many lines named no station.
+  Points = {Point("1", 0, 0), Point("2", 0, 0), Point("3", 0, 0)};
+  const std::string File = WriteFile("unnamed.txt", "2 10 20 3\n499150 5800250 3\n40 50 1\n");
+  Form->ShowPoints(&Points);
+  EXPECT_EQ(Form->LoadCoordinates(File), 1);
+  EXPECT_EQ(Points[1].X, 10);
+  EXPECT_EQ(Points[2].X, 0);
+  EXPECT_NE(Form->StatusBar1->SimpleText().find("1 of 3 points got coordinates"), std::string::npos);
+  EXPECT_NE(Form->StatusBar1->SimpleText().find("2 line(s) named no station"), std::string::npos)
+      << Form->StatusBar1->SimpleText();
   std::remove(File.c_str());
 }
 
