@@ -568,7 +568,7 @@ TEST_F(MainWindowCommands, UserLevelsOutliveSwitchesOfViewAndQuantity) {
   });
   const arofdoubleM Levels{60, 100, 150, 200};
   WriteLevelFile(LevelFile, {Levels, {clBlack, clNavy, clMaroon, clGreen}, {true, false, true, true},
-                             {clAqua, clLime, clYellow, clFuchsia, clSilver}});
+                             {clAqua, clLime, clYellow, clFuchsia, clSilver}, {}});
   Form->OpenSurveyFile(Survey);
   Form->SwitchQuantity(1);
   Form->SwitchMode(1);
