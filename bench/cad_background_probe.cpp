@@ -14,7 +14,9 @@
 // 1920 x 1080 pixels (the map zoomed in). The window is shown as the map
 // shows its background (PaintDrawingBackground): the recording played where
 // it holds, else the drawing painted at the window's scale, the part in
-// view; the replay's seconds are that showing's. The metafile's size ends the line,
+// view; the replay's seconds are that showing's (CAD_PROBE_RECORDING=1 plays
+// the recording over the frame at every zoom instead, as the map did before
+// it painted the part in view, for comparisons). The metafile's size ends the line,
 // with the passes over polyline vertices and the points made on their arcs.
 //   cad_background_probe FILE [SIZE | window [ZOOM]]
 #include "cad/model/entities/DXFCurves.h"
@@ -83,7 +85,10 @@ int main(int Argc, char** Argv) {
       // included as the right and bottom (TChartImageTool::PlayInto): the
       // drawing's far edge lands on the last pixel of the window.
       const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W - 1, 540 - H / 2 + H - 1};
-      PaintDrawingBackground(Drawing.get(), *Meta, Bitmap.Canvas()->Handle(), Frame, {});
+      if (std::getenv("CAD_PROBE_RECORDING"))
+        PlayEnhMetaFile(Bitmap.Canvas()->Handle(), Meta->Handle(), Frame);
+      else
+        PaintDrawingBackground(Drawing.get(), *Meta, Bitmap.Canvas()->Handle(), Frame, {});
       Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
       std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";

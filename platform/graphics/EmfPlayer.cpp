@@ -320,6 +320,9 @@ private:
   // One pixel at the screen's scale on the target, in its pixels (more
   // than one on a page laid out in the screen's pixels).
   double FScreenPixelX = 1, FScreenPixelY = 1;
+  // Played pixel to pixel (PlaySpan): a recorded pixel is a point there,
+  // not a square stretched over the frame.
+  bool FSpan = false;
   bool FStarted = false;
 
   void Start(const TRect& Rect, const TRect* From, const TRect* To) {
@@ -362,7 +365,8 @@ private:
       W = FW != 0 ? FW : 1;
       Ht = FH != 0 ? FH : 1;
     }
-    const TRect& Onto = From && To ? *To : Rect;
+    FSpan = From && To;
+    const TRect& Onto = FSpan ? *To : Rect;
     FBase = Translate(-L, -T)
                 .Then(Scale((double(Onto.Right) - Onto.Left) / W, (double(Onto.Bottom) - Onto.Top) / Ht))
                 .Then(Translate(Onto.Left, Onto.Top))
@@ -602,16 +606,20 @@ private:
   // inks the target pixel the recorded pixel's middle falls in: the point
   // rounded would go half a pixel the other way, and a pixel on the frame's
   // last column or row (a drawing's point on its box's far edge) would land
-  // one past the frame. On paper (a page laid out in the screen's pixels)
-  // it fills the screen pixel's square there around that middle: a single
-  // dot of the printer would be a third of the point the screen shows, or
-  // lost.
+  // one past the frame. Played pixel to pixel (PlaySpan: a drawing's
+  // recording from its first pixel to its last) it is a point, and inks the
+  // pixel nearest where it lands. On paper (a page laid out in the screen's
+  // pixels) it fills the screen pixel's square there: a single dot of the
+  // printer would be a third of the point the screen shows, or lost.
   void PlayPixel(const TPoint& P, COLORREF Color) {
     const TXf Records = FPage.World.Then(FPage.PageXf());
-    const double Rx = std::floor(Records.MapX(P.X, P.Y) + 0.5) + 0.5;
-    const double Ry = std::floor(Records.MapY(P.X, P.Y) + 0.5) + 0.5;
+    const double Rx = std::floor(Records.MapX(P.X, P.Y) + 0.5), Ry = std::floor(Records.MapY(P.X, P.Y) + 0.5);
+    // Played pixel to pixel, the recorded pixel is where its point lands:
+    // the screen pixel nearest it (its middle half a screen pixel on).
+    const double Mx = FSpan ? FBase.MapX(Rx, Ry) + FScreenPixelX / 2 : FBase.MapX(Rx + 0.5, Ry + 0.5);
+    const double My = FSpan ? FBase.MapY(Rx, Ry) + FScreenPixelY / 2 : FBase.MapY(Rx + 0.5, Ry + 0.5);
     TRect R;
-    if (!ScreenPixelSquare(FBase.MapX(Rx, Ry), FBase.MapY(Rx, Ry), FScreenPixelX, FScreenPixelY, R)) return;
+    if (!ScreenPixelSquare(Mx, My, FScreenPixelX, FScreenPixelY, R)) return;
     if (R.Right - R.Left > 1 || R.Bottom - R.Top > 1) {
       // No more than the device holds.
       R = {std::max(R.Left, FDeviceBox.Left - 1), std::max(R.Top, FDeviceBox.Top - 1),

@@ -1023,3 +1023,76 @@ TEST_F(MapBackground, AZoomedGridLiesOnItsCoordinatesOnTheScreenAndInTheExport) 
   EXPECT_LE(FarthestLine(Played), 1) << "the export read back";
   Map->FMapImage->SetActive(true);
 }
+
+// The red grid with four wells as plain points in its cells, loaded through
+// "Load background", the map zoomed about a well by its own zoom from some
+// 8 to some 300 times: every line in view lies within a pixel of its
+// coordinates, and each well in view is a dot of a pixel or two within a
+// pixel of its place. Played from the recording past some 20 times, the
+// lines stood pixels off (5.5 at 100) and the wells grew into blocks.
+TEST_F(MapBackground, ADeeplyZoomedPlanKeepsItsLinesAndWellsOnTheirCoordinates) {
+  RegisterDXFImageClass();
+  StationGrid(0, 0, 40, 22.5);
+  std::string Plan = RedGrid160By90();
+  const std::vector<std::pair<Double, Double>> Wells{{81, 3}, {79, 5}, {83, 1}, {81.8, 3.8}};
+  std::string Points;
+  for (const auto& [X, Y] : Wells)
+    Points += "0\nPOINT\n8\n0\n10\n" + std::to_string(X) + "\n20\n" + std::to_string(Y) + "\n";
+  Plan.insert(Plan.rfind("0\nENDSEC"), Points);
+  WriteText("grid_wells.dxf", Plan);
+  AnswerFile(File("grid_wells.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_EQ(LastMessage(), "");
+  Map->FMapImage->SetActive(false);
+  for (const Double Zoom : {8.0, 20.0, 50.0, 100.0, 300.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    const Double HalfX = 80 / Zoom, HalfY = 45 / Zoom * 1.7;  // the axes stretched apart
+    Map->ZoomToValues(81.8 - HalfX, 81.8 + HalfX, 81.8 - HalfX, 81.8 + HalfX, 3.8 - HalfY, 3.8 + HalfY, 3.8 - HalfY,
+                      3.8 + HalfY);
+    auto Shot = Draw();
+    const TRect& Plot = Map->PlotRect;
+    const auto Inked = [&](Integer X, Integer Y) {
+      return X > Plot.Left && Y > Plot.Top && X < Plot.Right && Y < Plot.Bottom &&
+             (Shot->Image()->GetColor(X, Y) & 0xFFFFFF) != 0xFFFFFF;
+    };
+    const auto Red = [&](Integer X, Integer Y) {
+      const Cardinal C = Shot->Image()->GetColor(X, Y);
+      return static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF) > 60;
+    };
+    // Lines: looked for off the wells' rows and columns.
+    const Integer Column = Map->BottomAxis()->CalcPosValue(81.7), Row = Map->LeftAxis()->CalcPosValue(3.7);
+    Integer Lines = 0;
+    for (Integer At = 0; At <= 160; At += 2)
+      for (const bool Rows : {true, false}) {
+        if (Rows && At > 90) continue;
+        const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
+        if (Rows ? Place <= Plot.Top + 2 || Place >= Plot.Bottom - 2 : Place <= Plot.Left + 2 || Place >= Plot.Right - 2)
+          continue;
+        Integer Nearest = 10;
+        for (Integer D = -9; D <= 9; ++D)
+          if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
+        EXPECT_LE(Nearest, 1) << (Rows ? "y = " : "x = ") << At;
+        ++Lines;
+      }
+    EXPECT_GT(Lines, 0);
+    Integer Seen = 0;
+    for (const auto& [X, Y] : Wells) {
+      const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+      if (PX <= Plot.Left + 8 || PX >= Plot.Right - 8 || PY <= Plot.Top + 8 || PY >= Plot.Bottom - 8) continue;
+      Integer L = 99, T = 99, R = -99, B = -99;
+      for (Integer DY = -6; DY <= 6; ++DY)
+        for (Integer DX = -6; DX <= 6; ++DX)
+          if (Inked(PX + DX, PY + DY) && !Red(PX + DX, PY + DY)) {
+            L = std::min(L, DX), R = std::max(R, DX), T = std::min(T, DY), B = std::max(B, DY);
+          }
+      ASSERT_LE(L, R) << "well " << X << ", " << Y;
+      EXPECT_LE(R - L + 1, 2) << "well " << X << ", " << Y;
+      EXPECT_LE(B - T + 1, 2) << "well " << X << ", " << Y;
+      EXPECT_LE(std::max({-L, R, -T, B}), 1) << "well " << X << ", " << Y;
+      ++Seen;
+    }
+    EXPECT_GT(Seen, 0);
+  }
+  Map->FMapImage->SetActive(true);
+}
