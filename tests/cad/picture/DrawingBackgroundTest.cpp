@@ -209,30 +209,29 @@ TEST(DrawingBackground, AGridStaysOnItsCoordinatesAtEveryZoom) {
   }
 }
 
-// Figures far outside the view (at +-1e300, and a million units off) with
-// the device sums a painter makes of their coordinates: a point of a wide
-// pen (its pixel and the next), the axes icon about the drawing's middle, a
-// point symbol turned about its place, a gradient's ends, a text's box.
-// Painted into a window of a few units, their coordinates lie on the
-// device's saturated ends: no sum of them overflows (the sanitizers' build
-// checks it), and the window shows the line in it. So also shown as the map
-// shows a drawing into a frame on the saturated ends.
-TEST(DrawingBackground, FiguresFarOutsideTheViewPaintWithoutOverflow) {
+// Figures reaching far outside the view (to 1e300), with the device sums a
+// painter makes of their coordinates: the axes icon about the drawing's
+// middle (far off), a gradient whose ends lie far off on either side of the
+// view, the box of a text too small to read but 1e12 times as wide, points
+// of a wide pen. Painted into a window of a few units, their coordinates
+// lie on the device's saturated ends: no sum of them overflows (the
+// sanitizers' build checks it), and the window shows what lies in it. So
+// also shown as the map shows a drawing into a frame on those ends.
+TEST(DrawingBackground, FiguresReachingFarOutsideTheViewPaintWithoutOverflow) {
   TDxfGroups G;
   G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(9, "$PDMODE").G(70, "3");
   G.G(9, "$PDSIZE").G(40, "-5").G(0, "ENDSEC");
   G.BeginEntities();
   G.Line("A", "0", 0, 0, 10, 10);
-  for (const double Far : {1e300, -1e300, 1e6}) {
-    const std::string F = TDxfGroups::Num(Far), F1 = TDxfGroups::Num(Far + 1e294);
-    G.G(0, "POINT").G(8, "0").G(370, "211").G(10, F).G(20, F).G(50, "30");
-    G.G(0, "TEXT").G(8, "0").G(10, F).G(20, "5").G(40, "2").G(1, "Station 12").G(50, "15");
-    G.G(0, "HATCH").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
-    G.G(92, "3").G(72, "0").G(73, "1").G(93, "4");
-    G.G(10, F).G(20, "0").G(10, F1).G(20, "0").G(10, F1).G(20, F).G(10, F).G(20, F).G(97, "0");
-    G.G(98, "0").G(450, "1").G(451, "0").G(460, "0.5").G(461, "0").G(452, "0").G(453, "2");
-    G.G(463, "0").G(421, "16711680").G(463, "1").G(421, "255").G(470, "SPHERICAL");
-  }
+  for (const char* Far : {"1e300", "1000000"})
+    G.G(0, "POINT").G(8, "0").G(370, "211").G(10, Far).G(20, Far).G(50, "30");
+  G.G(0, "TEXT").G(8, "0").G(10, "5").G(20, "5").G(40, "0.0001").G(41, "1e12").G(1, "Station 12");
+  G.G(0, "HATCH").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
+  G.G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+  G.G(10, "-1e300").G(20, "-1e300").G(10, "1e300").G(20, "-1e300").G(10, "1e300").G(20, "1e300");
+  G.G(10, "-1e300").G(20, "1e300").G(97, "0");
+  G.G(98, "0").G(450, "1").G(451, "0").G(460, "0.5").G(461, "0").G(452, "0").G(453, "2");
+  G.G(463, "0").G(421, "16711680").G(463, "1").G(421, "255").G(470, "SPHERICAL");
   TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
   D.Picture->ShowAxesIcon = true;
   const TCADBox3D Window{0, 0, 0, 10, 10, 0};
