@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -962,7 +963,9 @@ std::string RedGrid160By90() {
 // A grid as the background of a map zoomed in some 20 times near the
 // drawing's lower edge: on the screen, and in the chart's ".emf" export
 // saved and read back (at its exact size), every line of the grid lies
-// within a pixel of its coordinates. The drawing used to be recorded
+// within a pixel of its coordinates; so zoomed in some 100 times, where
+// the drawing is painted at the map's scale (played from its recording, the
+// lines stood pixels off). The drawing used to be recorded
 // 0.09 % shorter than its frame (the screen's height in whole millimetres):
 // its lines drifted up, pixels off the stations beside them.
 TEST_F(MapBackground, AZoomedGridLiesOnItsCoordinatesOnTheScreenAndInTheExport) {
@@ -976,51 +979,60 @@ TEST_F(MapBackground, AZoomedGridLiesOnItsCoordinatesOnTheScreenAndInTheExport) 
   ASSERT_EQ(LastMessage(), "");
   ASSERT_EQ(Corners(), (std::vector<Double>{0, 90, 160, 0}));
   Map->FMapImage->SetActive(false);
-  Map->ZoomToValues(70, 90, 70, 90, 1, 5.5, 1, 5.5);
-  // Where the lines near the middle of the plot are red, against where
-  // their coordinates map: the farthest off, in pixels.
-  auto FarthestLine = [&](TBitmap& Shot) {
-    auto Red = [&](Integer X, Integer Y) {
-      const Cardinal C = Shot.Image()->GetColor(X, Y);
-      return static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF) > 60;
+  // Some 20 times, and some 100 times (the drawing then painted at the
+  // map's scale, on the screen and into the export alike).
+  for (const auto& Z : {std::array<Double, 4>{70, 90, 1, 5.5}, std::array<Double, 4>{79.6, 81.1, 1.9, 3.05}}) {
+    SCOPED_TRACE(Z[1] - Z[0]);
+    Map->ZoomToValues(Z[0], Z[1], Z[0], Z[1], Z[2], Z[3], Z[2], Z[3]);
+    // Where the lines near the middle of the plot are red, against where
+    // their coordinates map: the farthest off, in pixels.
+    auto FarthestLine = [&](TBitmap& Shot) {
+      auto Red = [&](Integer X, Integer Y) {
+        const Cardinal C = Shot.Image()->GetColor(X, Y);
+        return static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF) > 60;
+      };
+      Integer Farthest = 0, Seen = 0;
+      const Integer Column = Map->BottomAxis()->CalcPosValue(81), Row = Map->LeftAxis()->CalcPosValue(3);
+      for (const auto& [Rows, At] : {std::pair{true, 2}, {true, 4}, {false, 78}, {false, 80}, {false, 82}}) {
+        const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
+        // Lines in view only (zoomed deep, some are off the plot).
+        const TRect& Plot = Map->PlotRect;
+        if (Rows ? Place <= Plot.Top || Place >= Plot.Bottom : Place <= Plot.Left || Place >= Plot.Right) continue;
+        Integer Nearest = 10;
+        for (Integer D = -9; D <= 9; ++D)
+          if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
+        Farthest = std::max(Farthest, Nearest);
+        ++Seen;
+      }
+      return Seen > 0 ? Farthest : 99;
     };
-    Integer Farthest = 0;
-    const Integer Column = Map->BottomAxis()->CalcPosValue(81), Row = Map->LeftAxis()->CalcPosValue(3);
-    for (const auto& [Rows, At] : {std::pair{true, 2}, {true, 4}, {false, 78}, {false, 80}, {false, 82}}) {
-      const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
-      Integer Nearest = 10;
-      for (Integer D = -9; D <= 9; ++D)
-        if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
-      Farthest = std::max(Farthest, Nearest);
-    }
-    return Farthest;
-  };
-  auto Shot = Draw();
-  ASSERT_GT(Map->LeftAxis()->CalcPosValue(2) - Map->LeftAxis()->CalcPosValue(4), 100) << "zoomed in";
-  EXPECT_LE(FarthestLine(*Shot), 1) << "screen";
+    auto Shot = Draw();
+    ASSERT_GT(Map->LeftAxis()->CalcPosValue(2) - Map->LeftAxis()->CalcPosValue(4), 100) << "zoomed in";
+    EXPECT_LE(FarthestLine(*Shot), 1) << "screen";
 
-  TEMFExportFormat Format;
-  Format.SetPanel(Map.get());
-  Format.SetWidth(600);
-  Format.SetHeight(400);
-  std::unique_ptr<TMetafile> Meta(Format.MakeMetafile());
-  Meta->SaveToFile(File("grid.emf"));
-  TMetafile Back;
-  Back.LoadFromFile(File("grid.emf"));
-  EXPECT_EQ(Back.MMWidth(), Meta->MMWidth());
-  EXPECT_EQ(Back.MMHeight(), Meta->MMHeight());
-  EXPECT_EQ(Back.Width(), 600);
-  EXPECT_EQ(Back.Height(), 400);
-  ENHMETAHEADER Header;
-  ASSERT_NE(GetEnhMetaFileHeader(Back.Handle(), sizeof Header, &Header), 0u);
-  EXPECT_EQ(Header.szlMicrometers.cx, 508000);  // the screen's 1920 x 1080 pixels at 96 an inch
-  EXPECT_EQ(Header.szlMicrometers.cy, 285750);
-  TBitmap Played;
-  Played.SetPixelFormat(pf24bit);
-  Played.SetSize(600, 400);
-  PatBlt(Played.Canvas()->Handle(), 0, 0, 600, 400, WHITENESS);
-  PlayEnhMetaFile(Played.Canvas()->Handle(), Back.Handle(), {0, 0, 600, 400});
-  EXPECT_LE(FarthestLine(Played), 1) << "the export read back";
+    TEMFExportFormat Format;
+    Format.SetPanel(Map.get());
+    Format.SetWidth(600);
+    Format.SetHeight(400);
+    std::unique_ptr<TMetafile> Meta(Format.MakeMetafile());
+    Meta->SaveToFile(File("grid.emf"));
+    TMetafile Back;
+    Back.LoadFromFile(File("grid.emf"));
+    EXPECT_EQ(Back.MMWidth(), Meta->MMWidth());
+    EXPECT_EQ(Back.MMHeight(), Meta->MMHeight());
+    EXPECT_EQ(Back.Width(), 600);
+    EXPECT_EQ(Back.Height(), 400);
+    ENHMETAHEADER Header;
+    ASSERT_NE(GetEnhMetaFileHeader(Back.Handle(), sizeof Header, &Header), 0u);
+    EXPECT_EQ(Header.szlMicrometers.cx, 508000);  // the screen's 1920 x 1080 pixels at 96 an inch
+    EXPECT_EQ(Header.szlMicrometers.cy, 285750);
+    TBitmap Played;
+    Played.SetPixelFormat(pf24bit);
+    Played.SetSize(600, 400);
+    PatBlt(Played.Canvas()->Handle(), 0, 0, 600, 400, WHITENESS);
+    PlayEnhMetaFile(Played.Canvas()->Handle(), Back.Handle(), {0, 0, 600, 400});
+    EXPECT_LE(FarthestLine(Played), 1) << "the export read back";
+  }
   Map->FMapImage->SetActive(true);
 }
 
