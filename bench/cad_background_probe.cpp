@@ -11,12 +11,18 @@
 // picture (or the one painted at a size), to set the pictures of two builds
 // side by side. With ZOOM after
 // "window", the picture is played ZOOM times as large, its middle on the
-// 1920 x 1080 pixels (the map zoomed in). The metafile's size ends the line,
+// 1920 x 1080 pixels (the map zoomed in). The window is shown as the map
+// shows its background (PaintDrawingBackground): the recording played where
+// it holds, else the drawing painted at the window's scale, the part in
+// view; the replay's seconds are that showing's (CAD_PROBE_RECORDING=1 plays
+// the recording over the frame at every zoom instead, as the map did before
+// it painted the part in view, for comparisons). The metafile's size ends the line,
 // with the passes over polyline vertices and the points made on their arcs.
 //   cad_background_probe FILE [SIZE | window [ZOOM]]
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/DWGImage.h"
+#include "cad/picture/DrawingBackground.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
@@ -56,12 +62,6 @@ int main(int Argc, char** Argv) {
     const auto LoadStart = TClock::now();
     Drawing->LoadFromFile(File);
     const double Load = std::chrono::duration<double>(TClock::now() - LoadStart).count();
-    const TCADBox3D& Box = Drawing->DrawingBox;
-    const double W = std::max(Box.x1, Box.x2) - std::min(Box.x1, Box.x2);
-    const double H = std::max(Box.y1, Box.y2) - std::min(Box.y1, Box.y2);
-    const double Long = 1000000.0;
-    const Integer MW = std::max(1, static_cast<Integer>(W >= H ? Long : Long * W / H));
-    const Integer MH = std::max(1, static_cast<Integer>(H >= W ? Long : Long * H / W));
     const auto ExportStart = TClock::now();
     std::unique_ptr<TMetafile> Meta;
     const bool Window = Argc >= 3 && std::string(Argv[2]) == "window";
@@ -72,7 +72,7 @@ int main(int Argc, char** Argv) {
       Drawing->PaintInRect(Bitmap.Canvas(), TRect{0, 0, Side, Side});
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
     } else {
-      Meta.reset(Drawing->ExportToMetafile(MW, MH));
+      Meta.reset(RecordDrawingBackground(*Drawing));
     }
     const double Export = std::chrono::duration<double>(TClock::now() - ExportStart).count();
     double Replay = 0;
@@ -85,7 +85,10 @@ int main(int Argc, char** Argv) {
       // included as the right and bottom (TChartImageTool::PlayInto): the
       // drawing's far edge lands on the last pixel of the window.
       const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W - 1, 540 - H / 2 + H - 1};
-      Bitmap.Canvas()->StretchDraw(Frame, Meta.get());
+      if (std::getenv("CAD_PROBE_RECORDING"))
+        PlayEnhMetaFile(Bitmap.Canvas()->Handle(), Meta->Handle(), Frame);
+      else
+        PaintDrawingBackground(Drawing.get(), *Meta, Bitmap.Canvas()->Handle(), Frame, {});
       Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
       std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";

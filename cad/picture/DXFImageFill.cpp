@@ -14,6 +14,7 @@
 // the metafile is played at the size it is shown; so does each of many
 // boundaries that together cross their rows over and over.
 #include "cad/picture/FillPainter.h"
+#include "cad/picture/PictureFrameState.h"
 #include "cad/picture/PolygonClip.h"
 #include "cad/model/fills/CADFills.h"
 #include "cad/model/raster/CADGdiPlus.h"
@@ -409,7 +410,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     SelectClipRgn(CanvasDc, Clip);
     DeleteObject(Clip);
   }
-  const GpRect R{Box.Left, Box.Top, Box.Right - Box.Left, Box.Bottom - Box.Top};
+  const GpRect R{Box.Left, Box.Top, TcdFrameState::SaturatingAdd(Box.Right, -Int64(Box.Left)),
+                 TcdFrameState::SaturatingAdd(Box.Bottom, -Int64(Box.Top))};
 
   if (Solid) {
     TcdGDIPlusGraphics G(CanvasDc);
@@ -494,8 +496,10 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
       TcdGDIPlusSolidBrush Base(C1);
       G.FillRectWithBrush(&Base, R);
       const Integer Radius = std::max(R.Width, R.Height);
-      const GpPoint Centre{Shifted ? R.X : R.X + R.Width / 2, R.Y + R.Height};
-      Radial({Centre.X - Radius, Centre.Y - Radius, 2 * Radius, 2 * Radius}, Centre);
+      const auto Add = [](Integer A, Int64 B) { return TcdFrameState::SaturatingAdd(A, B); };
+      const GpPoint Centre{Shifted ? R.X : Add(R.X, R.Width / 2), Add(R.Y, R.Height)};
+      Radial({Add(Centre.X, -Int64(Radius)), Add(Centre.Y, -Int64(Radius)), Add(Radius, Radius), Add(Radius, Radius)},
+             Centre);
       break;
     }
     case 5:
@@ -503,12 +507,13 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
       TcdGDIPlusSolidBrush Base(C1);
       G.FillRectWithBrush(&Base, R);
       const Integer Side = std::max(Turned.Width, Turned.Height);
-      GpPoint Centre{Turned.X + Turned.Width / 2, Turned.Y + Turned.Height / 2};
+      const auto Add = [](Integer A, Int64 B) { return TcdFrameState::SaturatingAdd(A, B); };
+      GpPoint Centre{Add(Turned.X, Turned.Width / 2), Add(Turned.Y, Turned.Height / 2)};
       if (Shifted) {
-        const Integer Square0X = Centre.X - Side / 2, Square0Y = Centre.Y - Side / 2;
-        Centre = {Square0X + RoundDevice(0.2 * Side), Square0Y + RoundDevice(0.2 * Side)};
+        const Integer Square0X = Add(Centre.X, -Int64(Side / 2)), Square0Y = Add(Centre.Y, -Int64(Side / 2));
+        Centre = {Add(Square0X, RoundDevice(0.2 * Side)), Add(Square0Y, RoundDevice(0.2 * Side))};
       }
-      Radial({Centre.X - Side / 2, Centre.Y - Side / 2, Side, Side}, Centre);
+      Radial({Add(Centre.X, -Int64(Side / 2)), Add(Centre.Y, -Int64(Side / 2)), Side, Side}, Centre);
       break;
     }
     default: break;
@@ -585,11 +590,13 @@ static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, Tc
       TcdGDIPlusGraphics G(Dc);
       TcdGDIPlusGraphicsPath Path;
       Path.BeginFigure();
-      const GpRect Ellipse{Start.X, Start.Y, End.X - Start.X, End.Y - Start.Y};
+      const GpRect Ellipse{Start.X, Start.Y, TcdFrameState::SaturatingAdd(End.X, -Int64(Start.X)),
+                           TcdFrameState::SaturatingAdd(End.Y, -Int64(Start.Y))};
       Path.AddEllipseRect(Ellipse);
       TcdGDIPlusPathGradientBrush Brush(&Path);
       Brush.SetCenterColor(ToArgb(static_cast<Integer>(First)));
-      Brush.SetCenterPoint({(Start.X + End.X) / 2, (Start.Y + End.Y) / 2});
+      Brush.SetCenterPoint({static_cast<Integer>((Int64(Start.X) + End.X) / 2),
+                            static_cast<Integer>((Int64(Start.Y) + End.Y) / 2)});
       ARGB Rim = ToArgb(static_cast<Integer>(Last));
       Integer Count = 1;
       Brush.SetSurroundColors(&Rim, Count);
@@ -606,14 +613,16 @@ static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, Tc
     return;
   }
   const bool Vertical = Gradient.Vertical != 0;
-  const Double Step = ((Vertical ? End.Y - Start.Y : End.X - Start.X)) / 100.0;
+  // The ends of a gradient far off the view lie on the device's saturated
+  // coordinates: its sums are held within them.
+  const Double Step = (Vertical ? Double(End.Y) - Start.Y : Double(End.X) - Start.X) / 100.0;
   const Integer Origin = Vertical ? Start.Y : Start.X;
   const size_t Bands = std::min(Gradient.Colors.size(), Gradient.Positions.size());
   std::unique_ptr<TcdGDIPlusGraphics> G;
   if (GDIPlusAvailable) G = std::make_unique<TcdGDIPlusGraphics>(Dc);
   for (size_t M = 0; M + 1 < Bands; ++M) {
-    const Integer From = Origin + RoundDevice(Gradient.Positions[M] * Step);
-    const Integer To = Origin + RoundDevice(Gradient.Positions[M + 1] * Step);
+    const Integer From = TcdFrameState::SaturatingAdd(Origin, RoundDevice(Gradient.Positions[M] * Step));
+    const Integer To = TcdFrameState::SaturatingAdd(Origin, RoundDevice(Gradient.Positions[M + 1] * Step));
     if (To <= From) continue;
     const COLORREF A = Plain(Gradient.Colors[M]), Z = Plain(Gradient.Colors[M + 1]);
     const TRect Band = Vertical ? TRect{Box.Left, From, Box.Right, To} : TRect{From, Box.Top, To, Box.Bottom};
@@ -623,7 +632,8 @@ static void PaintGradientBands(TcdPictureFrame& Frame, bool GDIPlusAvailable, Tc
       std::unique_ptr<TcdGDIPlusLinearGradientBrush> Brush = TcdGDIPlusLinearGradientBrush::CreateFromPoints(
           E1, E2, ToArgb(static_cast<Integer>(A)), ToArgb(static_cast<Integer>(Z)));
       if (Brush)
-        G->FillRectWithBrush(Brush.get(), {Band.Left, Band.Top, Band.Right - Band.Left, Band.Bottom - Band.Top});
+        G->FillRectWithBrush(Brush.get(), {Band.Left, Band.Top, TcdFrameState::SaturatingAdd(Band.Right, -Int64(Band.Left)),
+                                           TcdFrameState::SaturatingAdd(Band.Bottom, -Int64(Band.Top))});
     } else {
       TRIVERTEX V[2] = {Vertex(Band.Left, Band.Top, A), Vertex(Band.Right, Band.Bottom, Z)};
       GRADIENT_RECT Mesh{0, 1};

@@ -63,9 +63,24 @@ void TcdEntityPainter::PaintPoint(TcdDXFEntity* Entity) {
         FFrame.DrawDot(Entity, Shape->Points[Index - FPoints.size()]);
         continue;
       }
+      // A polyline leaves its last pixel out: a step past it puts it in,
+      // so that an arm's end on the box's far edge inks the last row or
+      // column (a symbol's lines are a few pixels, each end counts). A
+      // recording played smaller leaves it out again where it is played:
+      // there the end is a recorded pixel of its own as well.
+      const bool Open = FPoints.size() >= 2 && !SamePoint(FPoints.front(), FPoints.back());
+      const TPoint End = FPoints.empty() ? TPoint{0, 0} : FPoints.back();
+      if (Open) {
+        const TPoint A = FPoints[FPoints.size() - 2];
+        const auto Step = [](Integer From, Integer To) {
+          return To == From ? To : To > From ? (To < 2147483647 ? To + 1 : To) : (To > -2147483647 ? To - 1 : To);
+        };
+        FPoints.push_back({Step(A.X, End.X), Step(A.Y, End.Y)});
+      }
       if (FPoints.size() >= 2)
         FFrame.ForEachPaintTarget(Entity, [&](HDC Dc, bool) {
           Polyline(Dc, FPoints.data(), static_cast<Integer>(FPoints.size()));
+          if (Open && FFrame.DrawsToMetafile()) SetPixel(Dc, End.X, End.Y, PenColorOf(Dc));
         });
     }
     FPoints.clear();

@@ -9,6 +9,7 @@
 // through the code page of the font's character set. The drawing parameters
 // come back as they were on every way out.
 #include "cad/picture/TextPainter.h"
+#include "cad/picture/PictureFrameState.h"
 #include "platform/graphics/Graphics.h"
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/fonts/ExtFonts.h"
@@ -174,18 +175,21 @@ void TcdTextPainter::Paint(TcdDXFEntity* Entity) {
       Text->GetEntityBox(Box);
       if (IsEmptyBox(Box)) return;
       const TPoint A = FFrame.ToDevicePoint({Box.x1, Box.y1, Box.z1}), B = FFrame.ToDevicePoint({Box.x2, Box.y2, Box.z2});
-      const Integer W = std::abs(B.X - A.X), H = std::abs(B.Y - A.Y);
+      // Held within the device's coordinates: a text far off the view has
+      // its corners on their saturated ends.
+      const Int64 W = std::llabs(Int64(B.X) - A.X), H = std::llabs(Int64(B.Y) - A.Y);
       HPEN Pen = CreatePen(PS_SOLID, 1, Color);
       HGDIOBJ OldPen = SelectObject(Dc, Pen);
       if (Escapement != 0) {
         const Double Angle = Escapement / 10.0 * 3.14159265358979323846 / 180.0;
         const TPoint Line[2] = {StartPixel,
-                                {RoundPixels(std::cos(Angle) * W + StartPixel.X),
-                                 RoundPixels(StartPixel.Y - std::sin(Angle) * H)}};
+                                {RoundPixels(std::cos(Angle) * Double(W) + StartPixel.X),
+                                 RoundPixels(StartPixel.Y - std::sin(Angle) * Double(H))}};
         Polyline(Dc, Line, 2);
       } else {
         HGDIOBJ OldBrush = SelectObject(Dc, GetStockObject(NULL_BRUSH));
-        Rectangle(Dc, StartPixel.X, StartPixel.Y, StartPixel.X + W, StartPixel.Y + H);
+        Rectangle(Dc, StartPixel.X, StartPixel.Y, TcdFrameState::SaturatingAdd(StartPixel.X, W),
+                  TcdFrameState::SaturatingAdd(StartPixel.Y, H));
         SelectObject(Dc, OldBrush);
       }
       SelectObject(Dc, OldPen);

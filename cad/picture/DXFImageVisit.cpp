@@ -311,11 +311,18 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   // its progress and looks at Escape between entities (and, through
   // EntityStep, inside one that takes long).
   const bool Export = FState.DrawingToMetafile;
+  Int64 Visited = 0;
   if (FDrawing.Layout)
     FDrawing.Layout->IterateEntities(
         FDrawing.Converter,
-        [this, Export, Own](TcdDXFEntity* E) {
-          if (Export) FHost.ExportStep(FDrawing.Converter->DrawnCount(), Own);
+        [this, Export, Own, &Visited](TcdDXFEntity* E) {
+          if (Export) {
+            FHost.ExportStep(FDrawing.Converter->DrawnCount(), Own);
+          } else if (FState.PaintStop && (++Visited & 1023) == 0) {
+            const Int64 Done = FDrawing.Converter->DrawnCount();
+            if (FState.PaintStop(static_cast<Integer>(std::clamp<Int64>(Own > 0 ? Done * 100 / Own : 0, 0, 100))))
+              throw EAbort("Drawing the picture was stopped");
+          }
           return DrawEntityCallback(E) != 0;
         },
         [this](TcdDXFEntity* E) { FHost.PaintCompositeEntity(E); });
@@ -545,7 +552,7 @@ void TcdPictureVisit::DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) {
     // pixel is there, not one of the printer's dots.
     SetScreenPixel(Dc, Dot.X, Dot.Y, PenColorOf(Dc));
     if (PenWidthOf(Dc) > 1) {
-      const TPoint Spot[2] = {Dot, {Dot.X + 1, Dot.Y}};
+      const TPoint Spot[2] = {Dot, {TcdFrameState::SaturatingAdd(Dot.X, 1), Dot.Y}};
       Polyline(Dc, Spot, 2);
     }
   });
@@ -965,8 +972,8 @@ void RotatePointAround(const TPoint& P, const TPoint& Centre, TPoint& Out, Doubl
   const Double DY = static_cast<Double>(P.Y) - Centre.Y;
   const Double Square = DX * DX + DY * DY;
   const Double Radius = Square <= 1e-6 ? 0 : std::sqrt(Square);
-  Out = {Centre.X + TcdFrameState::DeviceCoordinate(std::cos(Angle) * Radius),
-         Centre.Y + TcdFrameState::DeviceCoordinate(std::sin(Angle) * Radius)};
+  Out = {TcdFrameState::SaturatingAdd(Centre.X, TcdFrameState::DeviceCoordinate(std::cos(Angle) * Radius)),
+         TcdFrameState::SaturatingAdd(Centre.Y, TcdFrameState::DeviceCoordinate(std::sin(Angle) * Radius))};
 }
 
 void TcdPictureVisit::DrawAxesIcon() {
@@ -990,7 +997,8 @@ void TcdPictureVisit::DrawAxesIcon() {
   Arrow("Z", {0, 0, Len}, 0xFF0000);
   FState.TargetCanvas->Font()->SetSize(6);
   FState.TargetCanvas->Pen()->SetColor(0xFFFF00);
-  FState.TargetCanvas->Ellipse(C.X - 1, C.Y - 1, C.X + 1, C.Y + 1);
+  FState.TargetCanvas->Ellipse(TcdFrameState::SaturatingAdd(C.X, -1), TcdFrameState::SaturatingAdd(C.Y, -1),
+                               TcdFrameState::SaturatingAdd(C.X, 1), TcdFrameState::SaturatingAdd(C.Y, 1));
 }
 
 // --- Metafile export --------------------------------------------------------------------------------------
@@ -1025,8 +1033,9 @@ TMetafile* TcdPictureVisit::ExportToMetafile(Integer AWidth, Integer AHeight) {
       FState.DrawingToMetafile = false;
       FSettings.FillBackground = true;
     });
-    FHost.PaintInRect(&Canvas, TRect{0, 0, TcdFrameState::DeviceCoordinate(AWidth / (MX * 100)),
-                                     TcdFrameState::DeviceCoordinate(AHeight / (MY * 100))});
+    FState.RecordedPixels = {TcdFrameState::DeviceCoordinate(AWidth / (MX * 100)),
+                             TcdFrameState::DeviceCoordinate(AHeight / (MY * 100))};
+    FHost.PaintInRect(&Canvas, TRect{0, 0, FState.RecordedPixels.X, FState.RecordedPixels.Y});
     // Closed here, not by the canvas going: a recording that passed what a
     // metafile holds (or ran out of memory) fails, and the caller hears it
     // rather than getting an empty picture.

@@ -9,6 +9,7 @@
 #include "cad/model/core/CADRecords.h"
 #include "platform/graphics/GdiTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,4 +130,11 @@ struct TcdFrameState {
   TcdDXFInsert* OffscreenPassInsert = nullptr;
   TRect PaintArea{0, 0, 0, 0};
   bool PaintingMetafile = false;
+  // The pixels of the last metafile export's rectangle: the drawing box
+  // spans them from the first to the last (0 x 0 before any export).
+  TPoint RecordedPixels{0, 0};
+  // Asked now and then between the entities of a paint that is no export
+  // (the percent of them visited): true stops it with EAbort, the target
+  // keeping what was drawn.
+  std::function<bool(Integer Percent)> PaintStop;
 };

@@ -202,6 +202,7 @@ bool TChartImageTool::PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Pi
   const TRect Frame{Scaled(X0, ScaleX), Scaled(Y0, ScaleY), Scaled(X0 + Width(N), ScaleX),
                     Scaled(Y0 + Height(N), ScaleY)};
   if (W <= 0 || H <= 0 || (PaintBuffer && PaintBuffer(Dc, Frame)) || Meta->Empty()) return true;
+  if (PlayPicture) return PlayPicture(Dc, Frame, Stop);
   return PlayEnhMetaFile(Dc, Meta->Handle(), Frame, Stop);
 }
 
@@ -212,7 +213,8 @@ void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   if (!(Meta->Modified() || SizeChanged || !(PictureRect == FBufferedPicture) || !(Part == FBufferedPart))) return;
   FBufferedPicture = PictureRect;
   FBufferedPart = Part;
-  PlayInto(*FWorkBitmap, Meta, PictureRect, Part, {});
+  // Stopped, the buffer shows what was played, and the next paint plays it again.
+  if (!PlayInto(*FWorkBitmap, Meta, PictureRect, Part, {})) FBufferedPicture = {0, 0, 0, 0};
   Meta->SetModified(false);
 }
 
@@ -279,7 +281,10 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   }
   TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
   // A blend into a metafile draws into a layer of its own: the DC is asked again.
-  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect);
+  if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) {
+    if (PlayPicture) PlayPicture(C->DeviceContext(), Rect, {});
+    else PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect);
+  }
   else if (!Blend || !Blend->LayGraphic(Rect, Graphic)) C->StretchGraphic(Rect, Graphic);
   if (Blend) C->FinishBlend(Blend);
 }

@@ -62,6 +62,11 @@ public:
   // whole picture upright in its pixels (only part of it may lie on the
   // buffer). It answers false to have the metafile replayed.
   std::function<bool(HDC Dc, const TRect& Frame)> PaintBuffer;
+  // The owner may play a metafile picture itself wherever the tool plays
+  // it (its buffer, a page, the chart's own metafile): Frame as
+  // PlayEnhMetaFile takes it, from the pixel of the picture's near corner
+  // to its far corner's. It answers false when Stop answered true.
+  std::function<bool(HDC Dc, const TRect& Frame, const TPlayStop& Stop)> PlayPicture;
   // Pixels the buffer reaches past the picture on each side: a replay draws
   // the last row and column of its frame too, and wide lines on the edge
   // past it. The buffer is white where the picture draws nothing, so a

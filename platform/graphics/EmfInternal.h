@@ -36,6 +36,9 @@ std::unique_ptr<TEnhMetaFileTag> Parse(TByteBuffer Bytes, bool Validate = true);
 // Plays the records onto Dc (null: only decodes them, raising on the first
 // malformed one); false when Stop answered true.
 bool Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect, const TPlayStop& Stop = {});
+// The same, the records' reference pixels From (first and last) onto Dc's
+// pixels To.
+bool PlaySpan(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& From, const TRect& To, const TPlayStop& Stop);
 
 // The handle table of live metafiles.
 HENHMETAFILE AddMetaFile(std::unique_ptr<TEnhMetaFileTag> MetaFile);

@@ -169,8 +169,10 @@ public:
   ~TPlayer() { Finish(); }
 
   // False when Stop answered true (what was played stays on the DC).
-  bool Run(const TRect& Rect) {
-    if (FDc) Start(Rect);
+  // With a span, the records' pixels From land on the pixels To (corners
+  // included) rather than the frame on Rect.
+  bool Run(const TRect& Rect, const TRect* From = nullptr, const TRect* To = nullptr) {
+    if (FDc) Start(Rect, From, To);
     // Plain polygon fills are gathered and painted together on the workers;
     // any record that could change what they paint paints them first, as
     // does a record that cannot be read.
@@ -318,9 +320,12 @@ private:
   // One pixel at the screen's scale on the target, in its pixels (more
   // than one on a page laid out in the screen's pixels).
   double FScreenPixelX = 1, FScreenPixelY = 1;
+  // Played pixel to pixel (PlaySpan): a recorded pixel is a point there,
+  // not a square stretched over the frame.
+  bool FSpan = false;
   bool FStarted = false;
 
-  void Start(const TRect& Rect) {
+  void Start(const TRect& Rect, const TRect* From, const TRect* To) {
     const ENHMETAHEADER& H = FMf.Header;
     // The frame in reference pixels, to whole pixels: a metafile recorded at
     // w x h pixels replays into a w x h rectangle at scale 1 exactly.
@@ -351,9 +356,20 @@ private:
     GetViewportExtEx(FDc, &E);
     Dest.ViewportExtX = E.cx;
     Dest.ViewportExtY = E.cy;
+    if (From && To) {
+      // Pixel to pixel: the recording's first and last pixels onto the
+      // target's, whatever the frame's rounding to whole pixels.
+      const double FW = double(From->Right) - From->Left, FH = double(From->Bottom) - From->Top;
+      L = From->Left;
+      T = From->Top;
+      W = FW != 0 ? FW : 1;
+      Ht = FH != 0 ? FH : 1;
+    }
+    FSpan = From && To;
+    const TRect& Onto = FSpan ? *To : Rect;
     FBase = Translate(-L, -T)
-                .Then(Scale((double(Rect.Right) - Rect.Left) / W, (double(Rect.Bottom) - Rect.Top) / Ht))
-                .Then(Translate(Rect.Left, Rect.Top))
+                .Then(Scale((double(Onto.Right) - Onto.Left) / W, (double(Onto.Bottom) - Onto.Top) / Ht))
+                .Then(Translate(Onto.Left, Onto.Top))
                 .Then(Dest.World)
                 .Then(Dest.PageXf());
     ScreenPixelOnDevice(FDc, FScreenPixelX, FScreenPixelY);
@@ -585,42 +601,39 @@ private:
   }
 
   // A recorded pixel (a drawing's plain point): one pixel at the screen's
-  // scale. Played smaller, onto a target whose pixels are the screen's, it
-  // inks the target pixel its middle falls in: the point rounded would go
-  // half a pixel the other way, and a pixel on the frame's last column or
-  // row (a drawing's point on its box's far edge) would land one past the
-  // frame. Played larger, or onto paper (a page laid out in the screen's
-  // pixels), it fills the larger of its own square there and the target's
-  // screen pixel, around its middle: a single dot of the printer would be a
-  // third of the point the screen shows, or lost.
+  // scale, whatever the scale it is played at (a CAD program shows a plain
+  // point so at every zoom). On a target whose pixels are the screen's it
+  // inks the target pixel the recorded pixel's middle falls in: the point
+  // rounded would go half a pixel the other way, and a pixel on the frame's
+  // last column or row (a drawing's point on its box's far edge) would land
+  // one past the frame. Played pixel to pixel (PlaySpan: a drawing's
+  // recording from its first pixel to its last) it is a point, and inks the
+  // pixel nearest where it lands. On paper (a page laid out in the screen's
+  // pixels) it fills the screen pixel's square there: a single dot of the
+  // printer would be a third of the point the screen shows, or lost.
   void PlayPixel(const TPoint& P, COLORREF Color) {
-    const double Sx = std::hypot(FBase.M11, FBase.M12), Sy = std::hypot(FBase.M21, FBase.M22);
     const TXf Records = FPage.World.Then(FPage.PageXf());
-    const double Rx = std::floor(Records.MapX(P.X, P.Y) + 0.5) + 0.5;
-    const double Ry = std::floor(Records.MapY(P.X, P.Y) + 0.5) + 0.5;
-    const double Mx = FBase.MapX(Rx, Ry), My = FBase.MapY(Rx, Ry);
-    constexpr double Reach = 1 << 30;
-    if (!(std::abs(Mx) < Reach && std::abs(My) < Reach)) return;
-    // No device is larger: the square stays within integers.
-    constexpr double Most = 1 << 24;
-    const double W = std::min(std::max(Sx, FScreenPixelX), Most), H = std::min(std::max(Sy, FScreenPixelY), Most);
-    if (W > 1 || H > 1) {
-      TRect R{static_cast<Integer>(std::lround(Mx - W / 2)), static_cast<Integer>(std::lround(My - H / 2)),
-              static_cast<Integer>(std::lround(Mx + W / 2)), static_cast<Integer>(std::lround(My + H / 2))};
-      R.Right = std::max(R.Right, R.Left + 1);
-      R.Bottom = std::max(R.Bottom, R.Top + 1);
-      // No more than the device holds: a pixel zoomed in a million times.
+    const double Rx = std::floor(Records.MapX(P.X, P.Y) + 0.5), Ry = std::floor(Records.MapY(P.X, P.Y) + 0.5);
+    // Played pixel to pixel, the recorded pixel is where its point lands:
+    // the screen pixel nearest it (its middle half a screen pixel on).
+    const double Mx = FSpan ? FBase.MapX(Rx, Ry) + FScreenPixelX / 2 : FBase.MapX(Rx + 0.5, Ry + 0.5);
+    const double My = FSpan ? FBase.MapY(Rx, Ry) + FScreenPixelY / 2 : FBase.MapY(Rx + 0.5, Ry + 0.5);
+    TRect R;
+    if (!ScreenPixelSquare(Mx, My, FScreenPixelX, FScreenPixelY, R)) return;
+    if (R.Right - R.Left > 1 || R.Bottom - R.Top > 1) {
+      // No more than the device holds.
       R = {std::max(R.Left, FDeviceBox.Left - 1), std::max(R.Top, FDeviceBox.Top - 1),
            std::min(R.Right, FDeviceBox.Right + 1), std::min(R.Bottom, FDeviceBox.Bottom + 1)};
       if (R.Right <= R.Left || R.Bottom <= R.Top) return;
       FillDeviceRect(R, Color);
       return;
     }
-    const double X = std::floor(Mx), Y = std::floor(My);
+    const double X = R.Left, Y = R.Top;
     // The records' point nearest that pixel's middle takes the DC's own
     // rounding to it (well inside it, whatever the single precision of the
     // DC's transform): set there, the transform stays (a metafile played
     // into another records no change of transform for each pixel).
+    constexpr double Reach = 1 << 30;
     const TXf& M = FComposite;
     const double Det = M.M11 * M.M22 - M.M21 * M.M12;
     if (Det != 0 && std::isfinite(Det)) {
@@ -632,9 +645,7 @@ private:
         return;
       }
     }
-    FillDeviceRect({static_cast<Integer>(X), static_cast<Integer>(Y), static_cast<Integer>(X) + 1,
-                    static_cast<Integer>(Y) + 1},
-                   Color);
+    FillDeviceRect(R, Color);
   }
 
   // Device pixels filled in a colour: on the target's device pixels (its
@@ -1413,6 +1424,11 @@ private:
 bool Play(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& Rect, const TPlayStop& Stop) {
   TPlayer P(Dc, MetaFile, Stop);
   return P.Run(Rect);
+}
+
+bool PlaySpan(HDC Dc, const TEnhMetaFileTag& MetaFile, const TRect& From, const TRect& To, const TPlayStop& Stop) {
+  TPlayer P(Dc, MetaFile, Stop);
+  return P.Run(To, &From, &To);
 }
 
 }  // namespace emf

@@ -225,6 +225,12 @@ void ScreenPixelOnDevice(HDC Dc, double& Width, double& Height);
 // where it is more (on paper), the square of that size around the point's
 // pixel, filled in Color.
 bool SetScreenPixel(HDC Dc, Integer X, Integer Y, COLORREF Color);
+// The device pixels a plain point inks: the square of Width x Height device
+// pixels (one pixel at the screen's scale, ScreenPixelOnDevice) around the
+// device point (X, Y), the middle of the point's pixel; with both at most
+// one, the pixel (X, Y) falls in. At least one pixel; false where the
+// middle lies beyond any device (2^30 pixels).
+bool ScreenPixelSquare(double X, double Y, double Width, double Height, TRect& Square);
 COLORREF GetPixel(HDC Dc, Integer X, Integer Y);
 bool FloodFill(HDC Dc, Integer X, Integer Y, COLORREF Color);
 bool ExtFloodFill(HDC Dc, Integer X, Integer Y, COLORREF Color, Cardinal Type);

@@ -2394,24 +2394,30 @@ void ScreenPixelOnDevice(HDC Dc, double& Width, double& Height) {
   if (Sy > 0) Height = std::max(1.0, GetDeviceCaps(Dc, LOGPIXELSY) / Sy);
 }
 
+bool ScreenPixelSquare(double X, double Y, double Width, double Height, TRect& Square) {
+  if (!(std::abs(X) < 1 << 30 && std::abs(Y) < 1 << 30)) return false;
+  // No device is larger: the square stays within integers.
+  const double W = std::clamp(Width, 1.0, double(1 << 24)), H = std::clamp(Height, 1.0, double(1 << 24));
+  // Its corners to the nearest pixel's edge: a square of one pixel is the
+  // pixel the middle falls in.
+  const auto Edge = [](double V) { return static_cast<Integer>(std::floor(V + 0.5)); };
+  Square = {Edge(X - W / 2), Edge(Y - H / 2), Edge(X + W / 2), Edge(Y + H / 2)};
+  Square.Right = std::max(Square.Right, Square.Left + 1);
+  Square.Bottom = std::max(Square.Bottom, Square.Top + 1);
+  return true;
+}
+
 bool SetScreenPixel(HDC Dc, Integer X, Integer Y, COLORREF Color) {
   double W = 1, H = 1;
   ScreenPixelOnDevice(Dc, W, H);
   if (W <= 1 && H <= 1) return SetPixelV(Dc, X, Y, Color);
-  // No device is larger: the square stays within integers.
-  W = std::min(W, double(1 << 24));
-  H = std::min(H, double(1 << 24));
   TDc* D = LookupDc(Dc);
   if (!D) return false;
   // Around the middle of the point's logical pixel: on a page laid out in
   // the screen's pixels the square is that pixel.
   const TPointF Mid = D->ToDevice(X + 0.5, Y + 0.5);
-  const double Cx = Mid.X, Cy = Mid.Y;
-  if (!(std::abs(Cx) < 1 << 30 && std::abs(Cy) < 1 << 30)) return false;
-  TRect R{static_cast<Integer>(std::lround(Cx - W / 2)), static_cast<Integer>(std::lround(Cy - H / 2)),
-          static_cast<Integer>(std::lround(Cx + W / 2)), static_cast<Integer>(std::lround(Cy + H / 2))};
-  R.Right = std::max(R.Right, R.Left + 1);
-  R.Bottom = std::max(R.Bottom, R.Top + 1);
+  TRect R;
+  if (!ScreenPixelSquare(Mid.X, Mid.Y, W, H, R)) return false;
   const Integer Saved = SaveDC(Dc);
   if (!Saved) return false;
   SetMapMode(Dc, MM_TEXT);

@@ -108,6 +108,12 @@ bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPl
   return Play(Dc, *M, Rect, Stop);
 }
 
+bool PlayEnhMetaFileSpan(HDC Dc, HENHMETAFILE MetaFile, const TRect& From, const TRect& To, const TPlayStop& Stop) {
+  TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
+  if (!M || !Dc) return false;
+  return PlaySpan(Dc, *M, From, To, Stop);
+}
+
 Cardinal GetEnhMetaFileHeader(HENHMETAFILE MetaFile, Cardinal Size, ENHMETAHEADER* Header) {
   TEnhMetaFileTag* M = LookupMetaFile(MetaFile);
   if (!M) return 0;

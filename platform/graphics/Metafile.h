@@ -57,6 +57,12 @@ using TPlayStop = std::function<bool(Integer Percent)>;
 // The same, asking Stop as it goes: false when Stop answered true (what
 // was played stays on Dc) or nothing could be played.
 bool PlayEnhMetaFile(HDC Dc, HENHMETAFILE MetaFile, const TRect& Rect, const TPlayStop& Stop);
+// Plays the records so that the pixels From of the recording (its
+// reference device's: the first and the last a picture was recorded on)
+// land on the pixels To of Dc, those corners included; asks Stop as above.
+// A picture recorded from its first pixel to its last plays so from To's
+// first pixel to its last, whatever its frame's rounding to whole pixels.
+bool PlayEnhMetaFileSpan(HDC Dc, HENHMETAFILE MetaFile, const TRect& From, const TRect& To, const TPlayStop& Stop);
 
 // A line a program draws its own way when a metafile is played: a comment
 // record (GdiComment) whose data starts with the program's four-byte Tag,

@@ -9,6 +9,7 @@
 
 #include "cad/io/DXF.h"
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/DrawingBackground.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
@@ -324,7 +325,8 @@ namespace {
 // survey's coordinates lies in place), then exported to a metafile whose
 // frame is that box.
 bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRect, TPicture& Picture,
-                       TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status) {
+                       TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status,
+                       std::unique_ptr<TcdDXFImage>* Kept) {
   auto Refuse = [&](const std::string& Why) {
     if (Status) Status("");
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
@@ -388,10 +390,6 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
            NumberToText(MX0, 0, true) + " .. " + NumberToText(MX1, 0, true) + ", Y " + NumberToText(MY0, 0, true) +
            " .. " + NumberToText(MY1, 0, true) + "): give the rectangle it covers in the map's units.";
   if (!AskBackgroundRectangle({X0, Y1, X1, Y0}, Rect, true, Note)) return false;
-  // The longer side at the metafile's finest resolution.
-  const Double W = X1 - X0, H = Y1 - Y0, Long = 1000000.0;
-  const Integer MW = std::max(1, static_cast<Integer>(std::lround(W >= H ? Long : Long * W / H)));
-  const Integer MH = std::max(1, static_cast<Integer>(std::lround(H >= W ? Long : Long * H / W)));
   // The drawing at the map's size, its share drawn in the status: an Escape
   // pressed meanwhile stops it (the picture looks between entities) and
   // leaves the background as it was; so does a drawing too large for a
@@ -402,7 +400,7 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
     Drawing->SetOnProgress([&](TObject*, TProgressStage, Byte Percent, bool, const TRect&, const std::string&) {
       if (Status) Status("Drawing " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
     });
-    std::unique_ptr<TMetafile> Meta(Drawing->ExportToMetafile(MW, MH));
+    std::unique_ptr<TMetafile> Meta(RecordDrawingBackground(*Drawing));
     Drawing->SetOnProgress(nullptr);
     if (Stopped()) return false;
     Picture.Assign(Meta.get());
@@ -419,20 +417,23 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
   const std::string Notes = CadLoadNotesText(Drawing->Converter()->LoadNotes().Items());
   if (!Notes.empty())
     MessageDlg("The drawing \"" + FileName + "\" was read with these notes:" + Notes, mtInformation, {mbOK}, 0);
+  if (Kept) *Kept = std::move(Drawing);
   return true;
 }
 
 }  // namespace
 
 bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
-                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status) {
+                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status,
+                           std::unique_ptr<TcdDXFImage>* Drawing) {
+  if (Drawing) Drawing->reset();
   const std::string Ext = LowerExt(FileName);
   auto Refuse = [&](const std::string& Why) {
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
                mtError, {mbOK}, 0);
     return false;
   };
-  if (IsCadDrawingFile(FileName)) return ReadCadBackground(FileName, Preset, Picture, Rect, Status);
+  if (IsCadDrawingFile(FileName)) return ReadCadBackground(FileName, Preset, Picture, Rect, Status, Drawing);
   std::string PictureFile = FileName;
   if (Ext == ".sec") {
     TSecMap Map;
@@ -551,6 +552,28 @@ void TMapBackground::Load() {
   LoadFile(Dialog->FileName());
 }
 
+namespace {
+
+// How Tool plays a drawing's recording Meta: the drawing shown from it at
+// any zoom (PaintDrawingBackground) while the tool shows that recording
+// (without a tool: while it is played ahead of being shown); another
+// picture assigned to the tool plays as any metafile does. None without a
+// drawing.
+std::function<bool(HDC, const TRect&, const TPlayStop&)> DrawingPlayer(std::shared_ptr<TcdDXFImage> Drawing,
+                                                                      TMetafile* Meta,
+                                                                      TChartImageTool* Tool = nullptr) {
+  if (!Drawing || !Meta) return nullptr;
+  const HENHMETAFILE Handle = Meta->Handle();
+  return [Drawing, Meta, Handle, Tool](HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
+    auto* Shown = Tool ? dynamic_cast<TMetafile*>(Tool->Picture()->Graphic()) : Meta;
+    if (!Shown) return true;
+    if (Shown != Meta || Shown->Handle() != Handle) return PlayEnhMetaFile(Dc, Shown->Handle(), Frame, Stop);
+    return PaintDrawingBackground(Drawing.get(), *Meta, Dc, Frame, Stop);
+  };
+}
+
+}  // namespace
+
 bool TMapBackground::LoadFile(const std::string& FileName) {
   const std::string Ext = LowerExt(FileName);
   auto Refuse = [&](const std::string& Why) {
@@ -594,8 +617,14 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
                                FChart->BottomAxis()->Maximum(), FChart->LeftAxis()->Maximum()};
   TBackgroundRect Rect;
   TPicture Picture;
-  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay))
+  std::unique_ptr<TcdDXFImage> Read;
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay, &Read))
     return false;
+  // A drawing stays with the tool that shows it: the tool plays its
+  // recording, or paints the drawing itself where the recording's pixels
+  // would be larger than the map's (PaintDrawingBackground). The tool holds
+  // it: it goes with the tool, or with the next background loaded here.
+  std::shared_ptr<TcdDXFImage> Drawing(std::move(Read));
   // A metafile (a drawing above all) is played at the map's size here, not
   // at the next paint: a drawing of very many edges takes seconds there,
   // where nothing looks for Escape while the status bar, not yet painted
@@ -608,11 +637,14 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
     // The map's plot is white: the buffer may take in lines of a drawing's
     // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
     FImage->BufferMargin = 8;
+    auto Before = std::move(FImage->PlayPicture);
+    FImage->PlayPicture = DrawingPlayer(Drawing, Meta);
     const std::string Name = ExtractFileName(FileName);
     const bool Ready = FImage->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
       FSay("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
       return BackgroundStopRequested && BackgroundStopRequested();
     }, Played);
+    FImage->PlayPicture = std::move(Before);
     if (!Ready) {
       FSay(BackgroundStoppedText(FileName));
       return false;
@@ -620,6 +652,8 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
     FSay("");
   }
   ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
+  // The tool's own copy of the recording from now on.
+  FImage->PlayPicture = DrawingPlayer(Drawing, dynamic_cast<TMetafile*>(FImage->Picture()->Graphic()), FImage);
   FImage->AdoptBuffer(std::move(Played));
   return true;
 }

@@ -11,6 +11,7 @@
 #include "chart/series/Series.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,14 @@ bool IsCadDrawingFile(const std::string& FileName);
 // (preset to Preset; for a CAD drawing, to the drawing's box in drawing
 // units, and the picture is the drawing exported to a metafile). False,
 // after a message naming the file and the fault, when it cannot be shown.
-// Status shows a drawing's loading progress (Esc stops it).
+// Status shows a drawing's loading progress (Esc stops it). Drawing, when
+// given, gets a CAD drawing's picture as read (PaintDrawingBackground shows
+// it at any zoom from it and its recording; null for other files).
 class TPicture;
+class TcdDXFImage;
 bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& Preset, TPicture& Picture,
-                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status = {});
+                           TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status = {},
+                           std::unique_ptr<TcdDXFImage>* Drawing = nullptr);
 // A drawing's load notes as the background's message lists them: objects
 // not read on one line (MaxCadNoteKinds kinds by name, the rest counted),
 // at most MaxCadNoteLines lines of at most MaxCadNoteWidth characters, each

@@ -2,6 +2,7 @@
 // layout's box at the symbol's box where it stands, and the picture paints
 // each of them; points hidden ($PDMODE 1) stay out of the box.
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/DrawingBackground.h"
 #include "cad/model/entities/DXFCurves.h"
 #include "platform/graphics/EmfRecords.h"
 #include "platform/graphics/Gdi.h"
@@ -462,6 +463,62 @@ TEST(DxfPointSymbols, TicksOnTheBoxsRightEdgeInkTheLastColumn) {
   TBitmap B(W, H);
   PlayEnhMetaFile(B.Canvas()->Handle(), Meta->Handle(), Frame);
   ExpectSpotsInked(B, Box, RecordingOver(P, *Meta, Frame), Spots);
+}
+
+// Plus symbols ($PDMODE 2, and with a circle, a square or both: 34, 66,
+// 98) on a 3 x 3 grid whose outer points stand on the box's edges: the arms'
+// ends on the edges ink the picture's first and last columns and rows, in
+// the picture and in the map's recording played over the window (an arm
+// left its last pixel out: 0 of the 3 ends on the last row); so does a
+// tick ($PDMODE 4) at $PDSIZE -5, its last row.
+TEST(DxfPointSymbols, SymbolsOnTheBoxsEdgesInkItsEdgePixels) {
+  const std::string Finding = CadFixtureText("point_plus_far_edge.dxf");
+  const std::string Mode = "$PDMODE\n 70\n2\n", Size = "$PDSIZE\n 40\n0.0\n";
+  ASSERT_NE(Finding.find(Mode), std::string::npos);
+  ASSERT_NE(Finding.find(Size), std::string::npos);
+  const auto Variant = [&](const char* M, const char* S) {
+    std::string T = Finding;
+    T.replace(T.find(Mode), Mode.size(), std::string("$PDMODE\n 70\n") + M + "\n");
+    T.replace(T.find(Size), Size.size(), std::string("$PDSIZE\n 40\n") + S + "\n");
+    return T;
+  };
+  const struct {
+    const char* Mode;
+    const char* Size;
+    bool FourSides;  // a tick reaches only up from its point
+  } Cases[] = {{"2", "0.0", true}, {"34", "0.0", true}, {"66", "0.0", true}, {"98", "0.0", true}, {"4", "-5", false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string("$PDMODE ") + C.Mode);
+    auto P = PictureOfDxfText(Variant(C.Mode, C.Size));
+    const auto Meta = ExportAsTheMap(*P);
+    ASSERT_NE(Meta, nullptr);
+    const int W = 1000, H = 707;
+    std::vector<std::pair<std::string, std::unique_ptr<TBitmap>>> Shown;
+    Shown.emplace_back("picture", std::make_unique<TBitmap>(W, H));
+    P->PaintInRect(Shown.back().second->Canvas(), TRect{0, 0, W, H});
+    Shown.emplace_back("recording", std::make_unique<TBitmap>(W, H));
+    PaintDrawingBackground(P.get(), *Meta, Shown.back().second->Canvas()->Handle(), {0, 0, W - 1, H - 1}, {});
+    for (auto& [Name, B] : Shown) {
+      SCOPED_TRACE(Name);
+      // The ends on an edge: three symbols' each.
+      const auto Ends = [&](bool Row, int At) {
+        int Runs = 0;
+        bool Was = false;
+        for (int K = 0; K < (Row ? W : H); ++K) {
+          const bool Is = (Row ? B->Canvas()->Pixels(K, At) : B->Canvas()->Pixels(At, K)) != clWhite;
+          Runs += Is && !Was ? 1 : 0;
+          Was = Is;
+        }
+        return Runs;
+      };
+      EXPECT_EQ(Ends(true, H - 1), 3) << "last row";
+      if (C.FourSides) {
+        EXPECT_EQ(Ends(true, 0), 3) << "first row";
+        EXPECT_EQ(Ends(false, 0), 3) << "first column";
+        EXPECT_EQ(Ends(false, W - 1), 3) << "last column";
+      }
+    }
+  }
 }
 
 // The wells as plain points painted straight on paper: on a printer's page

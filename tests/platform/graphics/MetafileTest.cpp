@@ -436,13 +436,14 @@ TEST(Metafile, MillionUnitCoordinatesRecordAndReplayExactly) {
 }
 
 // Pixels set on the corners of a recording's frame and in its middle (a
-// drawing's points, recorded as the pixels they ink) each ink one pixel
-// where played smaller, of those the recorded pixel is stretched over,
-// however small the play: a pixel on the frame's last column or row used to
-// land one past the frame (the point rounded), and so off a picture of the
-// frame's size. Played larger, each covers the square it is stretched over
-// (it inked one pixel of it, a quarter of it at twice the size).
-TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedSmallerAndTheirSquareLarger) {
+// drawing's points, recorded as the pixels they ink) each ink one pixel,
+// the one the recorded pixel's middle is stretched onto, however small or
+// large the play: a pixel on the frame's last column or row used to land
+// one past the frame (the point rounded), and so off a picture of the
+// frame's size; played larger, a plain point stays a pixel of the screen,
+// as a CAD program shows it at every zoom (it covered the square it is
+// stretched over: 12 x 11 pixels at 200 times).
+TEST(Metafile, RecordedPixelsInkOnePixelAtEveryScale) {
   const Integer W = 1000, H = 600;
   const TRect Frame{0, 0, HundredthsMmAt96(W), HundredthsMmAt96(H)};
   HDC Rec = CreateEnhMetaFile(nullptr, {}, &Frame);
@@ -480,21 +481,17 @@ TEST(Metafile, RecordedPixelsInkOneOfTheirOwnPixelsPlayedSmallerAndTheirSquareLa
       const Integer Y0 = static_cast<Integer>(std::floor(T)), Y1 = static_cast<Integer>(std::ceil(T + SY)) - 1;
       if (X1 < 0 || Y1 < 0 || X0 >= Play.Width || Y0 >= Play.Height) continue;
       ++InView;
-      Integer Inked = 0, InsideLeft = 0;
+      Integer Inked = 0;
       for (Integer Y = std::max(Y0, 0); Y <= std::min(Y1, Play.Height - 1); ++Y)
-        for (Integer X = std::max(X0, 0); X <= std::min(X1, Play.Width - 1); ++X) {
-          const bool Ink = Target.At(X, Y) == RGB(255, 0, 0);
-          Inked += Ink ? 1 : 0;
-          // Wholly inside the stretched square.
-          const bool Inside = X >= L && X + 1 <= L + SX && Y >= T && Y + 1 <= T + SY;
-          InsideLeft += Inside && !Ink ? 1 : 0;
-        }
+        for (Integer X = std::max(X0, 0); X <= std::min(X1, Play.Width - 1); ++X)
+          Inked += Target.At(X, Y) == RGB(255, 0, 0) ? 1 : 0;
       Covered += Inked;
-      if (SX <= 1 && SY <= 1) {
-        EXPECT_EQ(Inked, 1) << P.X << ", " << P.Y;
+      EXPECT_EQ(Inked, 1) << P.X << ", " << P.Y;
+      // The pixel the recorded pixel's middle falls in.
+      const Integer MX = static_cast<Integer>(std::floor(L + SX / 2)), MY = static_cast<Integer>(std::floor(T + SY / 2));
+      if (MX >= 0 && MY >= 0 && MX < Play.Width && MY < Play.Height) {
+        EXPECT_EQ(Target.At(MX, MY), RGB(255, 0, 0)) << P.X << ", " << P.Y;
       }
-      EXPECT_EQ(InsideLeft, 0) << P.X << ", " << P.Y;
-      EXPECT_GE(Inked, 1) << P.X << ", " << P.Y;
     }
     EXPECT_GT(InView, 0);
     // Nothing beyond the pixels the recorded ones are stretched over.

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -964,7 +965,9 @@ std::string RedGrid160By90() {
 // A grid as the background of a map zoomed in some 20 times near the
 // drawing's lower edge: on the screen, and in the chart's ".emf" export
 // saved and read back (at its exact size), every line of the grid lies
-// within a pixel of its coordinates. The drawing used to be recorded
+// within a pixel of its coordinates; so zoomed in some 100 times, where
+// the drawing is painted at the map's scale (played from its recording, the
+// lines stood pixels off). The drawing used to be recorded
 // 0.09 % shorter than its frame (the screen's height in whole millimetres):
 // its lines drifted up, pixels off the stations beside them.
 TEST_F(MapBackground, AZoomedGridLiesOnItsCoordinatesOnTheScreenAndInTheExport) {
@@ -978,50 +981,132 @@ TEST_F(MapBackground, AZoomedGridLiesOnItsCoordinatesOnTheScreenAndInTheExport) 
   ASSERT_EQ(LastMessage(), "");
   ASSERT_EQ(Corners(), (std::vector<Double>{0, 90, 160, 0}));
   Map->FMapImage->SetActive(false);
-  Map->ZoomToValues(70, 90, 70, 90, 1, 5.5, 1, 5.5);
-  // Where the lines near the middle of the plot are red, against where
-  // their coordinates map: the farthest off, in pixels.
-  auto FarthestLine = [&](TBitmap& Shot) {
-    auto Red = [&](Integer X, Integer Y) {
-      const Cardinal C = Shot.Image()->GetColor(X, Y);
+  // Some 20 times, and some 100 times (the drawing then painted at the
+  // map's scale, on the screen and into the export alike).
+  for (const auto& Z : {std::array<Double, 4>{70, 90, 1, 5.5}, std::array<Double, 4>{79.6, 81.1, 1.9, 3.05}}) {
+    SCOPED_TRACE(Z[1] - Z[0]);
+    Map->ZoomToValues(Z[0], Z[1], Z[0], Z[1], Z[2], Z[3], Z[2], Z[3]);
+    // Where the lines near the middle of the plot are red, against where
+    // their coordinates map: the farthest off, in pixels.
+    auto FarthestLine = [&](TBitmap& Shot) {
+      auto Red = [&](Integer X, Integer Y) {
+        const Cardinal C = Shot.Image()->GetColor(X, Y);
+        return static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF) > 60;
+      };
+      Integer Farthest = 0, Seen = 0;
+      const Integer Column = Map->BottomAxis()->CalcPosValue(81), Row = Map->LeftAxis()->CalcPosValue(3);
+      for (const auto& [Rows, At] : {std::pair{true, 2}, {true, 4}, {false, 78}, {false, 80}, {false, 82}}) {
+        const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
+        // Lines in view only (zoomed deep, some are off the plot).
+        const TRect& Plot = Map->PlotRect;
+        if (Rows ? Place <= Plot.Top || Place >= Plot.Bottom : Place <= Plot.Left || Place >= Plot.Right) continue;
+        Integer Nearest = 10;
+        for (Integer D = -9; D <= 9; ++D)
+          if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
+        Farthest = std::max(Farthest, Nearest);
+        ++Seen;
+      }
+      return Seen > 0 ? Farthest : 99;
+    };
+    auto Shot = Draw();
+    ASSERT_GT(Map->LeftAxis()->CalcPosValue(2) - Map->LeftAxis()->CalcPosValue(4), 100) << "zoomed in";
+    EXPECT_LE(FarthestLine(*Shot), 1) << "screen";
+
+    TEMFExportFormat Format;
+    Format.SetPanel(Map.get());
+    Format.SetWidth(600);
+    Format.SetHeight(400);
+    std::unique_ptr<TMetafile> Meta(Format.MakeMetafile());
+    Meta->SaveToFile(File("grid.emf"));
+    TMetafile Back;
+    Back.LoadFromFile(File("grid.emf"));
+    EXPECT_EQ(Back.MMWidth(), Meta->MMWidth());
+    EXPECT_EQ(Back.MMHeight(), Meta->MMHeight());
+    EXPECT_EQ(Back.Width(), 600);
+    EXPECT_EQ(Back.Height(), 400);
+    ENHMETAHEADER Header;
+    ASSERT_NE(GetEnhMetaFileHeader(Back.Handle(), sizeof Header, &Header), 0u);
+    EXPECT_EQ(Header.szlMicrometers.cx, 508000);  // the screen's 1920 x 1080 pixels at 96 an inch
+    EXPECT_EQ(Header.szlMicrometers.cy, 285750);
+    TBitmap Played;
+    Played.SetPixelFormat(pf24bit);
+    Played.SetSize(600, 400);
+    PatBlt(Played.Canvas()->Handle(), 0, 0, 600, 400, WHITENESS);
+    PlayEnhMetaFile(Played.Canvas()->Handle(), Back.Handle(), {0, 0, 600, 400});
+    EXPECT_LE(FarthestLine(Played), 1) << "the export read back";
+  }
+  Map->FMapImage->SetActive(true);
+}
+
+// The red grid with four wells as plain points in its cells, loaded through
+// "Load background", the map zoomed about a well by its own zoom from some
+// 8 to some 300 times: every line in view lies within a pixel of its
+// coordinates, and each well in view is a dot of a pixel or two within a
+// pixel of its place. Played from the recording past some 20 times, the
+// lines stood pixels off (5.5 at 100) and the wells grew into blocks.
+TEST_F(MapBackground, ADeeplyZoomedPlanKeepsItsLinesAndWellsOnTheirCoordinates) {
+  RegisterDXFImageClass();
+  StationGrid(0, 0, 40, 22.5);
+  std::string Plan = RedGrid160By90();
+  const std::vector<std::pair<Double, Double>> Wells{{81, 3}, {79, 5}, {83, 1}, {81.8, 3.8}};
+  std::string Points;
+  for (const auto& [X, Y] : Wells)
+    Points += "0\nPOINT\n8\n0\n10\n" + std::to_string(X) + "\n20\n" + std::to_string(Y) + "\n";
+  Plan.insert(Plan.rfind("0\nENDSEC"), Points);
+  WriteText("grid_wells.dxf", Plan);
+  AnswerFile(File("grid_wells.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle accepted as it stands
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_EQ(LastMessage(), "");
+  Map->FMapImage->SetActive(false);
+  for (const Double Zoom : {8.0, 20.0, 50.0, 100.0, 300.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    const Double HalfX = 80 / Zoom, HalfY = 45 / Zoom * 1.7;  // the axes stretched apart
+    Map->ZoomToValues(81.8 - HalfX, 81.8 + HalfX, 81.8 - HalfX, 81.8 + HalfX, 3.8 - HalfY, 3.8 + HalfY, 3.8 - HalfY,
+                      3.8 + HalfY);
+    auto Shot = Draw();
+    const TRect& Plot = Map->PlotRect;
+    const auto Inked = [&](Integer X, Integer Y) {
+      return X > Plot.Left && Y > Plot.Top && X < Plot.Right && Y < Plot.Bottom &&
+             (Shot->Image()->GetColor(X, Y) & 0xFFFFFF) != 0xFFFFFF;
+    };
+    const auto Red = [&](Integer X, Integer Y) {
+      const Cardinal C = Shot->Image()->GetColor(X, Y);
       return static_cast<Integer>(C & 0xFF) - static_cast<Integer>((C >> 8) & 0xFF) > 60;
     };
-    Integer Farthest = 0;
-    const Integer Column = Map->BottomAxis()->CalcPosValue(81), Row = Map->LeftAxis()->CalcPosValue(3);
-    for (const auto& [Rows, At] : {std::pair{true, 2}, {true, 4}, {false, 78}, {false, 80}, {false, 82}}) {
-      const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
-      Integer Nearest = 10;
-      for (Integer D = -9; D <= 9; ++D)
-        if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
-      Farthest = std::max(Farthest, Nearest);
+    // Lines: looked for off the wells' rows and columns.
+    const Integer Column = Map->BottomAxis()->CalcPosValue(81.7), Row = Map->LeftAxis()->CalcPosValue(3.7);
+    Integer Lines = 0;
+    for (Integer At = 0; At <= 160; At += 2)
+      for (const bool Rows : {true, false}) {
+        if (Rows && At > 90) continue;
+        const Integer Place = Rows ? Map->LeftAxis()->CalcPosValue(At) : Map->BottomAxis()->CalcPosValue(At);
+        if (Rows ? Place <= Plot.Top + 2 || Place >= Plot.Bottom - 2 : Place <= Plot.Left + 2 || Place >= Plot.Right - 2)
+          continue;
+        Integer Nearest = 10;
+        for (Integer D = -9; D <= 9; ++D)
+          if (Rows ? Red(Column, Place + D) : Red(Place + D, Row)) Nearest = std::min(Nearest, std::abs(D));
+        EXPECT_LE(Nearest, 1) << (Rows ? "y = " : "x = ") << At;
+        ++Lines;
+      }
+    EXPECT_GT(Lines, 0);
+    Integer Seen = 0;
+    for (const auto& [X, Y] : Wells) {
+      const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+      if (PX <= Plot.Left + 8 || PX >= Plot.Right - 8 || PY <= Plot.Top + 8 || PY >= Plot.Bottom - 8) continue;
+      Integer L = 99, T = 99, R = -99, B = -99;
+      for (Integer DY = -6; DY <= 6; ++DY)
+        for (Integer DX = -6; DX <= 6; ++DX)
+          if (Inked(PX + DX, PY + DY) && !Red(PX + DX, PY + DY)) {
+            L = std::min(L, DX), R = std::max(R, DX), T = std::min(T, DY), B = std::max(B, DY);
+          }
+      ASSERT_LE(L, R) << "well " << X << ", " << Y;
+      EXPECT_LE(R - L + 1, 2) << "well " << X << ", " << Y;
+      EXPECT_LE(B - T + 1, 2) << "well " << X << ", " << Y;
+      EXPECT_LE(std::max({-L, R, -T, B}), 1) << "well " << X << ", " << Y;
+      ++Seen;
     }
-    return Farthest;
-  };
-  auto Shot = Draw();
-  ASSERT_GT(Map->LeftAxis()->CalcPosValue(2) - Map->LeftAxis()->CalcPosValue(4), 100) << "zoomed in";
-  EXPECT_LE(FarthestLine(*Shot), 1) << "screen";
-
-  TEMFExportFormat Format;
-  Format.SetPanel(Map.get());
-  Format.SetWidth(600);
-  Format.SetHeight(400);
-  std::unique_ptr<TMetafile> Meta(Format.MakeMetafile());
-  Meta->SaveToFile(File("grid.emf"));
-  TMetafile Back;
-  Back.LoadFromFile(File("grid.emf"));
-  EXPECT_EQ(Back.MMWidth(), Meta->MMWidth());
-  EXPECT_EQ(Back.MMHeight(), Meta->MMHeight());
-  EXPECT_EQ(Back.Width(), 600);
-  EXPECT_EQ(Back.Height(), 400);
-  ENHMETAHEADER Header;
-  ASSERT_NE(GetEnhMetaFileHeader(Back.Handle(), sizeof Header, &Header), 0u);
-  EXPECT_EQ(Header.szlMicrometers.cx, 508000);  // the screen's 1920 x 1080 pixels at 96 an inch
-  EXPECT_EQ(Header.szlMicrometers.cy, 285750);
-  TBitmap Played;
-  Played.SetPixelFormat(pf24bit);
-  Played.SetSize(600, 400);
-  PatBlt(Played.Canvas()->Handle(), 0, 0, 600, 400, WHITENESS);
-  PlayEnhMetaFile(Played.Canvas()->Handle(), Back.Handle(), {0, 0, 600, 400});
-  EXPECT_LE(FarthestLine(Played), 1) << "the export read back";
+    EXPECT_GT(Seen, 0);
+  }
   Map->FMapImage->SetActive(true);
 }

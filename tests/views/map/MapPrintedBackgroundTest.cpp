@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -356,59 +357,81 @@ TEST_F(MapPrintedBackground, PlainPointsPrintAsTheSquareOfTheirPixelOnTheScreen)
       for (Integer DX = -Reach; DX <= Reach; ++DX) S.Pixels += At(PX + DX, PY + DY) < (S.Beside + S.Darkest) / 2 ? 1 : 0;
     return S;
   };
-  std::unique_ptr<TBitmap> Shown(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
-  std::vector<std::pair<Double, Double>> Places;
-  std::vector<TSpot> OnScreen;
-  for (Integer K = 0; K < 15; ++K) {
-    const auto [X, Y] = Well(K);
-    Places.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
-    OnScreen.push_back(SpotOf(Shown.get(), Places.back().first + 0.5, Places.back().second + 0.5, 1));
-  }
-  const std::string Pdf = File("wells.pdf");
-  Printer()->SetOutputFileName(Pdf);
-  std::unique_ptr<TBitmap> Printed;
-  Double Unit = 0;
-  TRect Paper;  // where the chart is laid out on the page
-  std::vector<std::pair<Double, Double>> OnPaper;
-  TDialogAnswer A;
-  A.Result = mrOk;
-  A.Action = [&](TObject* Form) {
-    auto* W = dynamic_cast<TChartPreview*>(Form);
-    ASSERT_NE(W, nullptr);
-    TPlotPreviewPanel* P = W->PlotPreviewPanel1;
-    const TRect Layout = P->PanelLayout(Map.get());
-    P->PrintPanels();
-    OnPaper.clear();
+  // At the map's own size, and zoomed about a well some 50 times (the
+  // drawing then painted at the map's scale, not played from its
+  // recording): a point keeps the share of a screen pixel on paper.
+  for (const Double Zoom : {1.0, 50.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    if (Zoom > 1) {
+      const auto [X, Y] = Well(6);
+      const Double HalfX = (Map->BottomAxis()->Maximum() - Map->BottomAxis()->Minimum()) / 2 / Zoom;
+      const Double HalfY = (Map->LeftAxis()->Maximum() - Map->LeftAxis()->Minimum()) / 2 / Zoom;
+      Map->ZoomToValues(X - HalfX, X + HalfX, X - HalfX, X + HalfX, Y - HalfY, Y + HalfY, Y - HalfY, Y + HalfY);
+    }
+    std::unique_ptr<TBitmap> Shown(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
+    std::vector<std::pair<Double, Double>> Places;
+    std::vector<TSpot> OnScreen;
+    // The wells in view, well inside the plot.
+    std::vector<Integer> InView;
     for (Integer K = 0; K < 15; ++K) {
       const auto [X, Y] = Well(K);
-      OnPaper.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
+      const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+      const TRect& Plot = Map->PlotRect;
+      if (PX > Plot.Left + 8 && PX < Plot.Right - 8 && PY > Plot.Top + 8 && PY < Plot.Bottom - 8) InView.push_back(K);
     }
-    const TRect Page = Map->PrintMarginsToRect();
-    Paper = Page;
-    const std::string Command = "pdftoppm -r 300 -singlefile -png '" + Pdf + "' '" + File("wells") + "'";
-    ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
-    Printed = LoadedPicture(File("wells.png"));
-    // The page rasterised at its own resolution, to a pixel.
-    ASSERT_NEAR(Printed->Width(), Printer()->PageWidth(), 1);
-    ASSERT_NEAR(Printed->Height(), Printer()->PageHeight(), 1);
-    Unit = Double(Page.Right - Page.Left) / Layout.Right;
-    EXPECT_NEAR(Double(Page.Bottom - Page.Top) / Layout.Bottom, Unit, 0.05);
-  };
-  QueueDialogAnswer(A);
-  Map->ExecuteCommand(miPrintPreview);
-  ASSERT_NE(Printed, nullptr);
-  ASSERT_GT(Unit, 2.5);
-  const Integer Side = static_cast<Integer>(Unit);
-  for (Integer K = 0; K < 15; ++K) {
-    // The middle of its pixel of the layout, on the page.
-    const TSpot S = SpotOf(Printed.get(), Paper.Left + (OnPaper[K].first + 0.5) * Unit,
-                           Paper.Top + (OnPaper[K].second + 0.5) * Unit, 2 * Side + 2);
-    const TSpot& Screen = OnScreen[K];
-    ASSERT_EQ(Screen.Pixels, 1) << K;
-    ASSERT_GT(Screen.Beside - Screen.Darkest, 60) << K;
-    EXPECT_NEAR(S.Darkest, Screen.Darkest, 24) << K;
-    EXPECT_NEAR(S.Beside, Screen.Beside, 24) << K;
-    EXPECT_GE(S.Pixels, Side * Side) << K << ": " << Unit << " dots of the page to a pixel of the screen";
-    EXPECT_LE(S.Pixels, (Side + 1) * (Side + 1)) << K;
+    ASSERT_FALSE(InView.empty());
+    for (Integer K = 0; K < 15; ++K) {
+      const auto [X, Y] = Well(K);
+      Places.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
+      const bool Seen = std::find(InView.begin(), InView.end(), K) != InView.end();
+      OnScreen.push_back(Seen ? SpotOf(Shown.get(), Places.back().first + 0.5, Places.back().second + 0.5, 1) : TSpot{});
+    }
+    const std::string Pdf = File("wells.pdf");
+    Printer()->SetOutputFileName(Pdf);
+    std::unique_ptr<TBitmap> Printed;
+    Double Unit = 0;
+    TRect Paper;  // where the chart is laid out on the page
+    std::vector<std::pair<Double, Double>> OnPaper;
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Action = [&](TObject* Form) {
+      auto* W = dynamic_cast<TChartPreview*>(Form);
+      ASSERT_NE(W, nullptr);
+      TPlotPreviewPanel* P = W->PlotPreviewPanel1;
+      const TRect Layout = P->PanelLayout(Map.get());
+      P->PrintPanels();
+      OnPaper.clear();
+      for (Integer K = 0; K < 15; ++K) {
+        const auto [X, Y] = Well(K);
+        OnPaper.push_back({Double(Map->BottomAxis()->CalcPosValue(X)), Double(Map->LeftAxis()->CalcPosValue(Y))});
+      }
+      const TRect Page = Map->PrintMarginsToRect();
+      Paper = Page;
+      const std::string Command = "pdftoppm -r 300 -singlefile -png '" + Pdf + "' '" + File("wells") + "'";
+      ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+      Printed = LoadedPicture(File("wells.png"));
+      // The page rasterised at its own resolution, to a pixel.
+      ASSERT_NEAR(Printed->Width(), Printer()->PageWidth(), 1);
+      ASSERT_NEAR(Printed->Height(), Printer()->PageHeight(), 1);
+      Unit = Double(Page.Right - Page.Left) / Layout.Right;
+      EXPECT_NEAR(Double(Page.Bottom - Page.Top) / Layout.Bottom, Unit, 0.05);
+    };
+    QueueDialogAnswer(A);
+    Map->ExecuteCommand(miPrintPreview);
+    ASSERT_NE(Printed, nullptr);
+    ASSERT_GT(Unit, 2.5);
+    const Integer Side = static_cast<Integer>(Unit);
+    for (const Integer K : InView) {
+      // The middle of its pixel of the layout, on the page.
+      const TSpot S = SpotOf(Printed.get(), Paper.Left + (OnPaper[K].first + 0.5) * Unit,
+                             Paper.Top + (OnPaper[K].second + 0.5) * Unit, 2 * Side + 2);
+      const TSpot& Screen = OnScreen[K];
+      ASSERT_EQ(Screen.Pixels, 1) << K;
+      ASSERT_GT(Screen.Beside - Screen.Darkest, 60) << K;
+      EXPECT_NEAR(S.Darkest, Screen.Darkest, 24) << K;
+      EXPECT_NEAR(S.Beside, Screen.Beside, 24) << K;
+      EXPECT_GE(S.Pixels, Side * Side) << K << ": " << Unit << " dots of the page to a pixel of the screen";
+      EXPECT_LE(S.Pixels, (Side + 1) * (Side + 1)) << K;
+    }
   }
 }

@@ -1,0 +1,246 @@
+// A drawing shown as the map shows its background (PaintDrawingBackground):
+// over a window of 1920 x 1080 pixels, the drawing box from the window's
+// first pixel to its last, or zoomed in about a point of it. Whatever the
+// zoom and whatever the drawing's shape, a plain point is a dot of a pixel
+// or two within a pixel of its place, a line stands within a pixel of its
+// place, and a frame on the box inks the window's edge pixels.
+#include "cad/picture/DrawingBackground.h"
+
+#include "cad/model/entities/DXFCurves.h"
+#include "cad/picture/DXFImage.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Metafile.h"
+#include "tests/cad/io/DxfGroupWriter.h"
+#include "tests/cad/picture/DxfPictureSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WindowW = 1920, WindowH = 1080;
+
+// A drawing and its recording, shown as the map shows it.
+struct TShownDrawing {
+  std::unique_ptr<TcdDXFImage> Picture;
+  std::unique_ptr<TMetafile> Recording;
+  TCADBox3D Box;
+
+  explicit TShownDrawing(std::unique_ptr<TcdDXFImage> P) : Picture(std::move(P)) {
+    Recording.reset(RecordDrawingBackground(*Picture));
+    Box = Picture->DrawingBox;
+  }
+  // The frame of the box zoomed Zoom times about the drawing point (X, Y)
+  // at the window's middle: its near corner's pixel and its far corner's.
+  TRect FrameAbout(double Zoom, double X, double Y) const {
+    const double SX = Zoom * (WindowW - 1) / (Box.x2 - Box.x1), SY = Zoom * (WindowH - 1) / (Box.y1 - Box.y2);
+    const double Left = WindowW / 2 - (X - Box.x1) * SX, Top = WindowH / 2 - (Box.y1 - Y) * SY;
+    const auto Px = [](double V) { return static_cast<Integer>(std::lround(V)); };
+    return {Px(Left), Px(Top), Px(Left + (Box.x2 - Box.x1) * SX), Px(Top + (Box.y1 - Box.y2) * SY)};
+  }
+  // Where the point (X, Y) of the drawing lands in Frame (not rounded; the
+  // box's y1 is its top).
+  static double Across(const TRect& Frame, const TCADBox3D& B, double X) {
+    return Frame.Left + (X - B.x1) / (B.x2 - B.x1) * (Frame.Right - Frame.Left);
+  }
+  static double Down(const TRect& Frame, const TCADBox3D& B, double Y) {
+    return Frame.Top + (B.y1 - Y) / (B.y1 - B.y2) * (Frame.Bottom - Frame.Top);
+  }
+  std::unique_ptr<TBitmap> Shown(const TRect& Frame) const {
+    auto B = std::make_unique<TBitmap>(WindowW, WindowH);
+    EXPECT_TRUE(PaintDrawingBackground(Picture.get(), *Recording, B->Canvas()->Handle(), Frame, {}));
+    return B;
+  }
+};
+
+bool Inked(TBitmap& B, int X, int Y) {
+  return X >= 0 && Y >= 0 && X < B.Width() && Y < B.Height() && B.Canvas()->Pixels(X, Y) != clWhite;
+}
+
+// The inked pixels within Reach of (X, Y), and the box they span.
+struct TDot {
+  int Pixels = 0, Left = 1 << 30, Top = 1 << 30, Right = -(1 << 30), Bottom = -(1 << 30);
+};
+
+TDot DotAround(TBitmap& B, double X, double Y, int Reach = 6) {
+  TDot D;
+  const int CX = static_cast<int>(std::lround(X)), CY = static_cast<int>(std::lround(Y));
+  for (int PY = CY - Reach; PY <= CY + Reach; ++PY)
+    for (int PX = CX - Reach; PX <= CX + Reach; ++PX)
+      if (Inked(B, PX, PY)) {
+        ++D.Pixels;
+        D.Left = std::min(D.Left, PX);
+        D.Top = std::min(D.Top, PY);
+        D.Right = std::max(D.Right, PX);
+        D.Bottom = std::max(D.Bottom, PY);
+      }
+  return D;
+}
+
+// A dot of at most 2 x 2 pixels within a pixel of (X, Y).
+void ExpectDotAt(TBitmap& B, double X, double Y, const std::string& What) {
+  const TDot D = DotAround(B, X, Y);
+  ASSERT_GT(D.Pixels, 0) << What << " at " << X << ", " << Y;
+  EXPECT_LE(D.Right - D.Left + 1, 2) << What;
+  EXPECT_LE(D.Bottom - D.Top + 1, 2) << What;
+  EXPECT_LE(std::max(std::fabs(D.Left - X), std::fabs(D.Right - X)), 1.5) << What << " across";
+  EXPECT_LE(std::max(std::fabs(D.Top - Y), std::fabs(D.Bottom - Y)), 1.5) << What << " down";
+}
+
+// A frame Across x Down from the origin with wells (plain points) at the
+// tenths of its long side, on its middle line.
+std::string FrameWithWells(double W, double H) {
+  TDxfGroups G;
+  G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(0, "ENDSEC");
+  G.BeginEntities();
+  G.Line("F1", "0", 0, 0, W, 0).Line("F2", "0", W, 0, W, H).Line("F3", "0", W, H, 0, H).Line("F4", "0", 0, H, 0, 0);
+  for (int K = 1; K < 10; ++K) {
+    const double X = W >= H ? W * K / 10 : W / 2, Y = W >= H ? H / 2 : H * K / 10;
+    G.G(0, "POINT").G(8, "0").G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+  }
+  return G.EndSection().Eof().Text();
+}
+
+std::vector<TCADPoint3D> PointsOfLayout(TcdDXFImage& P) {
+  std::vector<TCADPoint3D> Points;
+  for (const auto& Child : P.Converter()->ModelLayout()->Block()->Children())
+    if (auto* Point = dynamic_cast<TcdDXFPoint*>(Child.get())) Points.push_back(Point->BasePoint());
+  return Points;
+}
+
+}  // namespace
+
+// Drawings far longer than tall (a road, a corridor of wells), and one far
+// taller than wide, shown over the whole window, their axes stretched apart
+// as the map's are when it opens: the frame's four sides ink the window's
+// edge pixels, and each well is a dot on its place. A corridor of 1000 x 5
+// lost its bottom side 7 pixels inside the window, its wells bars 6 pixels
+// tall (a recorded pixel stretched), and a column of 4 x 1000 its right side.
+TEST(DrawingBackground, FlatAndTallDrawingsSpanTheWindowWithTheirWellsAsDots) {
+  struct TCase {
+    std::string Name;
+    std::string Text;
+  };
+  std::vector<TCase> Cases{{"corridor_wells_1000x5.dxf", CadFixtureText("corridor_wells_1000x5.dxf")}};
+  for (const auto& [W, H] : {std::pair{100.0, 1.0}, {250.0, 1.0}, {1000.0, 1.0}, {1.0, 250.0}, {4.0, 1000.0}})
+    Cases.push_back({std::to_string(int(W)) + " x " + std::to_string(int(H)), FrameWithWells(W, H)});
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TShownDrawing D(PictureOfDxfText(C.Text));
+    ASSERT_NE(D.Recording, nullptr);
+    const TRect Frame{0, 0, WindowW - 1, WindowH - 1};
+    auto B = D.Shown(Frame);
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+    for (int Y = 0; Y < WindowH; ++Y) Left += Inked(*B, 0, Y), Right += Inked(*B, WindowW - 1, Y);
+    for (int X = 0; X < WindowW; ++X) Top += Inked(*B, X, 0), Bottom += Inked(*B, X, WindowH - 1);
+    EXPECT_GE(Left, WindowH * 9 / 10) << "left";
+    EXPECT_GE(Right, WindowH * 9 / 10) << "right";
+    EXPECT_GE(Top, WindowW * 9 / 10) << "top";
+    EXPECT_GE(Bottom, WindowW * 9 / 10) << "bottom";
+    const auto Wells = PointsOfLayout(*D.Picture);
+    ASSERT_GE(Wells.size(), 9u);
+    for (const TCADPoint3D& P : Wells)
+      ExpectDotAt(*B, TShownDrawing::Across(Frame, D.Box, P.x), TShownDrawing::Down(Frame, D.Box, P.y), "well");
+  }
+}
+
+// The wells a GIS program writes as plain points, the map zoomed in about
+// each: a dot of a pixel on its place at every zoom. Played from the
+// recording they grew with the zoom (3 x 3 pixels at 50, 12 x 11 at 200).
+TEST(DrawingBackground, PlainPointsStayDotsOnTheirPlaceAtEveryZoom) {
+  TShownDrawing D(PictureOfDxfText(CadFixtureText("wells_plain_points.dxf")));
+  const auto Wells = PointsOfLayout(*D.Picture);
+  ASSERT_EQ(Wells.size(), 15u);
+  for (const double Zoom : {1.0, 20.0, 50.0, 100.0, 200.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    for (const TCADPoint3D& About : {Wells[5], Wells[14]}) {
+      const TRect Frame = D.FrameAbout(Zoom, About.x, About.y);
+      auto B = D.Shown(Frame);
+      for (const TCADPoint3D& P : Wells) {
+        const double X = TShownDrawing::Across(Frame, D.Box, P.x), Y = TShownDrawing::Down(Frame, D.Box, P.y);
+        if (X < 2 || Y < 2 || X > WindowW - 3 || Y > WindowH - 3) continue;
+        ExpectDotAt(*B, X, Y, "well (" + std::to_string(P.x) + ", " + std::to_string(P.y) + ")");
+      }
+    }
+  }
+}
+
+// A grid of lines 2 units apart over 100 x 56 units, zoomed in about a point
+// off its lines: each line in view within a pixel of its place, none
+// missing. From the recording they stood 1.5 pixels off at zoom 20, 5.5 at
+// 100.
+TEST(DrawingBackground, AGridStaysOnItsCoordinatesAtEveryZoom) {
+  TDxfGroups G;
+  G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(0, "ENDSEC");
+  G.BeginEntities();
+  for (int X = 0; X <= 100; X += 2) G.Line("V", "0", X, 0, X, 56);
+  for (int Y = 0; Y <= 56; Y += 2) G.Line("H", "0", 0, Y, 100, Y);
+  TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
+  for (const double Zoom : {1.0, 5.0, 20.0, 50.0, 100.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    const TRect Frame = D.FrameAbout(Zoom, 37.9, 21.9);
+    auto B = D.Shown(Frame);
+    int Lines = 0;
+    for (int X = 0; X <= 100; X += 2) {
+      const double At = TShownDrawing::Across(Frame, D.Box, X);
+      if (At < 1 || At > WindowW - 2) continue;
+      // Half way down the window: a vertical line's pixel there.
+      double Nearest = 99;
+      for (int PX = static_cast<int>(At) - 3; PX <= static_cast<int>(At) + 3; ++PX)
+        if (Inked(*B, PX, WindowH / 2 + 3) && std::fabs(PX - At) < std::fabs(Nearest)) Nearest = PX - At;
+      EXPECT_LE(std::fabs(Nearest), 1.0) << "line x = " << X << " at " << At;
+      ++Lines;
+    }
+    for (int Y = 0; Y <= 56; Y += 2) {
+      const double At = TShownDrawing::Down(Frame, D.Box, Y);
+      if (At < 1 || At > WindowH - 2) continue;
+      double Nearest = 99;
+      for (int PY = static_cast<int>(At) - 3; PY <= static_cast<int>(At) + 3; ++PY)
+        if (Inked(*B, WindowW / 2 + 3, PY) && std::fabs(PY - At) < std::fabs(Nearest)) Nearest = PY - At;
+      EXPECT_LE(std::fabs(Nearest), 1.0) << "line y = " << Y << " at " << At;
+      ++Lines;
+    }
+    EXPECT_GT(Lines, 0);
+  }
+}
+
+// Figures reaching far outside the view (to 1e300), with the device sums a
+// painter makes of their coordinates: the axes icon about the drawing's
+// middle (far off), a gradient whose ends lie far off on either side of the
+// view, the box of a text too small to read but 1e12 times as wide, points
+// of a wide pen. Painted into a window of a few units, their coordinates
+// lie on the device's saturated ends: no sum of them overflows (the
+// sanitizers' build checks it), and the window shows what lies in it. So
+// also shown as the map shows a drawing into a frame on those ends.
+TEST(DrawingBackground, FiguresReachingFarOutsideTheViewPaintWithoutOverflow) {
+  TDxfGroups G;
+  G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(9, "$PDMODE").G(70, "3");
+  G.G(9, "$PDSIZE").G(40, "-5").G(0, "ENDSEC");
+  G.BeginEntities();
+  G.Line("A", "0", 0, 0, 10, 10);
+  for (const char* Far : {"1e300", "1000000"})
+    G.G(0, "POINT").G(8, "0").G(370, "211").G(10, Far).G(20, Far).G(50, "30");
+  G.G(0, "TEXT").G(8, "0").G(10, "5").G(20, "5").G(40, "0.0001").G(41, "1e12").G(1, "Station 12");
+  G.G(0, "HATCH").G(8, "0").G(62, "1").G(2, "SOLID").G(70, "1").G(91, "1");
+  G.G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+  G.G(10, "-1e300").G(20, "-1e300").G(10, "1e300").G(20, "-1e300").G(10, "1e300").G(20, "1e300");
+  G.G(10, "-1e300").G(20, "1e300").G(97, "0");
+  G.G(98, "0").G(450, "1").G(451, "0").G(460, "0.5").G(461, "0").G(452, "0").G(453, "2");
+  G.G(463, "0").G(421, "16711680").G(463, "1").G(421, "255").G(470, "SPHERICAL");
+  TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
+  D.Picture->ShowAxesIcon = true;
+  const TCADBox3D Window{0, 0, 0, 10, 10, 0};
+  D.Picture->SetCustomExtents(&Window);
+  TBitmap B(400, 400);
+  D.Picture->PaintInRect(B.Canvas(), {0, 0, 400, 400});
+  D.Picture->SetCustomExtents(nullptr);
+  EXPECT_TRUE(Inked(B, 200, 200));
+  TBitmap Shown(WindowW, WindowH);
+  EXPECT_TRUE(PaintDrawingBackground(D.Picture.get(), *D.Recording, Shown.Canvas()->Handle(),
+                                     {-2147483647, -2147483647, 2147483647, 2147483647}, {}));
+}
