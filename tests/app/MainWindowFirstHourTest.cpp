@@ -487,7 +487,7 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
                 "Data saved to " + ExtractFileName(Saved)},
                {"Save data, an XYZ table",
                 [&] { SaveDataAs(Table, 3); },
-                "XYZ table saved to " + ExtractFileName(Table) + "; 20000 record(s) without a position or value left out"},
+                "XYZ table saved to " + ExtractFileName(Table) + "; 20000 record(s) without a resistivity left out"},
                {"Load background", [&] { ASSERT_TRUE(Chart()->LoadBackgroundFile(Points)); }, ""},
                {"Load background, stopped",
                 [&] {
