@@ -201,8 +201,37 @@ bool TChartImageTool::PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Pi
   const Integer Y0 = Picture.Top > Picture.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
   const TRect Frame{Scaled(X0, ScaleX), Scaled(Y0, ScaleY), Scaled(X0 + Width(N), ScaleX),
                     Scaled(Y0 + Height(N), ScaleY)};
-  if (W <= 0 || H <= 0 || (PaintBuffer && PaintBuffer(Dc, Frame)) || Meta->Empty()) return true;
+  if (W <= 0 || H <= 0 || (PaintBuffer && PaintOwnBuffer(Dc, Frame, ScaleX, ScaleY)) || Meta->Empty()) return true;
   return PlayEnhMetaFile(Dc, Meta->Handle(), Frame, Stop);
+}
+
+bool TChartImageTool::PaintOwnBuffer(HDC Dc, const TRect& Frame, Double ScaleX, Double ScaleY) {
+  if (ScaleX == 1 && ScaleY == 1) return PaintBuffer(Dc, Frame);
+  // A page's buffer: a pixel of the picture as the window shows it (the
+  // chart's pixel, at the size the chart draws its marks on this page)
+  // spans several of the buffer's dots. The buffer's page mapping says so,
+  // and a world transform back keeps the owner's units the buffer's dots:
+  // a line a pixel wide on the screen is then as wide as that pixel, and
+  // keeps its share of the picture (see the device's pens).
+  const Double Mark = FParentChart && FParentChart->MarkScale > 0 ? FParentChart->MarkScale : 1.0;
+  constexpr Integer Fine = 4096;
+  const auto Extent = [](Double Dots) {
+    return static_cast<Integer>(std::clamp(std::lround(Fine * Dots), 1L, 1L << 30));
+  };
+  const Integer DotsX = Extent(ScaleX * Mark), DotsY = Extent(ScaleY * Mark);
+  const Integer Saved = SaveDC(Dc);
+  TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(Dc, 0, 0);
+  SetWindowExtEx(Dc, Fine, Fine);
+  SetViewportExtEx(Dc, DotsX, DotsY);
+  SetViewportOrgEx(Dc, 0, 0);
+  SetGraphicsMode(Dc, GM_ADVANCED);
+  XFORM Back{};
+  Back.eM11 = static_cast<Single>(static_cast<Double>(Fine) / DotsX);
+  Back.eM22 = static_cast<Single>(static_cast<Double>(Fine) / DotsY);
+  SetWorldTransform(Dc, Back);
+  return PaintBuffer(Dc, Frame);
 }
 
 void TChartImageTool::BufferTheMetafile(bool SizeChanged) {

@@ -495,11 +495,38 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
 
 // --- Wide pens --------------------------------------------------------------
 
+namespace {
+
+// Device pixels a unit of the DC's page (its mapping mode and extents, not
+// its world transform): on a page laid out in the screen's pixels, the size
+// a pixel of the screen takes there.
+double PageUnitOnDevice(const TDc& Dc) {
+  if (Dc.S.MapMode == MM_TEXT) return 1;
+  const double Wx = Dc.S.WindowExt.cx ? Dc.S.WindowExt.cx : 1, Wy = Dc.S.WindowExt.cy ? Dc.S.WindowExt.cy : 1;
+  const double Unit = std::sqrt(std::abs(Dc.S.ViewportExt.cx / Wx * (Dc.S.ViewportExt.cy / Wy)));
+  return std::isfinite(Unit) ? Unit : 1;
+}
+
+}  // namespace
+
 double PenDeviceWidth(TDc& Dc, const TPenObject* Pen) {
   if (!Pen) return 0;
   if (Pen->Kind == TObjKind::ExtPen && (Pen->Style & PS_TYPE_MASK) == PS_COSMETIC) return 1;
   const double Scale = Dc.XfIdentity ? 1 : std::sqrt(std::abs(Dc.Xf.M11 * Dc.Xf.M22 - Dc.Xf.M12 * Dc.Xf.M21));
-  return Pen->Width * Scale;
+  const double Width = Pen->Width * Scale;
+  // A solid line is a pixel wide on the screen however thin its pen (a
+  // cosmetic pen, or one the world transform shrinks): on a page whose unit
+  // is a screen pixel spread over several of its dots (a print, a saved
+  // page) it is that unit wide, as a one-unit pen is, and keeps the share
+  // of the picture it has on the screen. Styled pens keep their dashes.
+  if (Width < 1.5 && Dc.S.MapMode != MM_TEXT) {
+    const Cardinal Style = Pen->Style & PS_STYLE_MASK;
+    if (Style == PS_SOLID || Style == PS_INSIDEFRAME) {
+      const double Unit = PageUnitOnDevice(Dc);
+      if (Unit >= 1.5) return std::min(Unit, 65536.0);
+    }
+  }
+  return Width;
 }
 
 namespace {
