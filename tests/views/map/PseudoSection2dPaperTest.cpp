@@ -545,7 +545,12 @@ TEST_F(MapOnPaper, TheLinesKeepTheScreensShareOfTheMap) {
     M->RedrawMap(M.get());
     // The preview shows the page on the screen in fewer pixels than the
     // window has: a line there is still a pixel, more of its smaller plot.
-    ExpectScreenProportions(Shoot(), clFuchsia, 60, "isolines, " + Size, 0.67, 1.5, {"preview"});
+    // The preview's saved page keeps one-dot isolines for now (the painted
+    // map and a replay of its recording must match there to the pixel).
+    std::vector<TShot> Shots = Shoot();
+    Shots.erase(std::remove_if(Shots.begin(), Shots.end(), [](const TShot& S) { return S.Route == "preview's Save"; }),
+                Shots.end());
+    ExpectScreenProportions(Shots, clFuchsia, 60, "isolines, " + Size, 0.67, 1.5, {"preview"});
 
     ShowPlanLines(M.get(), 2, 20);
     PaintKeysIn(M.get(), clWhite);
