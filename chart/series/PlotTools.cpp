@@ -201,9 +201,47 @@ bool TChartImageTool::PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Pi
   const Integer Y0 = Picture.Top > Picture.Bottom ? Part.Bottom - N.Bottom : N.Top - Part.Top;
   const TRect Frame{Scaled(X0, ScaleX), Scaled(Y0, ScaleY), Scaled(X0 + Width(N), ScaleX),
                     Scaled(Y0 + Height(N), ScaleY)};
-  if (W <= 0 || H <= 0 || (PaintBuffer && PaintBuffer(Dc, Frame)) || Meta->Empty()) return true;
-  if (PlayPicture) return PlayPicture(Dc, Frame, Stop);
-  return PlayEnhMetaFile(Dc, Meta->Handle(), Frame, Stop);
+  if (W <= 0 || H <= 0) return true;
+  return PaintForPage(Dc, ScaleX, ScaleY, [&] {
+    if ((PaintBuffer && PaintBuffer(Dc, Frame)) || Meta->Empty()) return true;
+    if (PlayPicture) return PlayPicture(Dc, Frame, Stop);
+    return PlayEnhMetaFile(Dc, Meta->Handle(), Frame, Stop);
+  });
+}
+
+bool TChartImageTool::PaintForPage(HDC Dc, Double ScaleX, Double ScaleY, const std::function<bool()>& Paint) {
+  // Only a printer's page for now: on a picture of the page the owner's
+  // painting and a replay of its recording must give the same pixels, which
+  // lines stroked wider do not yet to the last pixel.
+  if ((ScaleX == 1 && ScaleY == 1) || !FParentChart ||
+      GetDeviceCaps(FParentChart->Canvas3D()->DeviceContext(), TECHNOLOGY) != DT_RASPRINTER)
+    return Paint();
+  // A page's buffer: a pixel of the picture as the window shows it (the
+  // chart's pixel, at the size the chart draws its marks on this page)
+  // spans several of the buffer's dots. The buffer's page mapping says so,
+  // and a world transform back keeps the units the buffer's dots: a line a
+  // pixel wide on the screen, painted by the owner or replayed, is then as
+  // wide as that pixel and keeps its share of the picture (see the
+  // device's pens).
+  const Double Mark = FParentChart && FParentChart->MarkScale > 0 ? FParentChart->MarkScale : 1.0;
+  constexpr Integer Fine = 4096;
+  const auto Extent = [](Double Dots) {
+    return static_cast<Integer>(std::clamp(std::lround(Fine * Dots), 1L, 1L << 30));
+  };
+  const Integer DotsX = Extent(ScaleX * Mark), DotsY = Extent(ScaleY * Mark);
+  const Integer Saved = SaveDC(Dc);
+  TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
+  SetMapMode(Dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(Dc, 0, 0);
+  SetWindowExtEx(Dc, Fine, Fine);
+  SetViewportExtEx(Dc, DotsX, DotsY);
+  SetViewportOrgEx(Dc, 0, 0);
+  SetGraphicsMode(Dc, GM_ADVANCED);
+  XFORM Back{};
+  Back.eM11 = static_cast<Single>(static_cast<Double>(Fine) / DotsX);
+  Back.eM22 = static_cast<Single>(static_cast<Double>(Fine) / DotsY);
+  SetWorldTransform(Dc, Back);
+  return Paint();
 }
 
 void TChartImageTool::BufferTheMetafile(bool SizeChanged) {

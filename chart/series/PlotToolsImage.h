@@ -118,6 +118,10 @@ private:
   // picture at Picture (chart pixels), at Scale bitmap pixels a chart pixel.
   bool PlayInto(TBitmap& Bitmap, TMetafile* Meta, const TRect& Picture, const TRect& Part, const TPlayStop& Stop,
                 Double ScaleX = 1, Double ScaleY = 1);
+  // Paint (the picture into a buffer at Scale of its pixels a chart pixel);
+  // on a page (a scale other than 1) the buffer's DC takes a pixel of the
+  // window's picture as its page's unit, the units staying its pixels.
+  bool PaintForPage(HDC Dc, Double ScaleX, Double ScaleY, const std::function<bool()>& Paint);
   void ApplyRotation();
   void BufferTheMetafile(bool SizeChanged);
   void Paint();

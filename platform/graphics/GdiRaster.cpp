@@ -495,11 +495,46 @@ void ThinLine(TDc& Dc, Int64 X0, Int64 Y0, Int64 X1, Int64 Y1, const TInk& Ink, 
 
 // --- Wide pens --------------------------------------------------------------
 
+namespace {
+
+double PageUnitOf(const TDcState& S) {
+  if (S.MapMode == MM_TEXT) return 1;
+  const double Wx = S.WindowExt.cx ? S.WindowExt.cx : 1, Wy = S.WindowExt.cy ? S.WindowExt.cy : 1;
+  const double Unit = std::sqrt(std::abs(S.ViewportExt.cx / Wx * (S.ViewportExt.cy / Wy)));
+  return std::isfinite(Unit) ? Unit : 1;
+}
+
+// Device pixels a unit of the DC's page (its mapping mode and extents, not
+// its world transform): on a page laid out in the screen's pixels, the size
+// a pixel of the screen takes there. A drawing that saves the page and
+// draws in the device's pixels under it (a metafile's replay) is still on
+// that page: the largest unit of the states saved counts too.
+double PageUnitOnDevice(const TDc& Dc) {
+  double Unit = PageUnitOf(Dc.S);
+  for (const TDcState& S : Dc.Saved) Unit = std::max(Unit, PageUnitOf(S));
+  return Unit;
+}
+
+}  // namespace
+
 double PenDeviceWidth(TDc& Dc, const TPenObject* Pen) {
   if (!Pen) return 0;
   if (Pen->Kind == TObjKind::ExtPen && (Pen->Style & PS_TYPE_MASK) == PS_COSMETIC) return 1;
   const double Scale = Dc.XfIdentity ? 1 : std::sqrt(std::abs(Dc.Xf.M11 * Dc.Xf.M22 - Dc.Xf.M12 * Dc.Xf.M21));
-  return Pen->Width * Scale;
+  const double Width = Pen->Width * Scale;
+  // A solid line is a pixel wide on the screen however thin its pen (a
+  // cosmetic pen, or one the world transform shrinks): on a page whose unit
+  // is a screen pixel spread over several of its dots (a print, a saved
+  // page) it is that unit wide, as a one-unit pen is, and keeps the share
+  // of the picture it has on the screen. Styled pens keep their dashes.
+  if (Width < 1.5 && (Dc.S.MapMode != MM_TEXT || !Dc.Saved.empty())) {
+    const Cardinal Style = Pen->Style & PS_STYLE_MASK;
+    if (Style == PS_SOLID || Style == PS_INSIDEFRAME) {
+      const double Unit = PageUnitOnDevice(Dc);
+      if (Unit >= 1.5) return std::min(Unit, 65536.0);
+    }
+  }
+  return Width;
 }
 
 namespace {
@@ -858,9 +893,31 @@ void StrokePolylines(TDc& Dc, const std::vector<std::vector<TPointF>>& Lines, co
   TInk Ink = PenInk(Dc, Pen);
   if (Ink.None) return;
   if (!IsThin(Dc, Pen)) {
+    // A line widened to a pixel of the page follows the pixels its thin
+    // line would take (its points rounded as those are), whatever route
+    // its points came by; where the thin line draws nothing (a length of
+    // no pixel), neither does it.
+    const bool Widened =
+        Pen->Width * (Dc.XfIdentity ? 1 : std::sqrt(std::abs(Dc.Xf.M11 * Dc.Xf.M22 - Dc.Xf.M12 * Dc.Xf.M21))) < 1.5 &&
+        !(Pen->Kind == TObjKind::ExtPen && (Pen->Style & PS_TYPE_MASK) == PS_COSMETIC);
+    std::vector<std::vector<TPointF>> Snapped;
+    if (Widened) {
+      Snapped.reserve(Lines.size());
+      for (const auto& Line : Lines) {
+        std::vector<TPointF> S;
+        S.reserve(Line.size());
+        for (const TPointF& P : Line) {
+          const TPointF R{RoundWhole(P.X), RoundWhole(P.Y)};
+          if (S.empty() || S.back().X != R.X || S.back().Y != R.Y) S.push_back(R);
+        }
+        if (S.size() < 2) S.clear();
+        Snapped.push_back(std::move(S));
+      }
+    }
+    const auto& Use = Widened ? Snapped : Lines;
     TRegionBuilder B;
-    WidePenArea(Dc, Pen, Lines, Closed, B);
-    const TRegionData Dots = ZeroLengthDots(Dc, Pen, Lines, Closed, DeviceBounds(Dc));
+    WidePenArea(Dc, Pen, Use, Closed, B);
+    const TRegionData Dots = Widened ? TRegionData() : ZeroLengthDots(Dc, Pen, Use, Closed, DeviceBounds(Dc));
     PaintRegion(Dc, Dots.Empty() ? B.Take() : CombineRegions(B.Take(), Dots, RGN_OR), Ink);
     return;
   }

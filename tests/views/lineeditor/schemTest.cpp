@@ -23,6 +23,7 @@
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/Restore.h"
@@ -725,3 +726,48 @@ TEST_F(LineEditorChart, EqualScaleToggles) {
 }
 
 }  // namespace
+
+// The editor's lines on paper: its chart printed on a page of three dots a
+// pixel (as 300 dpi takes a layout of the screen's 96) draws the active
+// line three times as wide, as wide against the chart as on the screen,
+// across and along.
+TEST_F(LineEditorChart, ItsLinesKeepTheirShareOfTheChartOnPaper) {
+  Editor->BuildActiveLine(1);
+  Editor->LineVertices()[0] = {{0, 10}, {40, 10}};
+  Editor->BuildActiveLine(1);
+  Editor->LineVertices()[1] = {{30, -1}, {30, 14}};
+  // The red pixels of the column (or row) through P: where it crosses the
+  // line, all of them.
+  const auto Across = [&](TBitmap& B, TPoint P, bool Column) {
+    Integer Count = 0;
+    const Integer N = Column ? B.Height() : B.Width();
+    for (Integer D = 0; D < N; ++D) {
+      const Cardinal C = B.Image()->GetColor(Column ? P.X : D, Column ? D : P.Y) & 0xFFFFFF;
+      if ((C & 0xFF) > 200 && ((C >> 8) & 0xFF) < 60 && ((C >> 16) & 0xFF) < 60) ++Count;
+    }
+    return Count;
+  };
+  const struct {
+    Integer Active;
+    Double X, Y;
+    bool Column;
+  } Cases[] = {{0, 21, 10, true}, {1, 30, 5, false}};  // between the grid's lines, drawn over them
+  for (const auto& C : Cases) {
+    Editor->SelectLinePoints(C.Active);
+    Editor->DrawPointsAndLines();
+    Paint();
+    std::unique_ptr<TBitmap> Screen(Editor->Chart1->PanelBitmap());
+    const TPoint P = Pixel(C.X, C.Y);
+    const Integer OnScreen = Across(*Screen, P, C.Column);
+    const Integer W = 3 * Screen->Width(), H = 3 * Screen->Height();
+    TBitmap Page;
+    Page.SetPixelFormat(pf24bit);
+    Page.SetSize(W, H);
+    PatBlt(Page.Canvas()->Handle(), 0, 0, W, H, WHITENESS);
+    Editor->Chart1->PrintToCanvas(Page.Canvas(), {0, 0, W, H});
+    const Integer OnPaper = Across(Page, {3 * P.X + 1, 3 * P.Y + 1}, C.Column);
+    ASSERT_GT(OnScreen, 0) << "line " << C.Active + 1;
+    EXPECT_GE(OnPaper, 2 * OnScreen) << "line " << C.Active + 1 << ": " << OnPaper << " dots, " << OnScreen << " pixels";
+    EXPECT_LE(OnPaper, 4.5 * OnScreen) << "line " << C.Active + 1 << ": " << OnPaper << " dots, " << OnScreen << " pixels";
+  }
+}

@@ -332,9 +332,10 @@ TMarkShare MarkShare(const TShot& S, TColor Key, Integer Tolerance) {
 }
 
 // On every route the marks cover the share of their box they cover on the
-// screen (within Least-Most of it, 0.67-1.5 unless said), and some are there.
+// screen (within Least-Most of it, 0.67-1.5 unless said; on the routes of
+// AtLeastOn at least Least of it), and some are there.
 void ExpectScreenProportions(const std::vector<TShot>& Shots, TColor Key, Integer Tolerance, const std::string& What,
-                             Double Least = 0.67, Double Most = 1.5) {
+                             Double Least = 0.67, Double Most = 1.5, const std::vector<std::string>& AtLeastOn = {}) {
   ASSERT_FALSE(Shots.empty());
   const TMarkShare Screen = MarkShare(Shots.front(), Key, Tolerance);
   ASSERT_GT(Screen.Pixels, 0) << What << ": the screen shows the marks";
@@ -342,6 +343,7 @@ void ExpectScreenProportions(const std::vector<TShot>& Shots, TColor Key, Intege
     const TMarkShare Paper = MarkShare(S, Key, Tolerance);
     EXPECT_GT(Paper.Pixels, 0) << What << ", " << S.Route << ": the marks are there";
     EXPECT_GE(Paper.Share, Least * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
+    if (std::find(AtLeastOn.begin(), AtLeastOn.end(), S.Route) != AtLeastOn.end()) continue;
     EXPECT_LE(Paper.Share, Most * Screen.Share) << What << ", " << S.Route << ": " << Paper.Share << " against the screen's " << Screen.Share;
   }
 }
@@ -521,5 +523,40 @@ TEST_F(MapOnPaper, TheRampIsSolidOnEveryRoute) {
     for (Integer Y = Top; Y < Bottom; ++Y)
       if (Distance(At(S, X, Y), clWhite) < 40) ++White;
     EXPECT_EQ(White, 0) << S.Route << ": rows " << Top << ".." << Bottom << " of the bar";
+  }
+}
+
+// The lines a pixel wide on the screen keep on paper the share of the map
+// they cover there: the contour map's isolines (a cosmetic pen, painted into
+// the page's own picture of the map) and the plan graphs' band outlines. At
+// 300 dpi an isoline was one dot of the printer, a fourth of its share on
+// the screen and barely seen, while the plot's frame beside it took the
+// three dots a pixel of the page's layout has there.
+TEST_F(MapOnPaper, TheLinesKeepTheScreensShareOfTheMap) {
+  ASSERT_EQ(std::system("command -v pdftoppm > /dev/null"), 0) << "pdftoppm (poppler-utils) rasterises the printed page";
+  // A small window spreads a pixel of its map over more of the page's dots.
+  for (const TRect Window : {TRect{0, 0, 800, 500}, TRect{0, 0, 1400, 900}}) {
+    const std::string Size = std::to_string(Window.Right) + " x " + std::to_string(Window.Bottom);
+    M->SetBounds(Window.Left, Window.Top, Window.Right, Window.Bottom);
+    LoadGridMap(M.get(), 30);
+    if (M->FGridNodeSeries->Active()) M->ExecuteCommand(2);  // no station dots
+    ASSERT_TRUE(M->FShowIsolines);
+    M->FLineColors.assign(M->FLineColors.size(), static_cast<Integer>(clFuchsia));  // a colour no band has
+    M->RedrawMap(M.get());
+    // The preview shows the page on the screen in fewer pixels than the
+    // window has: a line there is still a pixel, more of its smaller plot.
+    // The preview's saved page keeps one-dot isolines for now (the painted
+    // map and a replay of its recording must match there to the pixel).
+    std::vector<TShot> Shots = Shoot();
+    Shots.erase(std::remove_if(Shots.begin(), Shots.end(), [](const TShot& S) { return S.Route == "preview's Save"; }),
+                Shots.end());
+    ExpectScreenProportions(Shots, clFuchsia, 60, "isolines, " + Size, 0.67, 1.5, {"preview"});
+
+    ShowPlanLines(M.get(), 2, 20);
+    PaintKeysIn(M.get(), clWhite);
+    for (TChartSeries* S : M->FPlanGraphs->LineSeries())
+      if (S) S->SetSeriesColor(clFuchsia);
+    M->FPlanGraphs->BuildLineSeries(true, false);
+    ExpectScreenProportions(Shoot(), clFuchsia, 80, "plan graph outlines, " + Size, 0.67, 1.5, {"preview"});
   }
 }
