@@ -495,7 +495,7 @@ TEST_F(MainWindowFirstHour, TheGridPointsNoteFollowsEveryMessageWhole) {
                   ASSERT_FALSE(Chart()->LoadBackgroundFile(Points));
                   Stop = false;
                 },
-                "Loading the background \"" + Points + "\" stopped; the background was not changed"}};
+                "Loading the background \"" + ExtractFileName(Points) + "\" stopped; the background was not changed"}};
   for (const auto& K : Cases) {
     Shown.clear();
     K.Run();

@@ -40,9 +40,11 @@ std::function<bool()> BackgroundStopRequested = [] { return Application && Appli
 
 namespace {
 
-// The status after Escape stopped the load of FileName as the background.
+// The status after Escape stopped the load of FileName as the background:
+// the file's name, as the window's other messages give it, so that a narrow
+// window's bar still shows it whole.
 std::string BackgroundStoppedText(const std::string& FileName) {
-  return "Loading the background \"" + FileName + "\" stopped; the background was not changed";
+  return "Loading the background \"" + ExtractFileName(FileName) + "\" stopped; the background was not changed";
 }
 
 std::string LowerExt(const std::string& FileName) {

@@ -439,6 +439,9 @@ TEST(DxfDashedFamilyHostileSizes, PolyfaceMeshesOfALongPatternCostWhatTheirTwins
 // of its recorded points. Each circle was cut into some 350 dashes of a
 // pixel or two, each a figure of its own, a repaint 7 to 13 times the
 // twin's; the dashes are now stepped along the line the segments lie on.
+// Their dashes do show: seen edge on about the x axis a repaint takes 1.8
+// to 2.1 times the twin's on an idle machine, so the bound is three times,
+// well below the faults'.
 TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWhatTheirTwinsCost) {
   const std::array<std::string, 2> Findings[] = {
       FindingAndTwin("tilted_circles_64_element_pattern.dxf", "\n6\nDASHY\n"),
@@ -465,7 +468,7 @@ TEST(DxfDashedFamilyHostileSizes, CirclesTiltedOrSeenEdgeOnOnALongPatternCostWha
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     const std::array<std::string, 2>& Finding = Findings[C.Finding];
-    ExpectTheTwinsCost([&](bool Dashed) { return InPlane(Finding[Dashed ? 1 : 0], C.Found, C.Normal); }, 1, 2);
+    ExpectTheTwinsCost([&](bool Dashed) { return InPlane(Finding[Dashed ? 1 : 0], C.Found, C.Normal); }, 1, 3);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
@@ -70,7 +71,7 @@ protected:
   std::string File(const std::string& Name) const { return Folder + "/" + Name; }
   // The status after Escape stopped the load of the file Name: it names it.
   std::string Stopped(const std::string& Name) const {
-    return "Loading the background \"" + File(Name) + "\" stopped; the background was not changed";
+    return "Loading the background \"" + ExtractFileName(File(Name)) + "\" stopped; the background was not changed";
   }
   void AnswerFile(const std::string& Name) { QueueDialogAnswer(mrOk, Name); }
   void AnswerRect(const std::string& L, const std::string& T, const std::string& R, const std::string& B) {
