@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -206,13 +207,13 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
     const Integer W = Rect.Right - Rect.Left, SpanW = W > 1 ? W - 1 : W;
     Double K = 1.0;
     if (E.x2 - E.x1 != 0) K = SpanW / (E.x2 - E.x1);
-    R.Left = Rect.Left - TcdFrameState::DeviceCoordinate(E.x1 * K);
+    R.Left = TcdFrameState::SaturatingAdd(Rect.Left, -static_cast<Int64>(TcdFrameState::DeviceCoordinate(E.x1 * K)));
     if (E.x2 - E.x1 != 0) K = (D.x2 - D.x1) / (E.x2 - E.x1);
     const Integer Across = TcdFrameState::DeviceCoordinate(SpanW * K);
     R.Right = TcdFrameState::SaturatingAdd(TcdFrameState::SaturatingAdd(Across, R.Left), W - SpanW);
     const Integer H = Rect.Bottom - Rect.Top, SpanH = H > 1 ? H - 1 : H;
     if (E.y2 - E.y1 != 0) K = SpanH / (E.y2 - E.y1);
-    R.Top = Rect.Top - TcdFrameState::DeviceCoordinate(E.y1 * K);
+    R.Top = TcdFrameState::SaturatingAdd(Rect.Top, -static_cast<Int64>(TcdFrameState::DeviceCoordinate(E.y1 * K)));
     if (E.y2 - E.y1 != 0) K = (D.y1 - D.y2) / std::fabs(E.y2 - E.y1);
     const Integer Down = TcdFrameState::DeviceCoordinate(SpanH * K);
     R.Bottom = TcdFrameState::SaturatingAdd(TcdFrameState::SaturatingAdd(Down, R.Top), H - SpanH);
@@ -220,7 +221,12 @@ void TcdPictureVisit::PaintInRect(TCanvas* Canvas, const TRect& Rect) {
   FState.TargetCanvas = Canvas;
   FState.PaintFailure.clear();
   try {
-    PrepareViewScale(R.Right - R.Left, R.Bottom - R.Top);
+    // A window far inside the drawing puts its corners at the ends of the
+    // device range: the span between them saturates too.
+    const auto Span = [](Integer From, Integer To) {
+      return static_cast<Integer>(std::clamp<Int64>(static_cast<Int64>(To) - From, INT32_MIN, INT32_MAX));
+    };
+    PrepareViewScale(Span(R.Left, R.Right), Span(R.Top, R.Bottom));
   } catch (const Exception& E) {
     FState.PaintFailure = E.Message();
     return;
