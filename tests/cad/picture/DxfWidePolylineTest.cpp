@@ -370,8 +370,9 @@ TEST(DxfWidePolyline, ABandSeenEdgeOnShowsAsAThinStripOnTheMap) {
 // large enough to show, recorded every dash (10 s and 680 MB against 0.5 s
 // and 50 MB). Read, painted at 1000 pixels and exported as the map's
 // background: the dashed band at most twice its continuous twin, time and
-// memory; the band at most four times the time and twice the memory of the
-// same half circles without width.
+// memory; the band at most five times the time and twice the memory of the
+// same half circles without width (it measures about four, under a loaded
+// machine a hair over; the fault it guards was twenty).
 TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwins) {
   const struct {
     const char* Name;
@@ -382,7 +383,7 @@ TEST(DxfWidePolylineHostileSizes, ReadPaintedAndExportedAtAboutTheCostOfTheirTwi
   } Cases[] = {
       {"dashed band against continuous band", 100000, {false, true}, {2, 2}, 2, 2},
       {"dashed band whose dashes the map's recording shows", 10000, {false, true}, {2, 2}, 2, 2},
-      {"band against no width", 100000, {false, false}, {0, 2}, 4, 2},
+      {"band against no width", 100000, {false, false}, {0, 2}, 5, 2},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
