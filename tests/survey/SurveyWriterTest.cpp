@@ -49,14 +49,7 @@ Integer CountLinesStartingWith(const std::string& Text, const std::string& Prefi
   return N;
 }
 
-TSurveyWriteOptions OptionsOf(const TLoaded& L) {
-  TSurveyWriteOptions O;
-  O.UserData = L.Result.UserData;
-  O.LogScaleFlag0 = L.Result.LogScaleFlag0;
-  O.FixedReceivers = L.Result.FixedReceivers;
-  O.StationNumbers = L.Result.StationNumbers;
-  return O;
-}
+TSurveyWriteOptions OptionsOf(const TLoaded& L) { return L.Result.WriteOptions(); }
 
 // The rows of a saved survey file: every line after the header that does not
 // start with a geometry keyword.
@@ -252,13 +245,13 @@ TEST(SurveyDataFile, WhatASaveWouldNotWriteOfTheFileReadIsNamed) {
                                            "columns only the last, \"SP_User_Data\", is read)."),
             std::string::npos)
       << SurveyReadNotes(A.Result);
-  EXPECT_EQ(SurveySaveLosses(A.Result), "the columns \"Mag_User_Data\" and \"Time\"");
+  EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "the columns \"Mag_User_Data\" and \"Time\"");
   // What the save writes it reads back, signs included.
   const std::string Saved = TempFile("two_user_columns.dat");
   SaveSurveyData(Saved, A.Records, OptionsOf(A));
   const TLoaded B = Load(Saved);
   for (size_t I = 0; I < 3; ++I) EXPECT_EQ(B.Records[I][Slot::Value], Values[I]) << "record " << I;
-  EXPECT_EQ(SurveySaveLosses(B.Result), "");
+  EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
   EXPECT_EQ(SurveyReadNotes(B.Result).find("logarithmic"), std::string::npos) << "user data shown as it is";
   // User values shown on a logarithmic scale: the views that cannot show one
   // below 0 say so.
@@ -275,7 +268,7 @@ TEST(SurveyDataFile, WhatASaveWouldNotWriteOfTheFileReadIsNamed) {
                       "1 1 0 10 -1e-3 -20 a\r\n1 2 0 20 2e-3 30 b\r\n1 3 0 30 0 30 c\r\n1 4 0 40 3e-3 -40 d\r\n");
   const TLoaded M = Load(Measured);
   EXPECT_EQ(M.Records[0][Slot::Value], 1e-3);
-  EXPECT_EQ(SurveySaveLosses(M.Result),
+  EXPECT_EQ(SurveySaveLosses(M.Result, M.Records),
             "the column \"Remark\"; 1 row the open did not read; the sign of 1 value of \"Field\"; the signs of 2 "
             "values of \"ro_a\"");
 }
