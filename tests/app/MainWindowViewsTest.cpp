@@ -516,6 +516,76 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedSaysWhatTheSaveWillNotWrite) 
   }
 }
 
+// The question before a save replaces the survey opened names everything
+// the open said the save cannot write back: the text after a Ctrl+Z, the
+// numbers of an electrode line with the letter O among them, a station
+// that is no number and the number it is saved as. Receiver lines of both
+// kinds it can write back, each as it was: nothing is said of them. "Yes"
+// writes a survey that opens to the same lines and resistivities, and that
+// a second save replaces without a loss to name.
+TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep) {
+  const std::string Survey = ViewsTempFile("replaced.dat");
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const std::string Lost = "It is the survey file that was opened, and the save will not write ";
+  const struct {
+    const char* File;
+    std::string Note;
+  } Cases[] = {
+      {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
+      {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
+      {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},
+      {"survey-receivers-mixed-fix.dat", ""},
+  };
+  // Replaces the survey opened through the save dialog; the question asked.
+  const auto SaveOver = [&] {
+    ClearShownDialogs();
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Survey;
+    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    QueueDialogAnswer(A);
+    QueueDialogAnswer(IDYES);
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    const auto Asked = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),
+                                    [](const TShownDialog& D) { return D.Kind == "MessageBox"; });
+    return Asked == ShownDialogs().end() ? std::string("not asked") : Asked->Text;
+  };
+  // Each line's records in order, and every record's resistivity.
+  const auto Shown = [this] {
+    std::vector<std::vector<Integer>> Lines;
+    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints()) {
+      Lines.emplace_back();
+      for (const TPlanGraphPoint& P : Points) Lines.back().push_back(P.RecordIndex);
+    }
+    std::vector<Double> Rho;
+    for (const TSurveyRecord& R : Form->SurveyRecords) Rho.push_back(R[Slot::Rho]);
+    return std::pair{Lines, Rho};
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    DeleteFile(Survey);
+    std::ofstream(Survey, std::ios::binary) << Bytes(ViewsDataFile(C.File));
+    ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+    const auto Before = Shown();
+    EXPECT_EQ(SaveOver(), Survey + " already exists.\n" + C.Note + "Do you want to replace it?");
+    ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+    const auto After = Shown();
+    EXPECT_EQ(After.first, Before.first);
+    ASSERT_EQ(After.second.size(), Before.second.size());
+    for (size_t I = 0; I < Before.second.size(); ++I)
+      EXPECT_NEAR(After.second[I], Before.second[I], std::fabs(Before.second[I]) * 1e-12) << "record " << I;
+    EXPECT_EQ(SaveOver(), Survey + " already exists.\nDo you want to replace it?");
+  }
+  // The receiver lines as the file had them: one of the two says "fix".
+  const std::string Text = Bytes(Survey);
+  EXPECT_NE(Text.find(" fix\r\n"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find(" fix\r\n"), Text.rfind(" fix\r\n")) << Text;
+}
+
 TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBack) {
   Form->OpenSurveyFile(ViewsDataFile("two_electrode.dat"));
   Form->SwitchMode(1);
