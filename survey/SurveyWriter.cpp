@@ -135,7 +135,8 @@ private:
       // value at the range's end, and one computed with the receivers taken
       // as the other kind than their own line says.
       const bool Computed = R[Slot::RhoColumn] == NoDataValue;
-      const bool Warned = Computed && (IsRangeEndRho(R[Slot::Rho]) || FixedKind(R, FOptions) != FOptions.FixedReceivers);
+      const bool Warned =
+          Computed && (IsRangeEndRho(R[Slot::Rho]) || FixedKind(R, FOptions) != FOptions.FixedReceivers);
       Out += ' ';
       AppendRealField(Out, Warned ? NoDataValue : R[Slot::Rho]);
     }
@@ -268,9 +269,10 @@ TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyW
 
 std::string NoNumberStationsText(const TNoNumberStations& Stations) {
   if (Stations.Count == 0) return {};
-  const bool One = Stations.Count == 1;
-  return std::string(One ? "the station of 1 record, which is no number" : "the stations of " + std::to_string(Stations.Count) + " records, which are no numbers") +
-         " (saved as station " + LineNameOfNumber(Stations.SavedAs) + ")";
+  const std::string Which = Stations.Count == 1 ? "the station of 1 record, which is no number"
+                                                : "the stations of " + std::to_string(Stations.Count) +
+                                                      " records, which are no numbers";
+  return Which + " (saved as station " + LineNameOfNumber(Stations.SavedAs) + ")";
 }
 
 TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
@@ -338,7 +340,8 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
     const Integer More = R.FaultyGeometryLines.Count - 1;
     Parts.push_back("the numbers of line " + std::to_string(R.FaultyGeometryLines.FirstLine) + " (" +
                     R.FaultyGeometryText + ")" +
-                    (More > 0 ? " and of " + std::to_string(More) + (More == 1 ? " more electrode line" : " more electrode lines")
+                    (More > 0 ? " and of " + std::to_string(More) +
+                                    (More == 1 ? " more electrode line" : " more electrode lines")
                               : std::string()) +
                     ", which the open left empty");
   }
