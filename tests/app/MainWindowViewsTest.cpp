@@ -392,6 +392,29 @@ TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
   EXPECT_TRUE(FileExists(Base + ".bmp"));
 }
 
+// A resistivity at the end of the computed range only says that the true one
+// lies beyond: the XYZ table leaves it out, and the save's message counts it
+// with the records without a resistivity, where three rows of 177,828 ohm m
+// went into the table without a word.
+TEST_F(MainWindowCommands, TheXyzTableLeavesOutResistivitiesAtTheRangesEnd) {
+  // Two of its records cannot be computed, three lie at the range's end.
+  ASSERT_TRUE(Form->OpenSurveyFile(ViewsDataFile("survey-range-end.dat")));
+  const std::string Name = ViewsTempFile("range_end_xyz.dat");
+  DeleteFile(Name);
+  TDialogAnswer A;
+  A.Result = IDOK;
+  A.Text = Name;
+  A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(3); };
+  QueueDialogAnswer(A);
+  Form->SpeedButton2->Click();
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(0)->Text(),
+            "XYZ table saved to main_window_range_end_xyz.dat; 5 record(s) without a resistivity left out");
+  std::ifstream In(Name, std::ios::binary);
+  const std::string Text((std::istreambuf_iterator<char>(In)), {});
+  EXPECT_EQ(Text.find("1.77827"), std::string::npos) << Text;
+}
+
 // Choosing the survey's own file by a slip would lose its station numbers:
 // the save dialog asks first, about the file the chosen kind really writes,
 // and "No" leaves the file alone and the dialog open for another name.
