@@ -595,6 +595,12 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
     ASSERT_TRUE(Form->OpenSurveyFile(Survey));
     const auto Before = Shown();
     EXPECT_EQ(SaveOver(), Survey + " already exists.\n" + C.Note + "Do you want to replace it?");
+    // The station written in place of one that is no number is said with the save too.
+    const std::string Saved = "Data saved to main_window_replaced.dat";
+    EXPECT_EQ(Form->StatusBar1->Panels()->Items(0)->Text(),
+              C.Note.find("no number") == std::string::npos
+                  ? Saved
+                  : Saved + "; the station of 1 record, which is no number (saved as station 31)");
     ASSERT_TRUE(Form->OpenSurveyFile(Survey));
     const auto After = Shown();
     EXPECT_EQ(After.first, Before.first);
