@@ -601,10 +601,10 @@ void TForm1::LoadSurveyData(const std::string& FileName) {
   // must not keep lines that point into the previous file's table.
   PlanGraphs()->SetLines(std::move(Result.Lines.Points), std::move(Result.Lines.Names));
   FLineNumbers = std::move(Result.Lines.Numbers);
-  FStationNumbers = Result.StationNumbers;
+  FWriteOptions = Result.WriteOptions();
   FReadFile = FileName;
   FImported = false;
-  FSaveLosses = SurveySaveLosses(Result);
+  FSaveLosses = SurveySaveLosses(Result, SurveyRecords);
   LogScaleFlags[0] = Result.LogScaleFlag0;
   ShowNewTable();
 }
@@ -713,7 +713,7 @@ void TForm1::TakeForeignTable(TSurveyRecords& Records, bool Polarizability) {
   TSurveyLines Lines = GroupByLineColumn(SurveyRecords);
   PlanGraphs()->SetLines(std::move(Lines.Points), std::move(Lines.Names));
   FLineNumbers = std::move(Lines.Numbers);
-  FStationNumbers = false;
+  FWriteOptions = {};
   FReadFile.clear();
   FSaveLosses.clear();
   FImported = false;
@@ -1104,23 +1104,21 @@ std::string TForm1::ReplaceNote(const std::string& Name, Integer FilterIndex) co
 }
 
 void TForm1::SaveSurveyDataFile(const std::string& FileName) {
-  TSurveyWriteOptions Options;
-  Options.UserData = !QuantityControlsVisible();
-  Options.LogScaleFlag0 = LogScaleFlags[0];
-  Options.FixedReceivers = FixedReceivers;
-  Options.StationNumbers = FStationNumbers;
-  const std::string Note = SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, Options);
+  const std::string Note = SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, FWriteOptions);
   // A row names its line by a number: a line whose name the file cannot
-  // give back is said with the save.
+  // give back is said with the save, and so is a station number that stands
+  // in for one that was no number.
   std::string Text = "Data saved to " + ExtractFileName(FileName);
   const std::string Renamed = SavedLineNamesNote(PlanGraphs()->LineNames(), FLineNumbers);
   if (!Renamed.empty()) Text += "; " + Renamed;
+  const std::string Stations = NoNumberStationsText(NoNumberStations(SurveyRecords, FWriteOptions));
+  if (!Stations.empty()) Text += "; " + Stations;
   TellSaved(Text, Note);
 }
 
 void TForm1::SaveSurferXYZFile(const std::string& FileName) {
   TXyzSkipped Skipped;
-  const bool UserData = !QuantityControlsVisible();
+  const bool UserData = FWriteOptions.UserData;
   const std::string Note = SaveSurferXYZ(FileName, SurveyRecords, UserData, &Skipped);
   std::string Text = "XYZ table saved to " + ExtractFileName(FileName);
   if (Skipped.Total() > 0) Text += "; " + XyzSkippedText(Skipped, UserData);

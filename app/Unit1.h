@@ -4,6 +4,7 @@
 // contour map or a points map of one quantity, keeps each view's appearance
 // over switches, and saves the chart picture, the data and the XYZ table.
 #include "survey/DataConfig.h"
+#include "survey/SurveyWriter.h"
 #include "platform/controls/Forms.h"
 
 #include <chrono>
@@ -280,8 +281,9 @@ private:
   // The line value each line's records carry (parallel to the renderer's
   // lines): what "Save data" gives them.
   arofdoubleM FLineNumbers;
-  // The records carry their file's station numbers (Slot::FileStation).
-  bool FStationNumbers = false;
+  // What a save of the survey shown must know of its read (the read's
+  // TSurveyLoadResult::WriteOptions; the defaults for a table of another kind).
+  TSurveyWriteOptions FWriteOptions;
   // The file the survey shown came from, and what a survey file saved in
   // its place would not hold of it (SurveySaveLosses; for an imported table,
   // that it becomes a survey file).

@@ -71,11 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // below it: such tables are not compared.
   for (const auto& R : Records)
     if (std::fabs(R[Slot::Value]) < 1.000000001e-8) return 0;
-  TSurveyWriteOptions Options;
-  Options.UserData = Result.UserData;
-  Options.LogScaleFlag0 = Result.LogScaleFlag0;
-  Options.FixedReceivers = Result.FixedReceivers;
-  WriteAllText(FileName, SurveyDataText(Records, Options));
+  WriteAllText(FileName, SurveyDataText(Records, Result.WriteOptions()));
   TSurveyRecords Back;
   try {
     LoadSurveyFile(FileName, Back, Host);

@@ -274,6 +274,11 @@ inline constexpr size_t RhoColumn = 32;  // |"ro_a" column| when the file has on
 // becomes the position in the line, and a saved file must give the user's
 // numbers back.
 inline constexpr size_t FileStation = 33;
+// The kind of the receiver line over the record: 1.0 it said "fix", 0.0 it
+// did not; empty before any receiver line and in user data. A file with
+// both kinds is computed with the last line's kind for every record, but
+// saved with each line's own.
+inline constexpr size_t ReceiverFix = 34;
 inline constexpr size_t DirX = 38;       // direction cosines of the line ("alongline" files)
 inline constexpr size_t DirY = 39;
 inline constexpr size_t Elevation = 40;  // station Z; 0.0 when the file has none

@@ -1019,6 +1019,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       R[Slot::Frequency] = UsableFrequency(NumberAt(S, 8));
     }
     const arofdoubleM& Rc = ReceiverNumbers;
+    // Each record keeps the kind of its own receiver line, for a save.
+    if (AnyFix || AnyOffset) R[Slot::ReceiverFix] = Info.FixedReceivers ? 1.0 : 0.0;
     if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
     if (Rc.size() >= 2) {
       R[Slot::MX] = Rc[0];

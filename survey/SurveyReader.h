@@ -272,6 +272,8 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records);
 
 // ---- The whole reading -----------------------------------------------------
 
+struct TSurveyWriteOptions;  // SurveyWriter.h
+
 struct TSurveyLoadResult {
   TSurveyLines Lines;
   bool UserData = false;
@@ -304,6 +306,11 @@ struct TSurveyLoadResult {
   arofstrM UnreadColumns;          // as TSurveyFileInfo
   std::string ValueTitle, RhoTitle;
   Integer NegativeValues = 0, NegativeRhos = 0, NegativeUserValues = 0;
+
+  // What a save of the records read must know of this read, so that the
+  // file it writes reads back the same (SurveyWriter.h): every caller that
+  // saves a survey read takes its options from here.
+  TSurveyWriteOptions WriteOptions() const;
 };
 
 // "\"a\"", "\"a\" and \"b\"", "\"a\", \"b\" and \"c\"": the first Listed

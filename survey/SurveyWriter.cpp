@@ -69,12 +69,20 @@ constexpr std::initializer_list<size_t> SourceSlots = {Slot::AX, Slot::AY, Slot:
                                                        Slot::CX, Slot::CY, Slot::DX, Slot::DY,
                                                        Slot::FourElectrodeSource, Slot::Frequency};
 constexpr std::initializer_list<size_t> ReceiverSlots = {Slot::MX, Slot::MY, Slot::NX, Slot::NY,
-                                                         Slot::OX, Slot::OY, Slot::PX, Slot::PY};
+                                                         Slot::OX, Slot::OY, Slot::PX, Slot::PY,
+                                                         Slot::ReceiverFix};
+
+// Whether the record's receivers are absolute: its own line's kind, where
+// the reading kept it.
+bool FixedKind(const TSurveyRecordView& R, const TSurveyWriteOptions& Options) {
+  const Double Kind = R[Slot::ReceiverFix];
+  return Kind == NoDataValue ? Options.FixedReceivers : Kind == 1.0;
+}
 
 class TSurveyTextWriter {
 public:
   TSurveyTextWriter(const TSurveyRecords& Records, const TSurveyWriteOptions& Options)
-      : FRecords(Records), FOptions(Options) {
+      : FRecords(Records), FOptions(Options), FNoNumber(NoNumberStations(Records, Options)) {
     for (size_t I = 0; I < Records.size(); ++I) {
       const Double Z = Records[I][Slot::Elevation];
       if (Z != 0.0 && Z != NoDataValue) FElevation = true;
@@ -112,16 +120,25 @@ private:
     Out += ' ';
     // The file's own numbers (chainage, say), not the positions they were
     // ordered into: the file read again orders them the same.
-    AppendIndexField(Out, R[FOptions.StationNumbers ? Slot::FileStation : Slot::Station]);
+    Double Station = R[Slot::Station];
+    if (FOptions.StationNumbers) {
+      Station = R[Slot::FileStation];
+      if (Station == NoDataValue || !std::isfinite(Station)) Station = FNoNumber.SavedAs;
+    }
+    AppendIndexField(Out, Station);
     AppendReals(Out, R, {Slot::East, Slot::North});
     if (FElevation) AppendReals(Out, R, {Slot::Elevation});
     AppendReals(Out, R, {Slot::Value});
     if (!FOptions.UserData) {
-      // A computed value at the range's end is no measurement: written as
-      // one it would come back without the warning it has now.
-      const bool RangeEnd = R[Slot::RhoColumn] == NoDataValue && IsRangeEndRho(R[Slot::Rho]);
+      // A computed value the reading warned about is no measurement: written
+      // as one it would come back without the warning it has now. So is a
+      // value at the range's end, and one computed with the receivers taken
+      // as the other kind than their own line says.
+      const bool Computed = R[Slot::RhoColumn] == NoDataValue;
+      const bool Warned =
+          Computed && (IsRangeEndRho(R[Slot::Rho]) || FixedKind(R, FOptions) != FOptions.FixedReceivers);
       Out += ' ';
-      AppendRealField(Out, RangeEnd ? NoDataValue : R[Slot::Rho]);
+      AppendRealField(Out, Warned ? NoDataValue : R[Slot::Rho]);
     }
     Out += Eol;
   }
@@ -153,13 +170,15 @@ private:
       Out += "MN=";
       AppendReals(Out, R, {Slot::MX, Slot::MY, Slot::NX, Slot::NY, Slot::OX, Slot::OY, Slot::PX, Slot::PY});
     }
-    // Absolute receivers must not come back as offsets from the station.
-    if (FOptions.FixedReceivers) Out += " fix";
+    // Absolute receivers must not come back as offsets from the station,
+    // nor offsets as absolute ones: each line as the file had it.
+    if (FixedKind(R, FOptions)) Out += " fix";
     Out += Eol;
   }
 
   const TSurveyRecords& FRecords;
   const TSurveyWriteOptions& FOptions;
+  const TNoNumberStations FNoNumber;
   bool FElevation = false;
   bool FHeaderDone = false;
   size_t FNext = 0;
@@ -180,7 +199,10 @@ public:
       const Double E = R[Slot::East], N = R[Slot::North];
       const Double V = FUserData ? R[Slot::Value] : R[Slot::Rho];
       const bool Placed = E != NoDataValue && N != NoDataValue && std::isfinite(E) && std::isfinite(N);
-      const bool Valued = V != NoDataValue && std::isfinite(V) && (FUserData || V > 0.0);
+      // A computed value at the range's end says only that the true one lies
+      // beyond: no value to draw a map of.
+      const bool RangeEnd = !FUserData && R[Slot::RhoColumn] == NoDataValue && IsRangeEndRho(V);
+      const bool Valued = V != NoDataValue && std::isfinite(V) && (FUserData || V > 0.0) && !RangeEnd;
       if (!Placed) ++FSkipped.NoPosition;
       else if (!Valued) ++FSkipped.NoValue;
       if (!Placed || !Valued) continue;
@@ -226,6 +248,44 @@ void AppendRealField(std::string& Out, Double Value) {
   Out.append(Digits, Count);
 }
 
+TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
+  TNoNumberStations Stations;
+  if (!Options.StationNumbers) return Stations;
+  bool Any = false;
+  Double Most = 0.0;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const Double S = Records[I][Slot::FileStation];
+    if (S == NoDataValue || !std::isfinite(S)) {
+      ++Stations.Count;
+    } else if (!Any || S > Most) {
+      Most = S;
+      Any = true;
+    }
+  }
+  if (Any) Stations.SavedAs = std::floor(Most) + 1.0;
+  if (Stations.SavedAs == NoDataValue) Stations.SavedAs += 1.0;
+  return Stations;
+}
+
+std::string NoNumberStationsText(const TNoNumberStations& Stations) {
+  if (Stations.Count == 0) return {};
+  const std::string Which = Stations.Count == 1 ? "the station of 1 record, which is no number"
+                                                : "the stations of " + std::to_string(Stations.Count) +
+                                                      " records, which are no numbers";
+  return Which + " (saved as station " + LineNameOfNumber(Stations.SavedAs) + ")";
+}
+
+TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
+  TSurveyWriteOptions Options;
+  Options.UserData = UserData;
+  Options.LogScaleFlag0 = LogScaleFlag0;
+  Options.FixedReceivers = FixedReceivers;
+  // The file's numbers ordered its lines only where the file named the lines
+  // too: lines drawn in the line editor run as they were drawn.
+  Options.StationNumbers = StationNumbers && HasLineColumn;
+  return Options;
+}
+
 std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
   TSurveyTextWriter Writer(Records, Options);
   std::string Out;
@@ -259,13 +319,14 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
   return Text;
 }
 
-std::string SurveySaveLosses(const TSurveyLoadResult& R) {
+std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& Records) {
   std::vector<std::string> Parts;
   if (!R.UnreadColumns.empty())
     Parts.push_back((R.UnreadColumns.size() == 1 ? "the column " : "the columns ") + QuotedList(R.UnreadColumns));
   // Rows the open skipped are not in the table, so not in the save.
   const Integer Rows = R.WrongFieldCount.Count + R.NoReading.Count;
   if (Rows > 0) Parts.push_back(std::to_string(Rows) + (Rows == 1 ? " row" : " rows") + " the open did not read");
+  if (R.CtrlZLine > 0) Parts.push_back("what follows the Ctrl+Z in line " + std::to_string(R.CtrlZLine));
   const auto Signs = [&Parts](Integer N, const std::string& Column) {
     if (N > 0)
       Parts.push_back("the sign" + std::string(N == 1 ? " of 1 value" : "s of " + std::to_string(N) + " values") +
@@ -273,6 +334,26 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R) {
   };
   Signs(R.NegativeValues, R.ValueTitle);
   Signs(R.NegativeRhos, R.RhoTitle);
+  // An electrode line with a word among its numbers gave no numbers: the
+  // save has none to write for it.
+  if (R.FaultyGeometryLines.Count > 0) {
+    const Integer More = R.FaultyGeometryLines.Count - 1;
+    Parts.push_back("the numbers of line " + std::to_string(R.FaultyGeometryLines.FirstLine) + " (" +
+                    R.FaultyGeometryText + ")" +
+                    (More > 0 ? " and of " + std::to_string(More) +
+                                    (More == 1 ? " more electrode line" : " more electrode lines")
+                              : std::string()) +
+                    ", which the open left empty");
+  }
+  // A line the open took for geometry though it has a data row's fields is
+  // written as the geometry line it was taken for.
+  if (R.GeometryLikeRows.Count > 0)
+    Parts.push_back("line " + std::to_string(R.GeometryLikeRows.FirstLine) + " (\"" + R.GeometryLikeText +
+                    "\") as it stands (it is written as the " +
+                    (R.GeometryLikeKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
+                    " line it was taken for)");
+  const std::string Stations = NoNumberStationsText(NoNumberStations(Records, R.WriteOptions()));
+  if (!Stations.empty()) Parts.push_back(Stations);
   std::string Text;
   for (const std::string& P : Parts) Text += (Text.empty() ? "" : "; ") + P;
   return Text;

@@ -18,23 +18,46 @@ struct TSurveyLoadResult;
 void AppendRealField(std::string& Out, Double Value);
 
 // How the table came from its file: what the writer must carry for the
-// reader to give the same records back.
+// reader to give the same records back. A survey read gives them
+// (TSurveyLoadResult::WriteOptions); a table made otherwise keeps the
+// defaults.
 struct TSurveyWriteOptions {
   bool UserData = false;        // no electrode geometry, no resistivity
   Byte LogScaleFlag0 = 1;       // user data: 1 shown as log10 ("User_Field_log"), 0 as read
-  bool FixedReceivers = false;  // receiver coordinates are absolute ("fix")
-  // The records carry their file's station numbers (Slot::FileStation),
-  // written in place of their positions in the line.
+  // Receiver coordinates are absolute ("fix"): the kind the resistivities
+  // were computed with, and the kind of a record whose receiver line's own
+  // kind is not known (Slot::ReceiverFix empty).
+  bool FixedReceivers = false;
+  // The records carry their file's station numbers (Slot::FileStation), and
+  // the file's own line column ordered them: the numbers are written in
+  // place of the positions in the line. Lines drawn in the line editor are
+  // ordered by where they run, which the file's numbers need not follow:
+  // their stations are written as the positions.
   bool StationNumbers = false;
 };
+
+// The stations whose number the file gave is no number ("NaN", "0x10"),
+// where a save writes the file's numbers: how many records, and the number
+// written for them. The no-data value would read back as a station like any
+// other; the number written is the next whole number above every station
+// number of the file, so that they stay after the others of their line, as
+// the reader ordered them.
+struct TNoNumberStations {
+  Integer Count = 0;
+  Double SavedAs = 1.0;
+};
+TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 
 // The survey data file of Records as text: a header, a source line and a
 // receiver line wherever the electrodes change, and one row per record. A
 // line or station value that is not an integer is written as a real, and an
 // elevation column is written when any record has an elevation other than 0.
-// A computed resistivity at an end of the trial range (IsRangeEndRho) is
-// written as the no-data value: read back it is computed, and said, again
-// instead of taken for a measurement.
+// Each receiver line says "fix" as the record's own line did. A computed
+// resistivity the reading warned about is written as the no-data value, so
+// that read back it is computed, and said, again instead of taken for a
+// measurement: one at an end of the trial range (IsRangeEndRho), and one
+// computed with the other receiver kind than its own line's (a file with
+// lines of both kinds).
 std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 // Writes SurveyDataText to FileName, in pieces (large tables need not fit in
 // memory twice). The file's error (with its name) when it cannot be written.
@@ -51,12 +74,17 @@ std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Re
 // first five, then how many more).
 std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers);
 
-// What a survey data file saved from a survey read as Result would not hold
+// What a survey data file saved from Records, read as Result, would not hold
 // of the file read, for the question before it replaces that file: "" when
 // nothing; else, for example, "the columns \"Mag_User_Data\" and \"Time\"",
-// "3 rows the open did not read", "the signs of 2 values of \"Field\"",
-// joined by "; ".
-std::string SurveySaveLosses(const TSurveyLoadResult& Result);
+// "3 rows the open did not read", "what follows the Ctrl+Z in line 6",
+// "the signs of 2 values of \"Field\"", "the numbers of line 3 (\"MN= -5 0 5
+// O\"), which the open left empty", "the station of 1 record, which is no
+// number (saved as station 31)", joined by "; ".
+std::string SurveySaveLosses(const TSurveyLoadResult& Result, const TSurveyRecords& Records);
+// "the station of 1 record, which is no number (saved as station 31)"; ""
+// for none.
+std::string NoNumberStationsText(const TNoNumberStations& Stations);
 
 // The records an XYZ table leaves out, by what they lack.
 struct TXyzSkipped {
@@ -71,8 +99,10 @@ std::string XyzSkippedText(const TXyzSkipped& Skipped, bool UserData);
 // The XYZ table: "East North ro_a  log10(ro_a)" with one row per record that
 // has a resistivity above 0 (user data: "East North data" with the value).
 // Records without a position or a value are left out: the contouring program
-// would take the no-data value for a real one. What was left out goes to
-// Skipped when given. The save gives what SaveSurveyData gives.
+// would take the no-data value for a real one. A computed resistivity at an
+// end of the trial range only says that the true one lies beyond: it is left
+// out as no resistivity. What was left out goes to Skipped when given. The
+// save gives what SaveSurveyData gives.
 std::string SurferXyzText(const TSurveyRecords& Records, bool UserData, TXyzSkipped* Skipped = nullptr);
 std::string SaveSurferXYZ(const std::string& FileName, const TSurveyRecords& Records, bool UserData,
                           TXyzSkipped* Skipped = nullptr);

@@ -392,6 +392,29 @@ TEST_F(MainWindowCommands, SaveDataWritesTheChosenKind) {
   EXPECT_TRUE(FileExists(Base + ".bmp"));
 }
 
+// A resistivity at the end of the computed range only says that the true one
+// lies beyond: the XYZ table leaves it out, and the save's message counts it
+// with the records without a resistivity, where three rows of 177,828 ohm m
+// went into the table without a word.
+TEST_F(MainWindowCommands, TheXyzTableLeavesOutResistivitiesAtTheRangesEnd) {
+  // Two of its records cannot be computed, three lie at the range's end.
+  ASSERT_TRUE(Form->OpenSurveyFile(ViewsDataFile("survey-range-end.dat")));
+  const std::string Name = ViewsTempFile("range_end_xyz.dat");
+  DeleteFile(Name);
+  TDialogAnswer A;
+  A.Result = IDOK;
+  A.Text = Name;
+  A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(3); };
+  QueueDialogAnswer(A);
+  Form->SpeedButton2->Click();
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(0)->Text(),
+            "XYZ table saved to main_window_range_end_xyz.dat; 5 record(s) without a resistivity left out");
+  std::ifstream In(Name, std::ios::binary);
+  const std::string Text((std::istreambuf_iterator<char>(In)), {});
+  EXPECT_EQ(Text.find("1.77827"), std::string::npos) << Text;
+}
+
 // Choosing the survey's own file by a slip would lose its station numbers:
 // the save dialog asks first, about the file the chosen kind really writes,
 // and "No" leaves the file alone and the dialog open for another name.
@@ -514,6 +537,82 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedSaysWhatTheSaveWillNotWrite) 
     ASSERT_EQ(Form->SurveyRecords.size(), 3u);
     for (size_t I = 0; I < 3; ++I) EXPECT_EQ(Form->SurveyRecords[I][Slot::Value], Values[I]) << "record " << I;
   }
+}
+
+// The question before a save replaces the survey opened names everything
+// the open said the save cannot write back: the text after a Ctrl+Z, the
+// numbers of an electrode line with the letter O among them, a station
+// that is no number and the number it is saved as. Receiver lines of both
+// kinds it can write back, each as it was: nothing is said of them. "Yes"
+// writes a survey that opens to the same lines and resistivities, and that
+// a second save replaces without a loss to name.
+TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep) {
+  const std::string Survey = ViewsTempFile("replaced.dat");
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const std::string Lost = "It is the survey file that was opened, and the save will not write ";
+  const struct {
+    const char* File;
+    std::string Note;
+  } Cases[] = {
+      {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
+      {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
+      {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},
+      {"survey-receivers-mixed-fix.dat", ""},
+  };
+  // Replaces the survey opened through the save dialog; the question asked.
+  const auto SaveOver = [&] {
+    ClearShownDialogs();
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Survey;
+    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    QueueDialogAnswer(A);
+    QueueDialogAnswer(IDYES);
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    const auto Asked = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),
+                                    [](const TShownDialog& D) { return D.Kind == "MessageBox"; });
+    return Asked == ShownDialogs().end() ? std::string("not asked") : Asked->Text;
+  };
+  // Each line's records in order, and every record's resistivity.
+  const auto Shown = [this] {
+    std::vector<std::vector<Integer>> Lines;
+    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints()) {
+      Lines.emplace_back();
+      for (const TPlanGraphPoint& P : Points) Lines.back().push_back(P.RecordIndex);
+    }
+    std::vector<Double> Rho;
+    for (const TSurveyRecord& R : Form->SurveyRecords) Rho.push_back(R[Slot::Rho]);
+    return std::pair{Lines, Rho};
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    DeleteFile(Survey);
+    std::ofstream(Survey, std::ios::binary) << Bytes(ViewsDataFile(C.File));
+    ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+    const auto Before = Shown();
+    EXPECT_EQ(SaveOver(), Survey + " already exists.\n" + C.Note + "Do you want to replace it?");
+    // The station written in place of one that is no number is said with the save too.
+    const std::string Saved = "Data saved to main_window_replaced.dat";
+    EXPECT_EQ(Form->StatusBar1->Panels()->Items(0)->Text(),
+              C.Note.find("no number") == std::string::npos
+                  ? Saved
+                  : Saved + "; the station of 1 record, which is no number (saved as station 31)");
+    ASSERT_TRUE(Form->OpenSurveyFile(Survey));
+    const auto After = Shown();
+    EXPECT_EQ(After.first, Before.first);
+    ASSERT_EQ(After.second.size(), Before.second.size());
+    for (size_t I = 0; I < Before.second.size(); ++I)
+      EXPECT_NEAR(After.second[I], Before.second[I], std::fabs(Before.second[I]) * 1e-12) << "record " << I;
+    EXPECT_EQ(SaveOver(), Survey + " already exists.\nDo you want to replace it?");
+  }
+  // The receiver lines as the file had them: one of the two says "fix".
+  const std::string Text = Bytes(Survey);
+  EXPECT_NE(Text.find(" fix\r\n"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find(" fix\r\n"), Text.rfind(" fix\r\n")) << Text;
 }
 
 TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBack) {

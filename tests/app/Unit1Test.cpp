@@ -369,6 +369,68 @@ TEST_F(MainWindow, LinesDrawnInTheEditorAreSavedAndReopenedUnderTheirNames) {
   }
 }
 
+// A station table (a station column, no line column) has its lines drawn in
+// the editor; each line's stations run as it was drawn, whatever numbers
+// the table gave them. "Save data" and open again, any number of times:
+// the line runs the same way, where the file's numbers came back ordering
+// it 0 30 60 10 40 70 20 50 80, or from its other end.
+TEST_F(MainWindow, LinesDrawnOverAStationTableKeepTheirOrderThroughSaves) {
+  const std::string Numbered = ::testing::TempDir() + "unit1_numbered_table.dat";
+  std::ofstream(Numbered, std::ios::binary) << "Station East North Field\r\nAB= -500 -1000 500 -1000 1\r\n"
+                                               "MN= -5 0 5 0\r\n1 0 0 1e-3\r\n2 10 0 2e-3\r\n3 20 0 3e-3\r\n"
+                                               "4 30 0 4e-3\r\n5 40 0 5e-3\r\n6 50 0 6e-3\r\n";
+  const struct {
+    const char* What;
+    std::string File;
+    arofcomplexM Vertices;  // the line drawn
+    std::vector<Double> East;  // its stations in order
+  } Cases[] = {
+      {"three times 1 2 3, drawn from the west", Unit1DataFile("survey-station-table-drawn.dat"), {{-5, 0}, {85, 0}},
+       {0, 10, 20, 30, 40, 50, 60, 70, 80}},
+      {"1..6, drawn from the east", Numbered, {{55, 0}, {-5, 0}}, {50, 40, 30, 20, 10, 0}},
+  };
+  const auto EastInOrder = [this] {
+    std::vector<Double> Out;
+    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints())
+      for (const TPlanGraphPoint& P : Points)
+        Out.push_back(Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)][Slot::East]);
+    return Out;
+  };
+  const std::string Saved = ::testing::TempDir() + "unit1_drawn_saved.dat";
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TDialogAnswer Draw;
+    Draw.Action = [&C](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      E->BuildActiveLine(1);
+      E->LineVertices().back() = C.Vertices;
+      E->SelectLinePoints(0);
+      for (fdata& P : E->Points()) P.Selected = 1;
+      E->BuildActiveLine(0);
+      E->SpeedButton4->Click();  // "Goto Interpretation mode"
+    };
+    QueueDialogAnswer(Draw);
+    ASSERT_TRUE(Form->OpenSurveyFile(C.File));
+    ASSERT_EQ(Form->PlanGraphs()->LineCount(), 1);
+    ASSERT_EQ(EastInOrder(), C.East);
+    DeleteFile(Saved);
+    for (Integer Save = 1; Save <= 3; ++Save) {
+      SCOPED_TRACE("save " + std::to_string(Save));
+      TDialogAnswer Answer;
+      Answer.Text = Saved;
+      Answer.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+      QueueDialogAnswer(Answer);
+      if (Save > 1) QueueDialogAnswer(IDYES);  // it replaces the file opened
+      Form->SpeedButton2->Click();
+      EXPECT_EQ(PendingDialogAnswers(), 0u);
+      ASSERT_TRUE(Form->OpenSurveyFile(Saved));  // a line column now: no editor
+      EXPECT_EQ(PendingDialogAnswers(), 0u);
+      EXPECT_EQ(EastInOrder(), C.East);
+    }
+  }
+}
+
 // A file whose lines the file names keeps them, numbers and all, when saved
 // and opened again.
 TEST_F(MainWindow, LinesOfALineColumnAreSavedAsTheyWere) {

@@ -239,6 +239,25 @@ TEST(SurveyFile, FourElectrodeSurveyWithResistivityColumn) {
 // Reading the rows alone: a "ro_a" that is no number leaves the record's
 // resistivity and conductivity empty (for the computation), whatever the
 // records around it hold.
+// Every record keeps the kind of the receiver line over it ("fix" or not),
+// whatever kind the computation takes (the last line's), so that a save can
+// write each line back as it was: empty before any receiver line.
+TEST(SurveyFile, EachRecordKeepsItsReceiverLinesKind) {
+  const std::string Name = ::testing::TempDir() + "survey_reader_receiver_kinds.dat";
+  std::ofstream(Name, std::ios::binary) << "Line Station East North Field\r\nAB= -500 0 500 0 1\r\n1 0 0 0 1e-3\r\n"
+                                           "MN= -5 0 5 0\r\n1 1 10 0 1e-3\r\nMN= 5 0 15 0 fix\r\n1 2 20 0 1e-3\r\n"
+                                           "MN= -5 0 5 0\r\n1 3 30 0 1e-3\r\n";
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Result = LoadSurveyFile(Name, Records, Host);
+  EXPECT_TRUE(Result.MixedReceivers);
+  EXPECT_FALSE(Result.FixedReceivers);
+  ASSERT_EQ(Records.size(), 4u);
+  const Double Kinds[] = {NoDataValue, 0, 1, 0};
+  for (size_t I = 0; I < 4; ++I) EXPECT_EQ(Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
+  std::remove(Name.c_str());
+}
+
 TEST(SurveyFile, AResistivityThatIsNoNumberLeavesTheRecordEmpty) {
   const std::string Path = TestTempPath("survey_bad_rho.dat");
   WriteAllText(Path, "line east north field ro_a\nAB= -100 0 100 0 8\n1 0 0 1e-3 50\n1 5 0 1e-3 x\n1 10 0 1e-3 0\n");

@@ -49,14 +49,7 @@ Integer CountLinesStartingWith(const std::string& Text, const std::string& Prefi
   return N;
 }
 
-TSurveyWriteOptions OptionsOf(const TLoaded& L) {
-  TSurveyWriteOptions O;
-  O.UserData = L.Result.UserData;
-  O.LogScaleFlag0 = L.Result.LogScaleFlag0;
-  O.FixedReceivers = L.Result.FixedReceivers;
-  O.StationNumbers = L.Result.StationNumbers;
-  return O;
-}
+TSurveyWriteOptions OptionsOf(const TLoaded& L) { return L.Result.WriteOptions(); }
 
 // The rows of a saved survey file: every line after the header that does not
 // start with a geometry keyword.
@@ -212,6 +205,172 @@ TEST(SurveyDataFile, StationNumbersSurviveSaveAfterSave) {
   }
 }
 
+// A station table without a line column: the user draws the lines in the
+// editor, and each line's stations run as it was drawn. Saved, the file has
+// a line column, and its stations must then give that order back: the
+// file's numbers (1 2 3 1 2 3 ..., or 1..6 against a line drawn from the
+// east) would order the line otherwise, so the positions are written, and
+// the order holds through any number of saves.
+TEST(SurveyDataFile, LinesDrawnInTheEditorKeepTheirOrderThroughSaves) {
+  struct TDrawnHost : TQuietSurveyHost {
+    bool FromEast = false;
+    bool EditSurveyLines(std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) override {
+      TLineEditorLine L{"1", {}, {}};
+      for (size_t J = 0; J < Points.size(); ++J) {
+        L.PointIndexes.push_back(static_cast<Integer>(J));
+        L.Positions.push_back(FromEast ? 1000 - Points[J].X : Points[J].X);
+      }
+      Lines = {L};
+      return true;
+    }
+  };
+  const std::string Numbered = TempFile("in_numbered_table.dat");
+  WriteText(Numbered, "Station East North Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n"
+                      "1 0 0 1e-3\r\n2 10 0 2e-3\r\n3 20 0 3e-3\r\n4 30 0 4e-3\r\n5 40 0 5e-3\r\n6 50 0 6e-3\r\n");
+  const struct {
+    const char* What;
+    std::string File;
+    bool FromEast;
+    std::vector<Double> East;  // the line's stations in order
+  } Cases[] = {
+      {"stations numbered 1 2 3 three times, drawn from the west", WriterDataFile("survey-station-table-drawn.dat"),
+       false, {0, 10, 20, 30, 40, 50, 60, 70, 80}},
+      {"stations numbered 1..6, drawn from the east", Numbered, true, {50, 40, 30, 20, 10, 0}},
+  };
+  const auto EastInOrder = [](const TLoaded& L) {
+    std::vector<Double> Out;
+    if (L.Result.Lines.Points.size() != 1) return Out;
+    for (const TPlanGraphPoint& P : L.Result.Lines.Points[0])
+      Out.push_back(L.Records[static_cast<size_t>(P.RecordIndex)][Slot::East]);
+    return Out;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TLoaded A;
+    TDrawnHost Host;
+    Host.FromEast = C.FromEast;
+    A.Result = LoadSurveyFile(C.File, A.Records, Host);
+    ASSERT_EQ(EastInOrder(A), C.East);
+    EXPECT_FALSE(OptionsOf(A).StationNumbers);
+    const std::string Saved = TempFile("drawn_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    std::string Before;
+    for (Integer Save = 1; Save <= 3; ++Save) {
+      SCOPED_TRACE("save " + std::to_string(Save));
+      const TLoaded B = Load(Saved);  // a line column now: no editor
+      EXPECT_EQ(EastInOrder(B), C.East);
+      const std::string Text = SurveyDataText(B.Records, OptionsOf(B));
+      if (Save > 1) {
+        EXPECT_EQ(DataRows(Text), DataRows(Before));
+      }
+      Before = Text;
+      SaveSurveyData(Saved, B.Records, OptionsOf(B));
+    }
+  }
+}
+
+// A station field that is no number ("NaN") is read as no station, which
+// the reader orders after the others of its line. Saved as the no-data
+// value it would read back as a station like any other; it is saved as the
+// next whole number above the file's stations, keeps its place in the line
+// through the saves, and a save over the file says so.
+TEST(SurveyDataFile, AStationThatIsNoNumberKeepsItsPlaceAndIsNamed) {
+  const TLoaded A = Load(WriterDataFile("survey-station-nan.dat"));
+  ASSERT_EQ(A.Records.size(), 4u);
+  ASSERT_EQ(A.Records[1][Slot::FileStation], NoDataValue);
+  const std::vector<Integer> Order = {0, 2, 3, 1};  // the "NaN" station last
+  const auto LineOrder = [](const TLoaded& L) {
+    std::vector<Integer> Out;
+    for (const TPlanGraphPoint& P : L.Result.Lines.Points.at(0)) Out.push_back(P.RecordIndex);
+    return Out;
+  };
+  ASSERT_EQ(LineOrder(A), Order);
+  const TNoNumberStations Stations = NoNumberStations(A.Records, OptionsOf(A));
+  EXPECT_EQ(Stations.Count, 1);
+  EXPECT_EQ(Stations.SavedAs, 31);
+  EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "the station of 1 record, which is no number (saved as station 31)");
+  const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+  EXPECT_EQ(LineAndStation(First), (std::vector<std::string>{"1 0", "1 31", "1 20", "1 30"}));
+  EXPECT_EQ(First.find("123456789"), std::string::npos) << First;
+  const std::string Saved = TempFile("station_nan.dat");
+  SaveSurveyData(Saved, A.Records, OptionsOf(A));
+  const TLoaded B = Load(Saved);
+  EXPECT_EQ(LineOrder(B), Order);
+  EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+  EXPECT_EQ(DataRows(SurveyDataText(B.Records, OptionsOf(B))), DataRows(First));
+  // Of several, and in a file with no station number at all.
+  const std::string All = TempFile("in_stations_none.dat");
+  WriteText(All, "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= 0 0 1 0\r\n"
+                 "1 nan 0 10 1e-3\r\n1 inf 0 20 2e-3\r\n");
+  const TLoaded N = Load(All);
+  EXPECT_EQ(NoNumberStationsText(NoNumberStations(N.Records, OptionsOf(N))),
+            "the stations of 2 records, which are no numbers (saved as station 1)");
+}
+
+// A file whose receiver lines are of both kinds is computed with the last
+// line's kind for every record, and says so. The save writes each receiver
+// line as the file had it, and the resistivities computed with the kind
+// that is not their line's as no value: read back, the file is the same
+// mixed file, computed and warned about again, where before every line came
+// back "fix" and those values as measurements.
+TEST(SurveyDataFile, ReceiverLinesOfBothKindsAreSavedEachAsItWas) {
+  const TLoaded A = Load(WriterDataFile("survey-receivers-mixed-fix.dat"));
+  ASSERT_TRUE(A.Result.MixedReceivers);
+  ASSERT_TRUE(A.Result.FixedReceivers);
+  ASSERT_EQ(A.Records.size(), 4u);
+  const Double Kinds[] = {0, 0, 1, 1};
+  for (size_t I = 0; I < 4; ++I) EXPECT_EQ(A.Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
+  const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+  EXPECT_EQ(CountLinesStartingWith(Text, "MN="), 2) << Text;
+  EXPECT_EQ(Text.find(" fix\r\n"), Text.rfind(" fix\r\n")) << "one receiver line says fix:\n" << Text;
+  EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "");
+  const std::string Saved = TempFile("mixed_fix.dat");
+  SaveSurveyData(Saved, A.Records, OptionsOf(A));
+  const TLoaded B = Load(Saved);
+  EXPECT_TRUE(B.Result.MixedReceivers);
+  EXPECT_TRUE(B.Result.FixedReceivers);
+  for (size_t I = 0; I < 4; ++I) {
+    EXPECT_EQ(B.Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
+    // The records under the offsets were computed as absolute: not taken
+    // for measurements.
+    EXPECT_EQ(B.Records[I][Slot::RhoColumn] == NoDataValue, Kinds[I] == 0) << "record " << I;
+    const Double Rho = A.Records[I][Slot::Rho];
+    EXPECT_NEAR(B.Records[I][Slot::Rho], Rho, Rho * 1e-12) << "record " << I;
+  }
+  EXPECT_NE(SurveyReadNotes(B.Result).find("Receiver lines with and without \"fix\""), std::string::npos);
+  EXPECT_EQ(DataRows(SurveyDataText(B.Records, OptionsOf(B))), DataRows(Text));
+}
+
+// What the open said it did not take, and a save cannot write back, is named
+// before the save replaces the file: the text after a Ctrl+Z, the numbers of
+// an electrode line with a word among them (the letter O for a zero).
+TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
+  const struct {
+    const char* File;
+    std::string Losses;
+  } Cases[] = {
+      {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
+      {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    const TLoaded A = Load(WriterDataFile(C.File));
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), C.Losses);
+    // Saved, the file holds only what was read: a second save loses nothing.
+    const std::string Saved = TempFile(std::string("named_") + C.File);
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(B.Records.size(), A.Records.size());
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+  }
+  const std::string Two = TempFile("in_two_voided.dat");
+  WriteText(Two, "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= O 0 1 0\r\n1 1 0 10 1e-3\r\n"
+                 "MN= 0 0 l 0\r\n1 2 0 20 2e-3\r\n");
+  const TLoaded T = Load(Two);
+  EXPECT_EQ(SurveySaveLosses(T.Result, T.Records),
+            "the numbers of line 3 (\"MN= O 0 1 0\") and of 1 more electrode line, which the open left empty");
+}
+
 // A computed resistivity at the end of the trial range is saved as no value:
 // the file read again computes it and warns about the same records, where
 // the clamped value written into "ro_a" came back as a measurement.
@@ -252,13 +411,13 @@ TEST(SurveyDataFile, WhatASaveWouldNotWriteOfTheFileReadIsNamed) {
                                            "columns only the last, \"SP_User_Data\", is read)."),
             std::string::npos)
       << SurveyReadNotes(A.Result);
-  EXPECT_EQ(SurveySaveLosses(A.Result), "the columns \"Mag_User_Data\" and \"Time\"");
+  EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "the columns \"Mag_User_Data\" and \"Time\"");
   // What the save writes it reads back, signs included.
   const std::string Saved = TempFile("two_user_columns.dat");
   SaveSurveyData(Saved, A.Records, OptionsOf(A));
   const TLoaded B = Load(Saved);
   for (size_t I = 0; I < 3; ++I) EXPECT_EQ(B.Records[I][Slot::Value], Values[I]) << "record " << I;
-  EXPECT_EQ(SurveySaveLosses(B.Result), "");
+  EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
   EXPECT_EQ(SurveyReadNotes(B.Result).find("logarithmic"), std::string::npos) << "user data shown as it is";
   // User values shown on a logarithmic scale: the views that cannot show one
   // below 0 say so.
@@ -275,7 +434,7 @@ TEST(SurveyDataFile, WhatASaveWouldNotWriteOfTheFileReadIsNamed) {
                       "1 1 0 10 -1e-3 -20 a\r\n1 2 0 20 2e-3 30 b\r\n1 3 0 30 0 30 c\r\n1 4 0 40 3e-3 -40 d\r\n");
   const TLoaded M = Load(Measured);
   EXPECT_EQ(M.Records[0][Slot::Value], 1e-3);
-  EXPECT_EQ(SurveySaveLosses(M.Result),
+  EXPECT_EQ(SurveySaveLosses(M.Result, M.Records),
             "the column \"Remark\"; 1 row the open did not read; the sign of 1 value of \"Field\"; the signs of 2 "
             "values of \"ro_a\"");
 }
@@ -342,6 +501,25 @@ TEST(XyzTable, LeavesOutRecordsWithoutResistivity) {
   EXPECT_EQ(Text.find("E+0008"), std::string::npos) << "no no-data value in the table";
   EXPECT_EQ(Text.find("nan"), std::string::npos);
   EXPECT_NE(Text.find(" 1.00000000000000E+0002  2.00000000000000E+0000\r\n"), std::string::npos) << Text;
+}
+
+// A computed resistivity at the end of the trial range says only that the
+// true one lies beyond: the table leaves it out, counted with the records
+// without a resistivity, where it wrote 177,828 ohm m as a value.
+TEST(XyzTable, LeavesOutResistivitiesAtTheRangesEnd) {
+  const TLoaded A = Load(WriterDataFile("survey-range-end.dat"));
+  ASSERT_EQ(A.Result.EdgeCount, 3);
+  TXyzSkipped Skipped;
+  const std::string Text = SurferXyzText(A.Records, false, &Skipped);
+  EXPECT_EQ(Skipped.NoPosition, 0);
+  Integer NoValue = 0;
+  for (const TSurveyRecord& R : A.Records) NoValue += R[Slot::Rho] == NoDataValue || IsRangeEndRho(R[Slot::Rho]);
+  EXPECT_GE(NoValue, 3);
+  EXPECT_EQ(Skipped.NoValue, NoValue);
+  EXPECT_EQ(CountLinesStartingWith(Text, " ") + CountLinesStartingWith(Text, "-"),
+            static_cast<Integer>(A.Records.size()) - NoValue);
+  EXPECT_EQ(Text.find("1.77827"), std::string::npos) << Text;
+  EXPECT_EQ(XyzSkippedText(Skipped, false), std::to_string(NoValue) + " record(s) without a resistivity left out");
 }
 
 TEST(BitmapResolution, DpiBecomesPixelsPerMetreInBothFields) {
