@@ -8,6 +8,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
@@ -296,9 +297,15 @@ Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
   FMarked.clear();
   CountPositions();
   ExtStringGrid1->Invalidate();
+  // The file by its name, as the program's other messages give it; what
+  // the narrow bar cannot show is read whole under the mouse.
   const std::string Note = CoordinateTextNote(Notes);
-  StatusBar1->SetSimpleText(std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
-                            " points got coordinates from " + FileName + (Note.empty() ? "" : "; " + Note));
+  const std::string Text = std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
+                           " points got coordinates from " + ExtractFileName(FileName) +
+                           (Note.empty() ? "" : "; " + Note);
+  StatusBar1->SetSimpleText(Text);
+  StatusBar1->SetHint(Text);
+  StatusBar1->SetShowHint(true);
   return Count;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/FileNames.h"
 #include "tests/support/ChartLibrary.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
@@ -308,14 +309,17 @@ TEST_F(Locations, AWordAmongTheNumbersLeavesItsLineOutAndIsSaid) {
   }
   EXPECT_EQ(Grid->Cells(1, 1), "-1");
   EXPECT_EQ(Form->StatusBar1->SimpleText(),
-            "2 of 5 points got coordinates from " + File +
+            "2 of 5 points got coordinates from coordinates-word-among-numbers.txt"
                 "; 2 line(s) left out: 2 held a word among their numbers (first: line 1, \"58OO250\" is not a number)"
                 "; 1 line(s) gave X and Y but no Z (first: line 3, \"3m\" is not a number)");
+  // The bar is narrow: its hint has the whole text.
+  EXPECT_EQ(Form->StatusBar1->Hint(), Form->StatusBar1->SimpleText());
+  EXPECT_TRUE(Form->StatusBar1->ShowHint());
   // Counted with the lines that name no station.
   const std::string Mixed = WriteFile("mixed.txt", "499150 5800250 3\n\n16 1 2\n13 nan 5 6\n");
   EXPECT_EQ(Form->LoadCoordinates(Mixed), 1);
   EXPECT_EQ(Form->StatusBar1->SimpleText(),
-            "1 of 5 points got coordinates from " + Mixed +
+            "1 of 5 points got coordinates from " + ExtractFileName(Mixed) +
                 "; 2 line(s) left out: 1 named no station (first: line 1), 1 held a word among their numbers "
                 "(first: line 4, \"nan\" is not a number)");
   std::remove(Mixed.c_str());
