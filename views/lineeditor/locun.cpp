@@ -243,10 +243,12 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     }
     // X, Y and Z are taken by their place: a word before the last of them (a
     // letter O for a zero, "nan", a number too large) would give a
-    // coordinate the next number. The line is left out and said. Short of
-    // two numbers, a word after the name stands where one was meant.
+    // coordinate the next number. The line is left out and said. With one
+    // number, a word after the name stands where the other was meant; a line
+    // without any (a header naming stations) is no line of coordinates.
     const std::string_view Word = Numbers.size() >= 2 ? FirstNonNumberToken(Source, 0, std::min<size_t>(Numbers.size(), 3))
-                                                        : FirstNonNumberToken(AfterName, 0);
+                                  : Numbers.size() == 1 ? FirstNonNumberToken(AfterName, 0)
+                                                        : std::string_view();
     if (!Word.empty()) {
       if (Said.Refused == 0) Said.FirstRefusedWord = Word;
       Said.Count(Said.Refused, Said.FirstRefusedLine, LineNumber);

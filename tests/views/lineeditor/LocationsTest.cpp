@@ -243,6 +243,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"no name: numbers only", "499150 5800250 3\n", {}, 1},
       {"no name: a word that names no station", "pt 12 40 3\n", {}, 1},
       {"a header and a line of one number give nothing", "name x y z\n12 5\n", {}, 0},
+      {"a header of station names gives nothing", "name a p9\n", {}, 0},
       // A word before the last number taken would give a coordinate the
       // next number: the line is left out, whatever the word.
       {"a letter O in Y", "12 499150 58OO250 3\n", {}, 0, 1},
