@@ -736,7 +736,8 @@ void TForm1::SaveViewState() {
     Saved.ContourSettings = Chart1->SettingsToString();
     Saved.ContourLevels = {};
     if (Chart1->FCustomLevels)
-      Saved.ContourLevels = {true, Chart1->FLevels, Chart1->FFillColors, Chart1->FLineColors, Chart1->FLevelLines};
+      Saved.ContourLevels = {true, Chart1->FLevels, Chart1->FFillColors, Chart1->FLineColors, Chart1->FLevelLines,
+                             Chart1->FLineStyles};
   } else {
     PlanGraphs()->SettingsToString(Saved.GraphSettings);
   }
@@ -780,6 +781,7 @@ void TForm1::RestoreViewState() {
       Chart1->FFillColors = User.FillColors;
       Chart1->FLineColors = User.LineColors;
       Chart1->FLevelLines = User.LineFlags;
+      Chart1->FLineStyles = User.LineStyles;
       Chart1->FCustomLevels = true;
     }
     return;

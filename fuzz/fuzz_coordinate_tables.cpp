@@ -16,8 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   adata Points(5);
   const char* const Names[] = {"1", "10", "a", "", "B2"};
   for (size_t I = 0; I < Points.size(); ++I) Points[I].Name = Names[I];
-  const Integer Got = ApplyCoordinateText(Text, Points);
+  TCoordinateTextNotes Notes;
+  const Integer Got = ApplyCoordinateText(Text, Points, &Notes);
   if (Got < 0 || Got > 4) __builtin_trap();  // the nameless station takes nothing
+  // A line left out for a word names it, as the file wrote it.
+  if (Notes.Refused > 0 && (Notes.FirstRefusedLine < 1 || Notes.FirstRefusedWord.empty() ||
+                            Text.find(Notes.FirstRefusedWord) == std::string::npos))
+    __builtin_trap();
+  if (Notes.NoZ > 0 && (Notes.FirstNoZLine < 1 || Notes.FirstNoZWord.empty())) __builtin_trap();
+  if (Notes.Unnamed > 0 && Notes.FirstUnnamedLine < 1) __builtin_trap();
+  if ((Notes.Unnamed + Notes.Refused + Notes.NoZ > 0) == CoordinateTextNote(Notes).empty()) __builtin_trap();
   if (Points[3].X != 0 || Points[3].Y != 0) __builtin_trap();
   for (const fdata& P : Points)
     if (!std::isfinite(P.X) || !std::isfinite(P.Y) || !std::isfinite(P.Z)) __builtin_trap();

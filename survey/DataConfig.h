@@ -309,6 +309,8 @@ struct TSavedUserLevels {
   arofdoubleM Levels;
   arofintM FillColors, LineColors;
   std::vector<bool> LineFlags;
+  // The isolines' styles as a level file named them (written back by "Save levels").
+  std::vector<std::string> LineStyles;
 };
 
 // Three strings per displayed quantity, kept by the main window between views.

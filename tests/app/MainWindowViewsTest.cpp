@@ -655,9 +655,10 @@ TEST_F(MainWindowCommands, AScaledPictureCarriesItsResolutionAndGivesTheFontsBac
 }
 
 // Levels loaded from a file in "Edit levels" and applied: the contour map
-// keeps them, with their colours, isoline switches and "Fixed", through any
-// switch of view or quantity until the next file is read; the other
-// quantity keeps its own.
+// keeps them, with their colours, isoline switches and styles and "Fixed",
+// through any switch of view or quantity until the next file is read, and
+// "Save levels" then writes the file's styles (back from the plan graphs,
+// ".1 in. Dash" was saved as "Solid"); the other quantity keeps its own.
 TEST_F(MainWindowCommands, UserLevelsOutliveSwitchesOfViewAndQuantity) {
   const std::string Survey = WriteResistivityGrid("user_levels.dat");
   const std::string LevelFile = ViewsTempFile("user_levels.lvl");
@@ -666,8 +667,10 @@ TEST_F(MainWindowCommands, UserLevelsOutliveSwitchesOfViewAndQuantity) {
     DeleteFile(LevelFile);
   });
   const arofdoubleM Levels{60, 100, 150, 200};
+  // A hidden isoline's style is not kept (it is drawn solid when shown).
+  const std::vector<std::string> Styles{".1 in. Dash", "", "Solid", ".1 in. Dash"};
   WriteLevelFile(LevelFile, {Levels, {clBlack, clNavy, clMaroon, clGreen}, {true, false, true, true},
-                             {clAqua, clLime, clYellow, clFuchsia, clSilver}, {}});
+                             {clAqua, clLime, clYellow, clFuchsia, clSilver}, Styles});
   Form->OpenSurveyFile(Survey);
   Form->SwitchQuantity(1);
   Form->SwitchMode(1);
@@ -693,6 +696,7 @@ TEST_F(MainWindowCommands, UserLevelsOutliveSwitchesOfViewAndQuantity) {
   const arofintM Fill = Chart()->FFillColors, Line = Chart()->FLineColors;
   const std::vector<bool> Switches = Chart()->FLevelLines;
   ASSERT_EQ(Fill.front(), clAqua) << "the file's colours";
+  ASSERT_EQ(Chart()->LevelSet().LineStyles, Styles);
   // What the setup dialog shows as "Fixed" when opened.
   const auto FixedShown = [&] {
     bool Fixed = false;
@@ -734,9 +738,33 @@ TEST_F(MainWindowCommands, UserLevelsOutliveSwitchesOfViewAndQuantity) {
     EXPECT_EQ(Chart()->FFillColors, Fill);
     EXPECT_EQ(Chart()->FLineColors, Line);
     EXPECT_EQ(Chart()->FLevelLines, Switches);
+    EXPECT_EQ(Chart()->LevelSet().LineStyles, Styles);
     EXPECT_TRUE(Chart()->FCustomLevels);
     EXPECT_TRUE(FixedShown());
   }
+  // "Save levels" in "Edit levels", opened from "Settings" as the user does.
+  const std::string Saved = ViewsTempFile("user_levels_saved.lvl");
+  TScopeGuard RemoveSaved([&] { DeleteFile(Saved); });
+  DeleteFile(Saved);
+  TDialogAnswer SaveSetup;
+  SaveSetup.Result = mrCancel;
+  SaveSetup.Action = [&](TObject* D) {
+    TDialogAnswer Edit;
+    Edit.Result = mrCancel;
+    Edit.Action = [&](TObject* F) {
+      QueueDialogAnswer(IDOK, Saved);
+      static_cast<Tcontsetfrm*>(F)->SpeedButton1->Click();
+    };
+    QueueDialogAnswer(Edit);
+    static_cast<TPseudosetupForm*>(D)->BitBtn1->Click();
+  };
+  QueueDialogAnswer(SaveSetup);
+  Form->SpeedButton4->Click();
+  ASSERT_EQ(PendingDialogAnswers(), 0u);
+  TMapLevelSet Back;
+  ASSERT_TRUE(ReadLevelFile(Saved, Back));
+  EXPECT_EQ(Back.Levels, Levels);
+  EXPECT_EQ(Back.LineStyles, Styles);
   // The next file read starts without them.
   Form->OpenSurveyFile(Survey);
   Form->SwitchQuantity(1);

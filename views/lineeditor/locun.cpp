@@ -8,6 +8,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/WinApi.h"
+#include "platform/rtl/FileNames.h"
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ void Tlocfrm::ExtStringGrid1GetAlignment(TObject*, Integer ARow, Integer ACol, T
   if (ACol == CheckCol) HAlign = taCenter;
 }
 
-Integer ApplyCoordinateText(const std::string& Text, adata& Points, Integer* Unnamed) {
+Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateTextNotes* Notes) {
   // The stations by their lower-cased name, in list order; a station
   // without a name matches no line.
   std::unordered_map<std::string, arofintM> ByName;
@@ -195,64 +196,118 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, Integer* Unn
     if (!Name.empty()) ByName[Name].push_back(static_cast<Integer>(I));
   }
   std::vector<bool> Got(Points.size(), false);
-  Integer NoName = 0;
+  TCoordinateTextNotes Said;
+  Integer LineNumber = 0;
   size_t Start = 0;
   while (Start < Text.size()) {
     size_t End = Text.find('\n', Start);
     if (End == std::string::npos) End = Text.size();
-    const arofstrM Fields = LineFields(Lower(Text.substr(Start, End - Start)));
+    // The fields as written (a word is said as the file has it), and
+    // lower-cased to match the names.
+    const arofstrM Fields = LineFields(Text.substr(Start, End - Start));
     Start = End + 1;
+    ++LineNumber;
     if (Fields.empty()) continue;
+    arofstrM Keys(Fields.size());
+    std::transform(Fields.begin(), Fields.end(), Keys.begin(), Lower);
     // The name comes first. Where the first field names no station, a later
     // field that is no number may: a number there is one of the
     // coordinates, and with stations numbered 1, 2, ... a whole-number
     // elevation or a local grid's X would otherwise name a station too.
     size_t NameField = Fields.size();
-    if (ByName.count(Fields[0])) NameField = 0;
+    if (ByName.count(Keys[0])) NameField = 0;
     else
       for (size_t F = 1; F < Fields.size() && NameField == Fields.size(); ++F)
-        if (TextToNumber(Fields[F]) == NoDataValue && ByName.count(Fields[F])) NameField = F;
+        if (TextToNumber(Fields[F]) == NoDataValue && ByName.count(Keys[F])) NameField = F;
+    // The fields from First on without the name, one blank between them, as
+    // the number helpers read a line.
+    const auto FieldsFrom = [&Fields, NameField](size_t First) {
+      std::string Joined;
+      for (size_t F = First; F < Fields.size(); ++F)
+        if (F != NameField) Joined.append(Fields[F]).push_back(' ');
+      return Joined;
+    };
     // The numbers after the name are its coordinates (what comes before, a
     // running number say, is not); a name written last has them before it.
-    const auto NumbersFrom = [&Fields, NameField](size_t First) {
-      arofdoubleM Numbers;
-      for (size_t F = First; F < Fields.size(); ++F) {
-        if (F == NameField) continue;
-        const Double V = TextToNumber(Fields[F]);
-        if (V != NoDataValue) Numbers.push_back(V);
-      }
-      return Numbers;
-    };
-    arofdoubleM Numbers = NameField < Fields.size() ? NumbersFrom(NameField + 1) : arofdoubleM();
-    if (Numbers.size() < 2) Numbers = NumbersFrom(0);
-    // A line of fewer than two numbers (a header, a note) gives no position.
-    if (Numbers.size() < 2) continue;
+    const std::string AfterName = NameField < Fields.size() ? FieldsFrom(NameField + 1) : std::string();
+    std::string Source = AfterName;
+    arofdoubleM Numbers = TextToDoubleArray(Source, 0);
+    if (Numbers.size() < 2) {
+      Source = FieldsFrom(0);
+      Numbers = TextToDoubleArray(Source, 0);
+    }
     if (NameField == Fields.size()) {
-      ++NoName;
+      // A line of fewer than two numbers (a header, a note) gives no position.
+      if (Numbers.size() >= 2) Said.Count(Said.Unnamed, Said.FirstUnnamedLine, LineNumber);
       continue;
     }
+    // X, Y and Z are taken by their place: a word before the last of them (a
+    // letter O for a zero, "nan", a number too large) would give a
+    // coordinate the next number. The line is left out and said. With one
+    // number, a word after the name stands where the other was meant; a line
+    // without any (a header naming stations) is no line of coordinates.
+    const std::string_view Word = Numbers.size() >= 2 ? FirstNonNumberToken(Source, 0, std::min<size_t>(Numbers.size(), 3))
+                                  : Numbers.size() == 1 ? FirstNonNumberToken(AfterName, 0)
+                                                        : std::string_view();
+    if (!Word.empty()) {
+      if (Said.Refused == 0) Said.FirstRefusedWord = Word;
+      Said.Count(Said.Refused, Said.FirstRefusedLine, LineNumber);
+      continue;
+    }
+    if (Numbers.size() < 2) continue;
     // Of stations sharing the name, the first in the list takes the line.
-    fdata& Point = Points[static_cast<size_t>(ByName.at(Fields[NameField]).front())];
+    fdata& Point = Points[static_cast<size_t>(ByName.at(Keys[NameField]).front())];
     Point.X = Numbers[0];
     Point.Y = Numbers[1];
     if (Numbers.size() > 2) Point.Z = Numbers[2];
+    // A word after X and Y stands where Z was meant ("3m"): the position
+    // holds, and the user hears that the elevation was not read.
+    if (const std::string_view After = FirstNonNumberToken(Source, 0); Numbers.size() == 2 && !After.empty()) {
+      if (Said.NoZ == 0) Said.FirstNoZWord = After;
+      Said.Count(Said.NoZ, Said.FirstNoZLine, LineNumber);
+    }
     Got[static_cast<size_t>(&Point - Points.data())] = true;
   }
-  if (Unnamed) *Unnamed = NoName;
+  if (Notes) *Notes = Said;
   return static_cast<Integer>(std::count(Got.begin(), Got.end(), true));
+}
+
+std::string CoordinateTextNote(const TCoordinateTextNotes& N) {
+  const auto First = [](Integer Line, const std::string& Word) {
+    return " (first: line " + std::to_string(Line) + (Word.empty() ? "" : ", \"" + Word + "\" is not a number") + ")";
+  };
+  const std::string NoStation = " named no station" + First(N.FirstUnnamedLine, "");
+  std::string Note;
+  if (N.Refused > 0) {
+    Note = std::to_string(N.Unnamed + N.Refused) + " line(s) left out: " +
+           (N.Unnamed > 0 ? std::to_string(N.Unnamed) + NoStation + ", " : "") + std::to_string(N.Refused) +
+           " held a word among their numbers" + First(N.FirstRefusedLine, N.FirstRefusedWord);
+  } else if (N.Unnamed > 0) {
+    Note = std::to_string(N.Unnamed) + " line(s)" + NoStation;
+  }
+  if (N.NoZ > 0)
+    Note += (Note.empty() ? "" : "; ") + std::to_string(N.NoZ) + " line(s) gave X and Y but no Z" +
+            First(N.FirstNoZLine, N.FirstNoZWord);
+  return Note;
 }
 
 Integer Tlocfrm::LoadCoordinates(const std::string& FileName) {
   if (!FPoints) return 0;
-  Integer Unnamed = 0;
-  const Integer Count = ApplyCoordinateText(ReadAllText(FileName), *FPoints, &Unnamed);
+  TCoordinateTextNotes Notes;
+  const Integer Count = ApplyCoordinateText(ReadAllText(FileName), *FPoints, &Notes);
   for (size_t I = 0; I < FPoints->size(); ++I) ShowCoordinates(I, 1);
   FMarked.clear();
   CountPositions();
   ExtStringGrid1->Invalidate();
-  StatusBar1->SetSimpleText(std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
-                            " points got coordinates from " + FileName +
-                            (Unnamed > 0 ? "; " + std::to_string(Unnamed) + " line(s) named no station" : ""));
+  // The file by its name, as the program's other messages give it; what
+  // the narrow bar cannot show is read whole under the mouse.
+  const std::string Note = CoordinateTextNote(Notes);
+  const std::string Text = std::to_string(Count) + " of " + std::to_string(FPoints->size()) +
+                           " points got coordinates from " + ExtractFileName(FileName) +
+                           (Note.empty() ? "" : "; " + Note);
+  StatusBar1->SetSimpleText(Text);
+  StatusBar1->SetHint(Text);
+  StatusBar1->SetShowHint(true);
   return Count;
 }
 

@@ -19,14 +19,35 @@ class TPanel;
 class TSpeedButton;
 class TStatusBar;
 
+// What a coordinates text gave no station, counted with the first line
+// (1-based) of each kind.
+struct TCoordinateTextNotes {
+  // Lines with coordinates that named no station.
+  Integer Unnamed = 0, FirstUnnamedLine = 0;
+  // Lines naming a station with a word among their numbers ("58OO250",
+  // "nan"), which would shift the coordinates after it: left out.
+  Integer Refused = 0, FirstRefusedLine = 0;
+  std::string FirstRefusedWord;
+  // Lines whose X and Y were taken, with a word where Z would stand ("3m").
+  Integer NoZ = 0, FirstNoZLine = 0;
+  std::string FirstNoZWord;
+
+  void Count(Integer& Lines, Integer& FirstLine, Integer Line) {
+    if (Lines++ == 0) FirstLine = Line;
+  }
+};
+
 // Gives the stations named in Text (a coordinates file's content) their
-// coordinates, as "Load" does: a line's name is its first field, or where
-// that names no station, its first later field that names one and is no
-// number; the numbers after the name are X, Y and Z (all the line's other
-// numbers where fewer than two follow it). The count of stations that got
-// coordinates; Unnamed (when given) counts the lines with coordinates that
-// named no station and were left out.
-Integer ApplyCoordinateText(const std::string& Text, adata& Points, Integer* Unnamed = nullptr);
+// coordinates, as "Load" does: a line's name is its first field (a running
+// number too, where the stations are numbered), or where that names no
+// station, its first later field that names one and is no number; the
+// numbers after the name are X, Y and Z (all the line's other numbers where
+// fewer than two follow it). A line with a word before the last of the
+// numbers it gives is left out. The count of stations that got
+// coordinates; Notes (when given) says which lines gave none, and why.
+Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateTextNotes* Notes = nullptr);
+// The status bar's words on Notes ("" when there is nothing to say).
+std::string CoordinateTextNote(const TCoordinateTextNotes& Notes);
 
 class Tlocfrm : public TForm {
   SURVEY_CLASS(Tlocfrm, TForm)
@@ -46,13 +67,11 @@ public:
   adata* Points() const { return FPoints; }
 
   // Reads FileName, a text file of lines naming a station and giving its X,
-  // Y and optionally Z: a line belongs to the first station (in list order)
-  // whose name is one of its fields, compared without case, and that leaves
-  // at least two numbers among the other fields. Fields are separated by
-  // blanks and tabs, and by ";" or "," where the line uses them so. Stations
-  // without a name take nothing. The count of stations that got
-  // coordinates, also shown in the status bar. EInOutError naming the file
-  // when it cannot be read.
+  // Y and optionally Z, as ApplyCoordinateText takes them; names compare
+  // without case. Fields are separated by blanks and tabs, and by ";" or ","
+  // where the line uses them so. The count of stations that got
+  // coordinates, shown in the status bar with the lines that gave none
+  // (CoordinateTextNote). EInOutError naming the file when it cannot be read.
   Integer LoadCoordinates(const std::string& FileName);
   // Pastes the clipboard into the selection: a pasted number in the X, Y or
   // Z column becomes that coordinate of its station; other pasted texts

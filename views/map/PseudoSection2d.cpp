@@ -92,6 +92,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
       FLevelLines(FLevelsTopic->FLevelLines),
       FFillColors(FLevelsTopic->FFillColors),
       FLineColors(FLevelsTopic->FLineColors),
+      FLineStyles(FLevelsTopic->FLineStyles),
       FColorBarTitle(FLevelsTopic->FColorBarTitle),
       FNamedColours(FLevelsTopic->FNamedColours),
       FPicture(std::make_unique<TMapPicture>(

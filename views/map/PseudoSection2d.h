@@ -124,6 +124,8 @@ public:
   Double& FFlatValue;
   std::vector<bool>& FLevelLines;
   arofintM &FFillColors, &FLineColors;
+  // The isolines' styles as a level file named them (TMapLevels::FLineStyles).
+  std::vector<std::string>& FLineStyles;
   std::string& FColorBarTitle;
   TPlotFont* FColorBarFont() const { return FLevelsTopic->ColorBarFont(); }
   // The 99 named colours of level files and the level dialog.

@@ -110,6 +110,7 @@ TPseudosetupForm::TKeptLevels TPseudosetupForm::MapLevels() const {
   K.LevelFillColors = L.FFillColors;
   K.LevelLineColors = L.FLineColors;
   K.LevelLines = L.FLevelLines;
+  K.LevelLineStyles = L.FLineStyles;
   return K;
 }
 
@@ -133,6 +134,7 @@ void TPseudosetupForm::RestoreUnappliedLevels() {
   L.FFillColors = FKept.LevelFillColors;
   L.FLineColors = FKept.LevelLineColors;
   L.FLevelLines = FKept.LevelLines;
+  L.FLineStyles = FKept.LevelLineStyles;
   // The contouring values follow the levels again ("Settings" may have
   // computed others for another level count).
   FMap->ComputeLevels();

@@ -101,6 +101,7 @@ private:
     arofdoubleM Levels;
     arofintM LevelFillColors, LevelLineColors;
     std::vector<bool> LevelLines;
+    std::vector<std::string> LevelLineStyles;
     bool operator==(const TKeptLevels&) const = default;
   };
   TKeptLevels FKept;

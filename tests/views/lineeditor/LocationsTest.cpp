@@ -17,6 +17,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/FileNames.h"
 #include "tests/support/ChartLibrary.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
@@ -228,7 +229,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     const char* What;
     const char* Text;
     std::vector<TMoved> Moved;
-    Integer Unnamed;
+    Integer Unnamed, Refused = 0, NoZ = 0;
   } Cases[] = {
       {"a whole-number elevation", "12 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
       {"a local grid", "5 12 40 3\n", {{"5", 12, 40, 3}}, 0},
@@ -242,6 +243,21 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"no name: numbers only", "499150 5800250 3\n", {}, 1},
       {"no name: a word that names no station", "pt 12 40 3\n", {}, 1},
       {"a header and a line of one number give nothing", "name x y z\n12 5\n", {}, 0},
+      {"a header of station names gives nothing", "name a p9\n", {}, 0},
+      // A word before the last number taken would give a coordinate the
+      // next number: the line is left out, whatever the word.
+      {"a letter O in Y", "12 499150 58OO250 3\n", {}, 0, 1},
+      {"a letter S in X", "15 4991S0 5800250 3\n", {}, 0, 1},
+      {"nan", "12 499150 NaN 3\n", {}, 0, 1},
+      {"a number too large", "12 1e309 5800250 3\n", {}, 0, 1},
+      {"a word before Z", "12 499150 5800250 m 3\n", {}, 0, 1},
+      {"the name last, a word among the numbers", "499150 58OO250 3 p9\n", {}, 0, 1},
+      {"a word where one of two numbers was meant", "12 499150 58OO250\n", {}, 0, 1},
+      {"a running number names its station, and a word after it is none of the numbers", "1 a 40 12 3\n", {}, 0,
+       1},
+      // After the numbers taken it shifts nothing: where Z stands, Z is not read, and the user hears so.
+      {"a word after X, Y and Z", "12 499150 5800250 3 m\n", {{"12", 499150, 5800250, 3}}, 0},
+      {"a word where Z stands", "14 499150 5800250 3m\n", {{"14", 499150, 5800250, -1}}, 0, 0, 1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -249,9 +265,11 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     for (Integer I = 1; I <= 85; ++I) Stations.push_back(Point(std::to_string(I), -1, -1, -1));
     Stations.push_back(Point("P9", -1, -1, -1));
     Stations.push_back(Point("A", -1, -1, -1));
-    Integer Unnamed = -1;
-    EXPECT_EQ(ApplyCoordinateText(C.Text, Stations, &Unnamed), static_cast<Integer>(C.Moved.size()));
-    EXPECT_EQ(Unnamed, C.Unnamed);
+    TCoordinateTextNotes Notes;
+    EXPECT_EQ(ApplyCoordinateText(C.Text, Stations, &Notes), static_cast<Integer>(C.Moved.size()));
+    EXPECT_EQ(Notes.Unnamed, C.Unnamed);
+    EXPECT_EQ(Notes.Refused, C.Refused);
+    EXPECT_EQ(Notes.NoZ, C.NoZ);
     for (const fdata& S : Stations) {
       const auto M = std::find_if(C.Moved.begin(), C.Moved.end(), [&S](const TMoved& T) { return S.Name == T.Name; });
       const TMoved Want = M == C.Moved.end() ? TMoved{"", -1, -1, -1} : *M;
@@ -271,6 +289,41 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
   EXPECT_NE(Form->StatusBar1->SimpleText().find("2 line(s) named no station"), std::string::npos)
       << Form->StatusBar1->SimpleText();
   std::remove(File.c_str());
+}
+
+// A mistyped number ("58OO250", "4991S0") moved the numbers after it up a
+// place, and the station was counted as given its coordinates: the line is
+// left out, and the status bar counts it and names its line and word, as it
+// does a word where Z stands.
+TEST_F(Locations, AWordAmongTheNumbersLeavesItsLineOutAndIsSaid) {
+  for (const char* Name : {"12", "13", "14", "15", "16"}) Points.push_back(Point(Name, -1, -1, -1));
+  const std::string File = std::string(SURVEY_TEST_DATA) + "/lineeditor/coordinates-word-among-numbers.txt";
+  Form->ShowPoints(&Points);
+  EXPECT_EQ(Form->LoadCoordinates(File), 2);
+  const struct {
+    Double X, Y, Z;
+  } Want[] = {{-1, -1, -1}, {499150.5, 5800250, 3}, {499150, 5800250, -1}, {-1, -1, -1}, {-1, -1, -1}};
+  for (size_t I = 0; I < Points.size(); ++I) {
+    EXPECT_EQ(Points[I].X, Want[I].X) << "station " << Points[I].Name;
+    EXPECT_EQ(Points[I].Y, Want[I].Y) << "station " << Points[I].Name;
+    EXPECT_EQ(Points[I].Z, Want[I].Z) << "station " << Points[I].Name;
+  }
+  EXPECT_EQ(Grid->Cells(1, 1), "-1");
+  EXPECT_EQ(Form->StatusBar1->SimpleText(),
+            "2 of 5 points got coordinates from coordinates-word-among-numbers.txt"
+                "; 2 line(s) left out: 2 held a word among their numbers (first: line 1, \"58OO250\" is not a number)"
+                "; 1 line(s) gave X and Y but no Z (first: line 3, \"3m\" is not a number)");
+  // The bar is narrow: its hint has the whole text.
+  EXPECT_EQ(Form->StatusBar1->Hint(), Form->StatusBar1->SimpleText());
+  EXPECT_TRUE(Form->StatusBar1->ShowHint());
+  // Counted with the lines that name no station.
+  const std::string Mixed = WriteFile("mixed.txt", "499150 5800250 3\n\n16 1 2\n13 nan 5 6\n");
+  EXPECT_EQ(Form->LoadCoordinates(Mixed), 1);
+  EXPECT_EQ(Form->StatusBar1->SimpleText(),
+            "1 of 5 points got coordinates from " + ExtractFileName(Mixed) +
+                "; 2 line(s) left out: 1 named no station (first: line 1), 1 held a word among their numbers "
+                "(first: line 4, \"nan\" is not a number)");
+  std::remove(Mixed.c_str());
 }
 
 TEST_F(Locations, APasteChangesOnlyThePastedCellsAndMarksWhatIsNoNumber) {

@@ -169,6 +169,31 @@ TEST_F(SetupDialog, ALevelLeftInTheEditorIsKeptThroughApply) {
   EXPECT_EQ(M->FLevels.front(), 0.0003) << "Apply keeps the typed level";
 }
 
+// A level file loaded in "Edit levels" and the setup left without "Apply":
+// the map's own levels come back, and so do their isolines' styles (the
+// file's ".1 in. Dash" stayed with the user's levels it did not style).
+TEST_F(SetupDialog, LevelsNotAppliedGiveTheirLineStylesBackToo) {
+  M->FCustomLevels = M->FFixedLimits = true;
+  const arofdoubleM Before = M->FLevels;
+  ASSERT_TRUE(M->LevelSet().LineStyles.empty());
+  AnswerModal(
+      [](TObject* F) {
+        AnswerModal(
+            [](TObject* E) {
+              QueueDialogAnswer(IDOK, std::string(SURVEY_TEST_DATA) + "/map/dashed-isoline.lvl");
+              static_cast<Tcontsetfrm*>(E)->SpeedButton2->Click();
+            },
+            mrCancel);
+        static_cast<TPseudosetupForm*>(F)->BitBtn1->Click();
+        ASSERT_EQ(static_cast<TPseudosetupForm*>(F)->PSLevNum->Value(), 3);
+      },
+      mrCancel);
+  M->ExecuteCommand(miSetup);
+  ASSERT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(M->FLevels, Before);
+  EXPECT_TRUE(M->LevelSet().LineStyles.empty());
+}
+
 TEST_F(SetupDialog, TheLevelCountFollowsTheLevelsHeld) {
   // A level file brought 150 levels: they stay through "Apply".
   arofdoubleM Many(150);
