@@ -13,6 +13,15 @@
 
 // ---- Number text -----------------------------------------------------------
 
+// Reads Text as TextToNumber does, without bounds: false when it is no
+// number (a text that reads as NoDataValue is a number here).
+bool TryTextToNumber(std::string_view Text, Double& Value);
+
+// Reads the blank- or tab-separated token that starts at Start (not a blank)
+// as TextToNumber reads it, NoDataValue when it is no number, and returns
+// where the token ends: splitting a row and reading its fields in one pass.
+const char* ReadNumberToken(const char* Start, const char* End, Double& Value);
+
 // Reads one decimal number (optional sign, digits, point, exponent) after the
 // first "," is replaced by "." and every minus sign U+2212 by "-"; blanks and
 // tabs around it are allowed, anything else fails. Returns NoDataValue when the text is no number, when it does not
