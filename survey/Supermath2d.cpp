@@ -57,7 +57,7 @@ bool DecimalToDouble(std::string_view S, Double& Out) {
 // text, as the full reader does. Reads from P to End or the first blank and
 // returns where it stopped; null for anything else, which then takes the
 // full reader (also for a text that is no number: it decides).
-inline const char* ScanPlainDecimal(const char* P, const char* const End, Double& Out) {
+[[gnu::always_inline]] inline const char* ScanPlainDecimal(const char* P, const char* const End, Double& Out) {
   static constexpr Double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -248,16 +248,31 @@ bool TryTextToNumber(std::string_view Text, Double& Value) {
   return ParseNumber(Text, Value);
 }
 
-const char* ReadNumberToken(const char* Start, const char* End, Double& Value) {
-  Double V = 0.0;
-  if (const char* Stop = ScanPlainDecimal(Start, End, V)) {
-    Value = V;
-    return Stop;
+size_t ReadNumberFields(std::string_view Line, const char* Wanted, Double* Fields, size_t Count) {
+  const char* P = Line.data();
+  const char* const End = P + Line.size();
+  size_t Tokens = 0;
+  for (;;) {
+    while (P < End && IsBlank(*P)) ++P;
+    if (P == End) return Tokens;
+    if (Tokens == Count) return Tokens + 1;
+    if (Wanted[Tokens]) {
+      // Most fields are plain decimals, read as they are scanned; the
+      // others are taken whole by the full reader.
+      const char* const Start = P;
+      Double V = 0.0;
+      if (const char* Stop = ScanPlainDecimal(Start, End, V)) {
+        P = Stop;
+      } else {
+        while (P < End && !IsBlank(*P)) ++P;
+        V = TextToNumber(std::string_view(Start, static_cast<size_t>(P - Start)));
+      }
+      Fields[Tokens] = V;
+    } else {
+      while (P < End && !IsBlank(*P)) ++P;
+    }
+    ++Tokens;
   }
-  const char* Stop = Start;
-  while (Stop < End && !IsBlank(*Stop)) ++Stop;
-  Value = TextToNumber(std::string_view(Start, static_cast<size_t>(Stop - Start)));
-  return Stop;
 }
 
 std::string NumberToText(Double Value, Integer Digits, bool Adaptive) {

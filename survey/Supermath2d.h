@@ -17,10 +17,12 @@
 // number (a text that reads as NoDataValue is a number here).
 bool TryTextToNumber(std::string_view Text, Double& Value);
 
-// Reads the blank- or tab-separated token that starts at Start (not a blank)
-// as TextToNumber reads it, NoDataValue when it is no number, and returns
-// where the token ends: splitting a row and reading its fields in one pass.
-const char* ReadNumberToken(const char* Start, const char* End, Double& Value);
+// Splits Line into its blank- or tab-separated tokens as TextToStringArray
+// does and reads token I, for each I below Count with Wanted[I] set, into
+// Fields[I] as TextToNumber reads it (NoDataValue when it is no number):
+// splitting a row and reading its fields in one pass. Returns the number of
+// tokens, counting no further than Count + 1.
+size_t ReadNumberFields(std::string_view Line, const char* Wanted, Double* Fields, size_t Count);
 
 // Reads one decimal number (optional sign, digits, point, exponent) after the
 // first "," is replaced by "." and every minus sign U+2212 by "-"; blanks and

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -450,6 +451,17 @@ void Permute(std::vector<T>& Values, const std::vector<Integer>& Perm) {
 
 constexpr char CtrlZ = 0x1A;
 
+// The high bit of each byte of Word that lies strictly between Low and High
+// (0 <= Low <= 127, 0 <= High <= 128), every other bit clear: no byte carries
+// into the next, so each is judged on its own.
+constexpr uint64_t BytesBetween(uint64_t Word, uint64_t Low, uint64_t High) {
+  constexpr uint64_t Ones = ~uint64_t{0} / 255;
+  const uint64_t Low7 = Word & Ones * 127;
+  return (Ones * (127 + High) - Low7) & ~Word & (Low7 + Ones * (127 - Low)) & Ones * 128;
+}
+static_assert(BytesBetween(0x4100'7A5A'1A00'2040, 'A' - 1, 'Z' + 1) == 0x8000'0080'0000'0000);
+static_assert(BytesBetween(0xC1DA'1B19'1A00'2040, 0x19, 0x1B) == 0x0000'0000'8000'0000);
+
 // Raised inside the reading when the record table can grow no further; the
 // line of the first row that found no room.
 struct TOutOfRecordMemory : std::bad_alloc {
@@ -539,10 +551,24 @@ public:
       size_t Stop = FNextLf;
       if (const void* Cr = std::memchr(Data + Scan, '\r', Stop - Scan))
         Stop = static_cast<size_t>(static_cast<const char*>(Cr) - Data);
-      unsigned char Special = 0;
-      for (size_t I = Scan; I < Stop; ++I) {
-        const unsigned char C = static_cast<unsigned char>(Data[I]);
-        Special |= static_cast<unsigned char>((C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+      // Eight bytes at a time: lines are too short for the compiler's
+      // vectors to pay.
+      // The last eight may overlap the ones before, which only looks at
+      // some bytes twice.
+      uint64_t Special = 0;
+      const auto Look = [&Special, Data](size_t At) {
+        uint64_t Word;
+        std::memcpy(&Word, Data + At, 8);
+        Special |= BytesBetween(Word, 'A' - 1, 'Z' + 1) | BytesBetween(Word, CtrlZ - 1, CtrlZ + 1);
+      };
+      if (Stop - Scan >= 8) {
+        for (size_t I = Scan; I + 8 < Stop; I += 8) Look(I);
+        Look(Stop - 8);
+      } else {
+        for (size_t I = Scan; I < Stop; ++I) {
+          const unsigned char C = static_cast<unsigned char>(Data[I]);
+          Special |= static_cast<uint64_t>((C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+        }
       }
       FScanned += static_cast<Int64>(2 * (Stop - Scan));
       // Other lines go byte by byte, which finds a Ctrl+Z and lowers the
@@ -776,6 +802,9 @@ std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t M
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   size_t First = 0;
   while (First < LowerLine.size() && IsBlank(LowerLine[First])) ++First;
+  // Most lines are data rows whose first word starts with a digit: no note,
+  // and no keyword (a keyword holds no digit).
+  if (First < LowerLine.size() && LowerLine[First] >= '0' && LowerLine[First] <= '9') return TSurveyLineKind::Other;
   size_t End = First;
   while (End < LowerLine.size() && !IsBlank(LowerLine[End])) ++End;
   // The keyword is looked for in the first word only ("ab=", "mn", "m:"):
@@ -1180,26 +1209,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                 for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
                   TRow& Row = Batch.Rows[I];
                   const std::string_view Line(Batch.Text.data() + Row.Start, Row.Length);
-                  // The row is split and its columns read in one pass; a row
-                  // with more fields than the header is left at the first
-                  // field too many.
-                  const char* P = Line.data();
-                  const char* const LineEnd = P + Line.size();
-                  size_t Count = 0;
-                  for (;;) {
-                    while (P < LineEnd && IsBlank(*P)) ++P;
-                    if (P == LineEnd) break;
-                    if (Count == TokenCount) {
-                      ++Count;
-                      break;
-                    }
-                    if (Wanted[Count]) {
-                      P = ReadNumberToken(P, LineEnd, Fields[Count]);
-                    } else {
-                      while (P < LineEnd && !IsBlank(*P)) ++P;
-                    }
-                    ++Count;
-                  }
+                  // The row is split and its columns read in one pass.
+                  const size_t Count = ReadNumberFields(Line, Wanted.data(), Fields.data(), TokenCount);
                   if (Count != TokenCount) {
                     // Blank lines and the "alongline" keyword line are no rows.
                     Row.State = (Count > 0 && !(Count == 1 && Contains(Line, "alongline"))) ? WrongFields : NoRow;
@@ -1413,6 +1424,32 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     File.KeepLinesIn(&Reading->Text);
   };
 
+  // Takes an electrode line; user data takes no geometry, and its lines
+  // are not said to be wrong.
+  const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
+    TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine);
+    Numbers = std::move(G.Numbers);
+    Faulty = !G.Bad.empty() && !H.UserData;
+    if (Faulty) {
+      if (Info.FaultyGeometryLines.Count == 0) {
+        Info.FaultyGeometryKind = Kind;
+        FaultyWordOffset = static_cast<size_t>(G.Bad.data() - Line.data());
+        FaultyWord.assign(G.Bad);
+      }
+      Info.FaultyGeometryLines.Add(LineNumber);
+    }
+    if (!G.Rest.empty() && !H.UserData) {
+      if (Info.TrailingGeometryLines.Count == 0) {
+        Info.TrailingGeometryKind = Kind;
+        RestOffset = static_cast<size_t>(G.Rest.data() - Line.data());
+        Rest.assign(G.Rest);
+      }
+      Info.TrailingGeometryLines.Add(LineNumber);
+    }
+    TemplateStale = true;
+    return G.Fix;
+  };
+
   // Running out of memory on the way gives the memory back and says how far
   // the file was read.
   try {
@@ -1428,45 +1465,20 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
         Info.GeometryLikeRows.Add(LineNumber);
       }
-      // Takes an electrode line; user data takes no geometry, and its lines
-      // are not said to be wrong.
-      const auto TakeGeometry = [&](arofdoubleM& Numbers, bool& Faulty) {
-        TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine);
-        Numbers = std::move(G.Numbers);
-        Faulty = !G.Bad.empty() && !H.UserData;
-        if (Faulty) {
-          if (Info.FaultyGeometryLines.Count == 0) {
-            Info.FaultyGeometryKind = Kind;
-            FaultyWordOffset = static_cast<size_t>(G.Bad.data() - Line.data());
-            FaultyWord.assign(G.Bad);
-          }
-          Info.FaultyGeometryLines.Add(LineNumber);
-        }
-        if (!G.Rest.empty() && !H.UserData) {
-          if (Info.TrailingGeometryLines.Count == 0) {
-            Info.TrailingGeometryKind = Kind;
-            RestOffset = static_cast<size_t>(G.Rest.data() - Line.data());
-            Rest.assign(G.Rest);
-          }
-          Info.TrailingGeometryLines.Add(LineNumber);
-        }
-        TemplateStale = true;
-        return G.Fix;
-      };
       switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
         case TSurveyLineKind::FourElectrodeSource:
           Source = TSource::Four;
-          TakeGeometry(SourceNumbers, SourceFaulty);
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::TwoElectrodeSource:
           Source = TSource::Two;
-          TakeGeometry(SourceNumbers, SourceFaulty);
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::Receiver:
           // Only the word "fix" itself: "5fix" is a number mistyped.
-          Info.FixedReceivers = TakeGeometry(ReceiverNumbers, ReceiverFaulty);
+          Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty);
           (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
           continue;
         case TSurveyLineKind::Other:
