@@ -1155,7 +1155,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     Negative = 2,         // a measured value read as its size
     NegativeRho = 4,      // a "ro_a" value read as its size
     NoValueNumber = 8,    // the value column holds no number
-    NoStationNumber = 16  // the station column holds no number
+    NoStationNumber = 16,  // the station column holds no number
+    NoRhoNumber = 32       // the "ro_a" column of a survey holds no number
   };
   struct TRow {
     size_t Start, Length;  // in the batch's text
@@ -1257,6 +1258,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                       Double& RhoCell = Records.StoredCell(Slot::Rho, J);
                       Double& SigmaCell = Records.StoredCell(Slot::Sigma, J);
                       RhoCell = SigmaCell = NoDataValue;
+                      if (Rho == NoDataValue) Row.Flags |= NoRhoNumber;
                       if (Rho != NoDataValue) {
                         RhoCell = Rho;
                         Row.Rho = CompleteConductivity(RhoCell, SigmaCell) ? RhoFilled : RhoFailed;
@@ -1366,6 +1368,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
       if (Row.Flags & NoStationNumber) Info.BadStation.Add(Row.LineNumber);
+      if (Row.Flags & NoRhoNumber) Info.BadRho.Add(Row.LineNumber);
       if (H.UserData) {
         // A user's value that is no number ("nan", "1e309") is nothing to show.
         if (Row.Flags & NoValueNumber) Info.BadValue.Add(Row.LineNumber);
@@ -1779,6 +1782,7 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   NoNumber(R.BadValue, "value column \"" + R.ValueTitle + "\"",
            R.UserData ? "they have no value to show" : "their apparent resistivity cannot be computed");
   if (!R.UserData) Explained += R.BadValue.Count;
+  NoNumber(R.BadRho, "column \"" + R.RhoTitle + "\"", "their apparent resistivity is computed from their geometry");
   if (R.BadFrequency.Count > 0) {
     Add(std::to_string(R.BadFrequency.Count) + " record(s) have a source frequency of 0 or below: their apparent "
         "resistivity cannot be computed (first: line " + std::to_string(R.BadFrequency.FirstLine) + ").");
@@ -1855,6 +1859,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.CtrlZLine = Info.CtrlZLine;
   Result.BadValue = Info.BadValue;
   Result.BadStation = Info.BadStation;
+  Result.BadRho = Info.BadRho;
   Result.BadFrequency = Info.BadFrequency;
   Result.ValueName = Info.Header.ValueName;
   Result.GeometryLikeRows = Info.GeometryLikeRows;

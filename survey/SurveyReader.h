@@ -181,6 +181,7 @@ struct TSurveyFileInfo {
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
   TSkippedRows BadValue;         // rows whose value is no number
   TSkippedRows BadStation;       // records whose station is no number
+  TSkippedRows BadRho;           // records outside user data whose "ro_a" is no number
   TSkippedRows BadFrequency;     // records whose source frequency is 0 or below
   // Geometry lines that also have a data row's field count: how many, the
   // first one's kind and text.
@@ -299,7 +300,7 @@ struct TSurveyLoadResult {
   TSkippedRows WrongFieldCount, NoReading;
   Integer CtrlZLine = 0;
   TSkippedRows BadValue, BadFrequency, GeometryLikeRows;
-  TSkippedRows BadStation;
+  TSkippedRows BadStation, BadRho;
   std::string ValueName;
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;

@@ -647,6 +647,10 @@ TEST(SurveyFile, AStationOrUserValueThatIsNoNumberIsSaidAsTheValueColumnIs) {
        "line 4)."},
       // The numbers as ever: a comma for the point, the minus of a word processor.
       {"Line Station X Y Data_User", "1 0,5 1 1 5\r\n1 \xE2\x88\x92" "1 2 1 -6,5\r\n", ""},
+      // A resistivity that is no number is computed as if the file had none.
+      {"Line Station X Y Field ro_a", "AB= 0 0 10 0 8\r\n1 0 1 1 1e-3 5\r\n1 1 2 1 1e-3 inf\r\n",
+       "1 record(s) have no number in the column \"ro_a\": their apparent resistivity is computed from their geometry "
+       "(first: line 4)."},
       // A survey's value that is no number cannot give a resistivity either.
       {"Line Station X Y Field", "1 0 1 1 nan\r\n1 NaN 2 1 1e-3\r\n",
        "1 record(s) have no number in the station column \"Station\": they are put at the end of their line (first: "
