@@ -117,10 +117,9 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
   const bool Receiver = Kind == TSurveyLineKind::Receiver;
   std::vector<std::string_view> Tokens;
   SplitTokens(Line, std::numeric_limits<size_t>::max(), Tokens);
-  // The tokens in the numbers' places, and which of them are numbers; a
-  // note ends the places.
+  // The tokens in the numbers' places (a note ends them), the numbers
+  // before the first word, and the place of the last number.
   std::vector<std::string_view> Places;
-  std::vector<char> IsNumber;
   size_t Last = 0;
   bool InNote = false;
   for (size_t K = 1; K < Tokens.size(); ++K) {
@@ -135,10 +134,9 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     }
     Double V = 0.0;
     const bool Number = !InNote && TryTextToNumber(T, V);
-    if (Number && IsNumber.size() == G.Numbers.size()) G.Numbers.push_back(V);
+    if (Number && Places.size() == G.Numbers.size()) G.Numbers.push_back(V);
     if (Number) Last = Places.size() + 1;
     Places.push_back(T);
-    IsNumber.push_back(Number);
   }
   const size_t Count = G.Numbers.size();
   if (Count < Places.size() && Count < GeometryNeeded(Kind, Last, AlongLine)) {
@@ -551,10 +549,9 @@ public:
       size_t Stop = FNextLf;
       if (const void* Cr = std::memchr(Data + Scan, '\r', Stop - Scan))
         Stop = static_cast<size_t>(static_cast<const char*>(Cr) - Data);
-      // Eight bytes at a time: lines are too short for the compiler's
-      // vectors to pay.
-      // The last eight may overlap the ones before, which only looks at
-      // some bytes twice.
+      // Eight bytes at a time (lines are too short for the compiler's
+      // vectors to pay); the last eight may overlap the ones before, which
+      // only looks at some bytes twice.
       uint64_t Special = 0;
       const auto Look = [&Special, Data](size_t At) {
         uint64_t Word;
