@@ -1456,7 +1456,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     File.KeepLinesIn(&Reading->Text);
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
-      const TSurveyLineKind Kind = ClassifySurveyLine(Line);
+      // A data row mostly starts with a digit: no keyword, no note.
+      const TSurveyLineKind Kind = !Line.empty() && static_cast<unsigned char>(Line[0] - '0') < 10
+                                       ? TSurveyLineKind::Other
+                                       : ClassifySurveyLine(Line);
       if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment && !IsGeometryKeyword(Line) &&
           static_cast<Integer>(TextToStringArray(Line, 0).size()) == H.TokenCount) {
         // As many fields as a data row and a first word that is no keyword
