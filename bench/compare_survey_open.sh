@@ -24,9 +24,10 @@
 # checking every word of the electrode lines cost the open 8-15 %; with each
 # row's fields read as it is split and the first word of a data row looked
 # at once, the probe alone against the build before both (21 alternating
-# runs, load 6.6-7.4): 0.154 s against 0.162 s wall, 0.298 against 0.304 s
-# processor time, 1.68 against 2.25 billion instructions on one worker;
-# peak memory 133 MiB against 125.6.
+# runs, load 6.7-6.8): 0.148 s against 0.158 s wall, 0.281 against 0.316 s
+# processor time, 1.65 against 2.25 billion instructions on one worker (the
+# reading thread's share with all workers 0.47 against 0.57); peak memory
+# 133 MiB against 125.6.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}
