@@ -20,6 +20,14 @@
 # it (load 6-7), eight runs: 0.23-0.26 s against numpy's 0.55-0.62 s, ratio
 # 0.39-0.47 (processor time 0.45-0.51 s); near idle (load 3-4 falling): 0.16-0.20
 # s, ratio 0.20-0.38. Peak memory 115 MiB.
+# Keeping the file's station numbers beside the positions (8 MB more) and
+# checking every word of the electrode lines cost the open 8-15 %; with each
+# row's fields read as it is split and the first word of a data row looked
+# at once, the probe alone against the build before both (21 alternating
+# runs, load 6.7-6.8): 0.148 s against 0.158 s wall, 0.281 against 0.316 s
+# processor time, 1.65 against 2.25 billion instructions on one worker (the
+# reading thread's share with all workers 0.47 against 0.57); peak memory
+# 133 MiB against 125.6.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-5}

@@ -54,16 +54,15 @@ bool DecimalToDouble(std::string_view S, Double& Out) {
 // gets exactly from its digits with one rounding: a mantissa below 2^53 times
 // or divided by a power of ten up to 10^22, both exact doubles, so that the
 // one rounding of the product or quotient gives the double nearest to the
-// text, as the full reader does. False for anything else, which then takes
-// the full reader (also for a text that is no number: it decides).
-bool ParsePlainDecimal(std::string_view S, Double& Out) {
+// text, as the full reader does. Reads from P to End or the first blank and
+// returns where it stopped; null for anything else, which then takes the
+// full reader (also for a text that is no number: it decides).
+[[gnu::always_inline]] inline const char* ScanPlainDecimal(const char* P, const char* const End, Double& Out) {
   static constexpr Double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr uint64_t ExactMantissa = uint64_t{1} << 53;
   constexpr ptrdiff_t MostDigits = 19;  // any 19 digits fit 64 bits
-  const char* P = S.data();
-  const char* const End = P + S.size();
   const auto Digit = [](char C) { return static_cast<unsigned>(C - '0') < 10; };
   bool Negative = false;
   if (P < End && (*P == '-' || *P == '+')) Negative = *P++ == '-';
@@ -78,21 +77,22 @@ bool ParsePlainDecimal(std::string_view S, Double& Out) {
     Scale = -static_cast<int>(P - Fraction);
     Digits += P - Fraction;
   }
-  if (Digits == 0 || Digits > MostDigits) return false;
-  if (P < End) {
-    if (*P != 'e' && *P != 'E') return false;
+  if (Digits == 0 || Digits > MostDigits) return nullptr;
+  if (P < End && !IsBlank(*P)) {
+    if (*P != 'e' && *P != 'E') return nullptr;
     ++P;
     bool NegativeExponent = false;
     if (P < End && (*P == '-' || *P == '+')) NegativeExponent = *P++ == '-';
-    if (P == End || End - P > 4) return false;
+    const char* const First = P;
     int Exponent = 0;
-    for (; P < End; ++P) {
-      if (!Digit(*P)) return false;
+    for (; P < End && !IsBlank(*P); ++P) {
+      if (!Digit(*P) || P - First >= 4) return nullptr;
       Exponent = Exponent * 10 + (*P - '0');
     }
+    if (P == First) return nullptr;
     Scale += NegativeExponent ? -Exponent : Exponent;
   }
-  if (Mantissa >= ExactMantissa) return false;
+  if (Mantissa >= ExactMantissa) return nullptr;
   Double V = static_cast<Double>(Mantissa);
   if (Mantissa == 0 || Scale == 0) {
   } else if (Scale > 0 && Scale <= 22) {
@@ -100,9 +100,17 @@ bool ParsePlainDecimal(std::string_view S, Double& Out) {
   } else if (Scale < 0 && Scale >= -22) {
     V /= Powers[-Scale];
   } else {
-    return false;
+    return nullptr;
   }
   Out = Negative ? -V : V;
+  return P;
+}
+
+bool ParsePlainDecimal(std::string_view S, Double& Out) {
+  const char* const End = S.data() + S.size();
+  Double V = 0.0;
+  if (ScanPlainDecimal(S.data(), End, V) != End) return false;
+  Out = V;
   return true;
 }
 
@@ -231,6 +239,40 @@ Double TextToNumber(std::string_view Text, bool Inclusive, Double Lower, Double 
   if (!ParseNumber(Text, V)) return NoDataValue;
   if (!InBounds(V, Inclusive, Lower, Upper)) return NoDataValue;
   return V;
+}
+
+bool TryTextToNumber(std::string_view Text, Double& Value) {
+  if (ParsePlainDecimal(Text, Value)) return true;
+  while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
+  return ParseNumber(Text, Value);
+}
+
+size_t ReadNumberFields(std::string_view Line, const char* Wanted, Double* Fields, size_t Count) {
+  const char* P = Line.data();
+  const char* const End = P + Line.size();
+  size_t Tokens = 0;
+  for (;;) {
+    while (P < End && IsBlank(*P)) ++P;
+    if (P == End) return Tokens;
+    if (Tokens == Count) return Tokens + 1;
+    if (Wanted[Tokens]) {
+      // Most fields are plain decimals, read as they are scanned; the
+      // others are taken whole by the full reader.
+      const char* const Start = P;
+      Double V = 0.0;
+      if (const char* Stop = ScanPlainDecimal(Start, End, V)) {
+        P = Stop;
+      } else {
+        while (P < End && !IsBlank(*P)) ++P;
+        V = TextToNumber(std::string_view(Start, static_cast<size_t>(P - Start)));
+      }
+      Fields[Tokens] = V;
+    } else {
+      while (P < End && !IsBlank(*P)) ++P;
+    }
+    ++Tokens;
+  }
 }
 
 std::string NumberToText(Double Value, Integer Digits, bool Adaptive) {

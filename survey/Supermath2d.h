@@ -13,6 +13,17 @@
 
 // ---- Number text -----------------------------------------------------------
 
+// Reads Text as TextToNumber does, without bounds: false when it is no
+// number (a text that reads as NoDataValue is a number here).
+bool TryTextToNumber(std::string_view Text, Double& Value);
+
+// Splits Line into its blank- or tab-separated tokens as TextToStringArray
+// does and reads token I, for each I below Count with Wanted[I] set, into
+// Fields[I] as TextToNumber reads it (NoDataValue when it is no number):
+// splitting a row and reading its fields in one pass. Returns the number of
+// tokens, counting no further than Count + 1.
+size_t ReadNumberFields(std::string_view Line, const char* Wanted, Double* Fields, size_t Count);
+
 // Reads one decimal number (optional sign, digits, point, exponent) after the
 // first "," is replaced by "." and every minus sign U+2212 by "-"; blanks and
 // tabs around it are allowed, anything else fails. Returns NoDataValue when the text is no number, when it does not

@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -62,25 +63,95 @@ Double NumberAt(const arofdoubleM& Numbers, size_t Index) {
   return Index < Numbers.size() ? Numbers[Index] : NoDataValue;
 }
 
-// The numbers of an electrode line after its keyword. A word among them that
-// is no number ("O" typed for a zero, a dash for a minus) would move every
-// number after it one place up, and the records under the line would get a
+// Whether a word starts a note, on a line of its own or after the numbers of
+// an electrode line.
+bool StartsComment(std::string_view Word) {
+  return !Word.empty() &&
+         (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//"));
+}
+
+// What an electrode line gives. Its numbers after the keyword are read by
+// their place, so a word that is no number where the line still needs one
+// ("O" typed for a zero, a dash for a minus, "5fix") would move every number
+// after it one place up, and the records under the line would get a
 // resistivity from a wrong layout: the line then gives no numbers at all and
-// Bad is that word (a view into Line; empty when every word is a number).
-// The keyword's "=" or ":" standing apart, and "fix" on a receiver line, are
-// words of the line, not numbers.
-arofdoubleM GeometryNumbers(std::string_view Line, bool Receiver, std::string_view& Bad) {
-  Bad = {};
+// Bad is that word. A word after all the numbers the line needs (a unit, a
+// note) ends them: the numbers stand, and Rest is what follows the numbers
+// the line takes (with any numbers past them), for the user. The keyword's
+// "=" or ":" standing apart, and the word "fix" on a receiver line, are
+// words of the line, not numbers. Bad and Rest are views into the line,
+// empty when there is none.
+struct TGeometryLine {
+  arofdoubleM Numbers;  // those before the first word
+  std::string_view Bad, Rest;
+  bool Fix = false;
+};
+
+// The numbers a line of its kind needs, where the last number before any
+// note stands at place Last (from 1; 0 for none): a source its 5 or 9; a
+// receiver 2, 4 or 8, the least that reaches Last, so that a word between
+// numbers is always among them (1, the spacing, in an "alongline" file).
+size_t GeometryNeeded(TSurveyLineKind Kind, size_t Last, bool AlongLine) {
+  switch (Kind) {
+    case TSurveyLineKind::FourElectrodeSource: return 9;
+    case TSurveyLineKind::TwoElectrodeSource: return 5;
+    default:
+      if (Last <= 1 && AlongLine) return 1;
+      return Last <= 2 ? 2 : Last <= 4 ? 4 : 8;
+  }
+}
+
+// How many of Count numbers a line of its kind takes by their place: a source
+// up to its 5 or 9 (fewer leave the rest empty); a receiver 8, 4, 2 or 1, the
+// most that Count reaches.
+size_t GeometryTaken(TSurveyLineKind Kind, size_t Count) {
+  switch (Kind) {
+    case TSurveyLineKind::FourElectrodeSource: return std::min<size_t>(Count, 9);
+    case TSurveyLineKind::TwoElectrodeSource: return std::min<size_t>(Count, 5);
+    default: return Count >= 8 ? 8 : Count >= 4 ? 4 : Count >= 2 ? 2 : Count;
+  }
+}
+
+TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool AlongLine) {
+  TGeometryLine G;
+  const bool Receiver = Kind == TSurveyLineKind::Receiver;
   std::vector<std::string_view> Tokens;
   SplitTokens(Line, std::numeric_limits<size_t>::max(), Tokens);
-  for (size_t K = 1; K < Tokens.size() && Bad.empty(); ++K) {
+  // The tokens in the numbers' places (a note ends them), the numbers
+  // before the first word, and the place of the last number.
+  std::vector<std::string_view> Places;
+  size_t Last = 0;
+  bool InNote = false;
+  for (size_t K = 1; K < Tokens.size(); ++K) {
     const std::string_view T = Tokens[K];
-    if (T.find_first_not_of("=:") == std::string_view::npos) continue;
-    if (Receiver && Contains(T, "fix")) continue;
-    Bad = FirstNonNumberToken(T, 0);
+    InNote = InNote || StartsComment(T);
+    if (!InNote) {
+      if (T.find_first_not_of("=:") == std::string_view::npos) continue;
+      if (Receiver && T == "fix") {
+        G.Fix = true;
+        continue;
+      }
+    }
+    Double V = 0.0;
+    const bool Number = !InNote && TryTextToNumber(T, V);
+    if (Number && Places.size() == G.Numbers.size()) G.Numbers.push_back(V);
+    if (Number) Last = Places.size() + 1;
+    Places.push_back(T);
   }
-  if (!Bad.empty()) return {};
-  return TextToDoubleArray(Line, 1);
+  const size_t Count = G.Numbers.size();
+  if (Count < Places.size() && Count < GeometryNeeded(Kind, Last, AlongLine)) {
+    G.Bad = Places[Count];
+    G.Numbers.clear();
+    return G;
+  }
+  const size_t Taken = GeometryTaken(Kind, Count);
+  if (Taken < Places.size()) {
+    const size_t Start = static_cast<size_t>(Places[Taken].data() - Line.data());
+    size_t Stop = Line.size();
+    while (Stop > Start && IsBlank(Line[Stop - 1])) --Stop;
+    G.Rest = Line.substr(Start, Stop - Start);
+  }
+  return G;
 }
 
 // A file's line for a message: at most 80 characters (a binary file must not
@@ -378,6 +449,17 @@ void Permute(std::vector<T>& Values, const std::vector<Integer>& Perm) {
 
 constexpr char CtrlZ = 0x1A;
 
+// The high bit of each byte of Word that lies strictly between Low and High
+// (0 <= Low <= 127, 0 <= High <= 128), every other bit clear: no byte carries
+// into the next, so each is judged on its own.
+constexpr uint64_t BytesBetween(uint64_t Word, uint64_t Low, uint64_t High) {
+  constexpr uint64_t Ones = ~uint64_t{0} / 255;
+  const uint64_t Low7 = Word & Ones * 127;
+  return (Ones * (127 + High) - Low7) & ~Word & (Low7 + Ones * (127 - Low)) & Ones * 128;
+}
+static_assert(BytesBetween(0x4100'7A5A'1A00'2040, 'A' - 1, 'Z' + 1) == 0x8000'0080'0000'0000);
+static_assert(BytesBetween(0xC1DA'1B19'1A00'2040, 0x19, 0x1B) == 0x0000'0000'8000'0000);
+
 // Raised inside the reading when the record table can grow no further; the
 // line of the first row that found no room.
 struct TOutOfRecordMemory : std::bad_alloc {
@@ -467,10 +549,23 @@ public:
       size_t Stop = FNextLf;
       if (const void* Cr = std::memchr(Data + Scan, '\r', Stop - Scan))
         Stop = static_cast<size_t>(static_cast<const char*>(Cr) - Data);
-      unsigned char Special = 0;
-      for (size_t I = Scan; I < Stop; ++I) {
-        const unsigned char C = static_cast<unsigned char>(Data[I]);
-        Special |= static_cast<unsigned char>((C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+      // Eight bytes at a time (lines are too short for the compiler's
+      // vectors to pay); the last eight may overlap the ones before, which
+      // only looks at some bytes twice.
+      uint64_t Special = 0;
+      const auto Look = [&Special, Data](size_t At) {
+        uint64_t Word;
+        std::memcpy(&Word, Data + At, 8);
+        Special |= BytesBetween(Word, 'A' - 1, 'Z' + 1) | BytesBetween(Word, CtrlZ - 1, CtrlZ + 1);
+      };
+      if (Stop - Scan >= 8) {
+        for (size_t I = Scan; I + 8 < Stop; I += 8) Look(I);
+        Look(Stop - 8);
+      } else {
+        for (size_t I = Scan; I < Stop; ++I) {
+          const unsigned char C = static_cast<unsigned char>(Data[I]);
+          Special |= static_cast<uint64_t>((C == CtrlZ) | (static_cast<unsigned char>(C - 'A') < 26));
+        }
       }
       FScanned += static_cast<Int64>(2 * (Stop - Scan));
       // Other lines go byte by byte, which finds a Ctrl+Z and lowers the
@@ -704,6 +799,9 @@ std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t M
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   size_t First = 0;
   while (First < LowerLine.size() && IsBlank(LowerLine[First])) ++First;
+  // Most lines are data rows whose first word starts with a digit: no note,
+  // and no keyword (a keyword holds no digit).
+  if (First < LowerLine.size() && LowerLine[First] >= '0' && LowerLine[First] <= '9') return TSurveyLineKind::Other;
   size_t End = First;
   while (End < LowerLine.size() && !IsBlank(LowerLine[End])) ++End;
   // The keyword is looked for in the first word only ("ab=", "mn", "m:"):
@@ -711,9 +809,7 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   // or in a row with a word for a value ("missing", "abc"), and that line
   // would silently replace the geometry of every row after it.
   const std::string_view Word = LowerLine.substr(First, End - First);
-  if (!Word.empty() &&
-      (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//")))
-    return TSurveyLineKind::Comment;
+  if (StartsComment(Word)) return TSurveyLineKind::Comment;
   // One pass over the word: most lines are data rows starting with a number,
   // which holds no keyword and needs no reading.
   bool HasAb = false, HasM = false;
@@ -971,6 +1067,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     };
     Info.ValueTitle = Title(H.ValueColumn);
     Info.RhoTitle = Title(H.RhoColumn);
+    Info.StationTitle = Title(H.StationColumn);
     for (Integer C = 0; C < H.TokenCount; ++C) {
       const bool Taken = C == H.LineColumn || C == H.StationColumn || C == H.EastColumn || C == H.NorthColumn ||
                          C == H.ElevationColumn || C == H.ValueColumn || (C == H.RhoColumn && !H.UserData);
@@ -989,6 +1086,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   bool SourceFaulty = false, ReceiverFaulty = false;
   size_t FaultyWordOffset = 0;
   std::string FaultyWord;
+  // The first electrode line's text after the numbers it takes, and where it starts.
+  size_t RestOffset = 0;
+  std::string Rest;
   // What the geometry lines so far give every record: rebuilt when one of
   // them (or "alongline") changes it.
   const auto Template = [&]() {
@@ -1048,16 +1148,23 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // lines of the next.
   enum TRowState : char { IsRecord, NoRow, WrongFields, NoValue };
   enum TRhoState : char { RhoFilled, RhoFailed, RhoLeft };
+  // What a row was found to hold besides its numbers, for the counts.
+  enum TRowFlag : Byte {
+    FaultyGeometry = 1,   // under an electrode line with a word that is no number
+    Negative = 2,         // a measured value read as its size
+    NegativeRho = 4,      // a "ro_a" value read as its size
+    NoValueNumber = 8,    // the value column holds no number
+    NoStationNumber = 16,  // the station column holds no number
+    NoRhoNumber = 32       // the "ro_a" column of a survey holds no number
+  };
   struct TRow {
     size_t Start, Length;  // in the batch's text
     Integer LineNumber;
     Integer Template;      // index into the batch's templates
+    Double LineValue;      // of a record, for the grouping
     TRowState State;
     TRhoState Rho;
-    Double LineValue;      // of a record, for the grouping
-    bool FaultyGeometry = false;  // under an electrode line with a word that is no number
-    bool Negative = false;     // a measured value read as its size
-    bool NegativeRho = false;  // a "ro_a" value read as its size
+    Byte Flags;            // TRowFlag
   };
   struct TBatch {
     std::string Text;
@@ -1071,6 +1178,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   constexpr size_t BatchRows = 32768;
   constexpr Integer RowsPerBlock = 1024;
   const size_t TokenCount = static_cast<size_t>(H.TokenCount);
+  // The columns a record reads; the others are only counted.
+  std::vector<char> Wanted(TokenCount, 0);
+  for (Integer C : {H.LineColumn, H.StationColumn, H.EastColumn, H.NorthColumn, H.ElevationColumn, H.ValueColumn,
+                    H.RhoColumn})
+    if (C >= 0) Wanted[static_cast<size_t>(C)] = 1;
   if (Workers == 0) Workers = MachineWorkers();
   std::array<TBatch, 2> Batches;
   TBatch* Reading = &Batches[0];  // the batch this thread adds lines to
@@ -1083,12 +1195,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     const Integer Blocks = static_cast<Integer>((Rows.size() + RowsPerBlock - 1) / RowsPerBlock);
     RunBlocks(Blocks, std::min<unsigned>(Workers, static_cast<unsigned>(std::max(Blocks, 1))),
               [&](Integer B, unsigned) {
-                // The tokens in a list of this block's own: lists of the
+                // The fields in a list of this block's own: lists of the
                 // workers side by side would share their cache lines.
-                std::vector<std::string_view> T;
-                T.reserve(TokenCount + 1);
-                const auto Column = [&T](Integer C) {
-                  return C >= 0 ? TextToNumber(T[static_cast<size_t>(C)]) : NoDataValue;
+                std::vector<Double> Fields(TokenCount, NoDataValue);
+                const auto Column = [&Fields](Integer C) {
+                  return C >= 0 ? Fields[static_cast<size_t>(C)] : NoDataValue;
                 };
                 const size_t Base = Batch.Base;
                 const size_t End = std::min(Rows.size(), static_cast<size_t>(B + 1) * RowsPerBlock);
@@ -1098,10 +1209,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                 for (size_t I = static_cast<size_t>(B) * RowsPerBlock; I < End; ++I) {
                   TRow& Row = Batch.Rows[I];
                   const std::string_view Line(Batch.Text.data() + Row.Start, Row.Length);
-                  if (!SplitTokens(Line, TokenCount, T) || T.size() != TokenCount) {
+                  // The row is split and its columns read in one pass.
+                  const size_t Count = ReadNumberFields(Line, Wanted.data(), Fields.data(), TokenCount);
+                  if (Count != TokenCount) {
                     // Blank lines and the "alongline" keyword line are no rows.
-                    Row.State = (!T.empty() && !(T.size() == 1 && Contains(Line, "alongline"))) ? WrongFields
-                                                                                               : NoRow;
+                    Row.State = (Count > 0 && !(Count == 1 && Contains(Line, "alongline"))) ? WrongFields : NoRow;
                     continue;
                   }
                   // A measured voltage is taken as its size; a user's value
@@ -1113,6 +1225,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                     continue;
                   }
                   Row.State = IsRecord;
+                  if (Value == NoDataValue) Row.Flags |= NoValueNumber;
                   // Only the columns stored record by record are written:
                   // the others hold the one value of every record.
                   const size_t J = Base + I;
@@ -1120,21 +1233,23 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   for (size_t S : Copied) Records.StoredCell(S, J) = Tmpl[S];
                   Row.LineValue = H.LineColumn >= 0 ? Column(H.LineColumn) : NoDataValue;
                   if (H.LineColumn >= 0) Records.StoredCell(Slot::Line, J) = Row.LineValue;
-                  if (H.StationColumn >= 0)
-                    Records.StoredCell(Slot::Station, J) = Records.StoredCell(Slot::FileStation, J) =
-                        Column(H.StationColumn);
+                  if (H.StationColumn >= 0) {
+                    const Double Station = Column(H.StationColumn);
+                    Records.StoredCell(Slot::Station, J) = Records.StoredCell(Slot::FileStation, J) = Station;
+                    if (Station == NoDataValue) Row.Flags |= NoStationNumber;
+                  }
                   if (H.ElevationColumn >= 0) Records.StoredCell(Slot::Elevation, J) = Column(H.ElevationColumn);
                   Records.StoredCell(Slot::East, J) = Column(H.EastColumn);
                   Records.StoredCell(Slot::North, J) = Column(H.NorthColumn);
                   Records.StoredCell(Slot::Value, J) = Value;
-                  Row.Negative = Read < 0;
+                  if (Read < 0) Row.Flags |= Negative;
                   // Rho from the file needs no computation: it is stored
                   // while the record is at hand.
                   Row.Rho = RhoLeft;
                   if (H.RhoColumn >= 0) {
                     const Double RhoRead = Column(H.RhoColumn);
                     const Double Rho = std::fabs(RhoRead);
-                    Row.NegativeRho = !H.UserData && RhoRead < 0;
+                    if (!H.UserData && RhoRead < 0) Row.Flags |= NegativeRho;
                     Records.StoredCell(Slot::RhoColumn, J) = Rho;
                     if (!H.UserData) {
                       // A value that is no number leaves the record empty,
@@ -1142,6 +1257,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                       Double& RhoCell = Records.StoredCell(Slot::Rho, J);
                       Double& SigmaCell = Records.StoredCell(Slot::Sigma, J);
                       RhoCell = SigmaCell = NoDataValue;
+                      if (Rho == NoDataValue) Row.Flags |= NoRhoNumber;
                       if (Rho != NoDataValue) {
                         RhoCell = Rho;
                         Row.Rho = CompleteConductivity(RhoCell, SigmaCell) ? RhoFilled : RhoFailed;
@@ -1250,22 +1366,27 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
-      if (!H.UserData && Row.Rho == RhoLeft) {
+      if (Row.Flags & NoStationNumber) Info.BadStation.Add(Row.LineNumber);
+      if (Row.Flags & NoRhoNumber) Info.BadRho.Add(Row.LineNumber);
+      if (H.UserData) {
+        // A user's value that is no number ("nan", "1e309") is nothing to show.
+        if (Row.Flags & NoValueNumber) Info.BadValue.Add(Row.LineNumber);
+      } else if (Row.Rho == RhoLeft) {
         // Records the computation will refuse, for a reason other than their
         // geometry: a value that is no number ("abc", "1.5e-"; the row stays
         // a record), a frequency of 0 or below.
         const Double F = Batch.Templates[static_cast<size_t>(Row.Template)][Slot::Frequency];
-        if (Records[Base + I][Slot::Value] == NoDataValue)
+        if (Row.Flags & NoValueNumber)
           Info.BadValue.Add(Row.LineNumber);
         else if (F != NoDataValue && !(F > 0))
           Info.BadFrequency.Add(Row.LineNumber);
-        else if (Row.FaultyGeometry)
+        else if (Row.Flags & FaultyGeometry)
           ++Info.FaultyGeometryRecords;
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
       if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
-      if (Row.Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
-      if (Row.NegativeRho) ++Info.NegativeRhos;
+      if (Row.Flags & Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
+      if (Row.Flags & NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
       if (Row.Rho == RhoFailed) ++Info.RhoFailed;
       ++Kept;
@@ -1305,13 +1426,42 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     File.KeepLinesIn(&Reading->Text);
   };
 
+  // Takes an electrode line; user data takes no geometry, and its lines
+  // are not said to be wrong.
+  const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
+    TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine);
+    Numbers = std::move(G.Numbers);
+    Faulty = !G.Bad.empty() && !H.UserData;
+    if (Faulty) {
+      if (Info.FaultyGeometryLines.Count == 0) {
+        Info.FaultyGeometryKind = Kind;
+        FaultyWordOffset = static_cast<size_t>(G.Bad.data() - Line.data());
+        FaultyWord.assign(G.Bad);
+      }
+      Info.FaultyGeometryLines.Add(LineNumber);
+    }
+    if (!G.Rest.empty() && !H.UserData) {
+      if (Info.TrailingGeometryLines.Count == 0) {
+        Info.TrailingGeometryKind = Kind;
+        RestOffset = static_cast<size_t>(G.Rest.data() - Line.data());
+        Rest.assign(G.Rest);
+      }
+      Info.TrailingGeometryLines.Add(LineNumber);
+    }
+    TemplateStale = true;
+    return G.Fix;
+  };
+
   // Running out of memory on the way gives the memory back and says how far
   // the file was read.
   try {
     File.KeepLinesIn(&Reading->Text);
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
-      const TSurveyLineKind Kind = ClassifySurveyLine(Line);
+      // A data row mostly starts with a digit: no keyword, no note.
+      const TSurveyLineKind Kind = !Line.empty() && static_cast<unsigned char>(Line[0] - '0') < 10
+                                       ? TSurveyLineKind::Other
+                                       : ClassifySurveyLine(Line);
       if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment && !IsGeometryKeyword(Line) &&
           static_cast<Integer>(TextToStringArray(Line, 0).size()) == H.TokenCount) {
         // As many fields as a data row and a first word that is no keyword
@@ -1320,39 +1470,21 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
         Info.GeometryLikeRows.Add(LineNumber);
       }
-      std::string_view Bad;
-      // User data takes no geometry: its lines are not looked into.
-      const auto NoteFaulty = [&](bool& Faulty) {
-        Faulty = !Bad.empty() && !H.UserData;
-        if (!Faulty) return;
-        if (Info.FaultyGeometryLines.Count == 0) {
-          Info.FaultyGeometryKind = Kind;
-          FaultyWordOffset = static_cast<size_t>(Bad.data() - Line.data());
-          FaultyWord.assign(Bad);
-        }
-        Info.FaultyGeometryLines.Add(LineNumber);
-      };
       switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
         case TSurveyLineKind::FourElectrodeSource:
           Source = TSource::Four;
-          SourceNumbers = GeometryNumbers(Line, false, Bad);
-          NoteFaulty(SourceFaulty);
-          TemplateStale = true;
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::TwoElectrodeSource:
           Source = TSource::Two;
-          SourceNumbers = GeometryNumbers(Line, false, Bad);
-          NoteFaulty(SourceFaulty);
-          TemplateStale = true;
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::Receiver:
-          ReceiverNumbers = GeometryNumbers(Line, true, Bad);
-          NoteFaulty(ReceiverFaulty);
-          Info.FixedReceivers = Contains(Line, "fix");
+          // Only the word "fix" itself: "5fix" is a number mistyped.
+          Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty);
           (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
-          TemplateStale = true;
           continue;
         case TSurveyLineKind::Other:
           break;
@@ -1367,8 +1499,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         TemplateStale = false;
       }
       Reading->Rows.push_back({File.KeptOffset(Line), Line.size(), LineNumber,
-                               static_cast<Integer>(Reading->Templates.size()) - 1, NoRow, RhoLeft, NoDataValue,
-                               SourceFaulty || ReceiverFaulty, false, false});
+                               static_cast<Integer>(Reading->Templates.size()) - 1, NoDataValue, NoRow, RhoLeft,
+                               static_cast<Byte>(SourceFaulty || ReceiverFaulty ? FaultyGeometry : 0)});
       if (Reading->Rows.size() == BatchRows) TakeBatch();
     }
     TakeBatch();
@@ -1406,6 +1538,13 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       FaultyWord = Original.substr(FaultyWordOffset, FaultyWord.size());
     Info.FaultyGeometryText = ShortQuote(Original);
     Info.FaultyGeometryWord = ShortQuote(FaultyWord);
+  }
+  if (Info.TrailingGeometryLines.Count > 0) {
+    const std::string Original = OriginalLine(FileName, Info.TrailingGeometryLines.FirstLine,
+                                              std::max<size_t>(RestOffset + Rest.size(), 80));
+    if (Original.size() >= RestOffset + Rest.size()) Rest = Original.substr(RestOffset, Rest.size());
+    Info.TrailingGeometryText = ShortQuote(Original);
+    Info.TrailingGeometryRest = ShortQuote(Rest);
   }
   return Info;
 }
@@ -1629,15 +1768,23 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         "plan graphs and the points map cannot show: they are left out there (the contour map shows them).");
   if (R.CtrlZLine > 0)
     Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
+  // A field that is no number ("abc", "nan", "inf", "0x10", "1e309") is read
+  // as empty: every column that a record needs says so the same way, naming
+  // the column as the file does.
+  const auto NoNumber = [&Add](const TSkippedRows& Records, const std::string& Column, const std::string& Effect) {
+    if (Records.Count > 0)
+      Add(std::to_string(Records.Count) + " record(s) have no number in the " + Column + ": " + Effect +
+          " (first: line " + std::to_string(Records.FirstLine) + ").");
+  };
+  NoNumber(R.BadStation, "station column \"" + R.StationTitle + "\"",
+           R.HasLineColumn ? "they are put at the end of their line" : "their station is left empty");
   // Records without a value or a frequency fail to compute too: they are
   // said apart, not blamed on their geometry.
   Integer Explained = 0;
-  if (R.BadValue.Count > 0 && !R.UserData) {
-    Add(std::to_string(R.BadValue.Count) + " record(s) have no number in the value column \"" + R.ValueName +
-        "\": their apparent resistivity cannot be computed (first: line " + std::to_string(R.BadValue.FirstLine) +
-        ").");
-    Explained += R.BadValue.Count;
-  }
+  NoNumber(R.BadValue, "value column \"" + R.ValueTitle + "\"",
+           R.UserData ? "they have no value to show" : "their apparent resistivity cannot be computed");
+  if (!R.UserData) Explained += R.BadValue.Count;
+  NoNumber(R.BadRho, "column \"" + R.RhoTitle + "\"", "their apparent resistivity is computed from their geometry");
   if (R.BadFrequency.Count > 0) {
     Add(std::to_string(R.BadFrequency.Count) + " record(s) have a source frequency of 0 or below: their apparent "
         "resistivity cannot be computed (first: line " + std::to_string(R.BadFrequency.FirstLine) + ").");
@@ -1655,6 +1802,16 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
            " have no apparent resistivity";
     Add(S + ".");
     Explained += R.FaultyGeometryRecords;
+  }
+  if (R.TrailingGeometryLines.Count > 0) {
+    const Integer More = R.TrailingGeometryLines.Count - 1;
+    Add("Line " + std::to_string(R.TrailingGeometryLines.FirstLine) + " (" + R.TrailingGeometryText + ") holds " +
+        R.TrailingGeometryRest + " after the numbers of its " +
+        (R.TrailingGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
+        " geometry: that was not read, the numbers stand" +
+        (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
+                  : std::string()) +
+        ".");
   }
   const Integer GeometryFailed = R.FailedCount - Explained;
   if (GeometryFailed > 0)
@@ -1703,6 +1860,8 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.NoReading = Info.NoReading;
   Result.CtrlZLine = Info.CtrlZLine;
   Result.BadValue = Info.BadValue;
+  Result.BadStation = Info.BadStation;
+  Result.BadRho = Info.BadRho;
   Result.BadFrequency = Info.BadFrequency;
   Result.ValueName = Info.Header.ValueName;
   Result.GeometryLikeRows = Info.GeometryLikeRows;
@@ -1713,10 +1872,15 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.FaultyGeometryText = Info.FaultyGeometryText;
   Result.FaultyGeometryWord = Info.FaultyGeometryWord;
   Result.FaultyGeometryRecords = Info.FaultyGeometryRecords;
+  Result.TrailingGeometryLines = Info.TrailingGeometryLines;
+  Result.TrailingGeometryKind = Info.TrailingGeometryKind;
+  Result.TrailingGeometryText = Info.TrailingGeometryText;
+  Result.TrailingGeometryRest = Info.TrailingGeometryRest;
   Result.StationNumbers = Info.Header.StationColumn >= 0;
   Result.UnreadColumns = Info.UnreadColumns;
   Result.ValueTitle = Info.ValueTitle;
   Result.RhoTitle = Info.RhoTitle;
+  Result.StationTitle = Info.StationTitle;
   Result.NegativeValues = Info.NegativeValues;
   Result.NegativeRhos = Info.NegativeRhos;
   Result.NegativeUserValues = Info.NegativeUserValues;

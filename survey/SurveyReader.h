@@ -180,20 +180,29 @@ struct TSurveyFileInfo {
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
   TSkippedRows BadValue;         // rows whose value is no number
+  TSkippedRows BadStation;       // records whose station is no number
+  TSkippedRows BadRho;           // records outside user data whose "ro_a" is no number
   TSkippedRows BadFrequency;     // records whose source frequency is 0 or below
   // Geometry lines that also have a data row's field count: how many, the
   // first one's kind and text.
   TSkippedRows GeometryLikeRows;
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;
-  // Electrode lines outside user data holding a word that is no number, whose
-  // numbers were not taken (their geometry is empty): how many, the first
-  // one's kind, its text and that word (both quoted as the file has them),
-  // and the records under such lines left without a resistivity for it.
+  // Electrode lines outside user data holding a word that is no number where
+  // the line still needs a number, whose numbers were not taken (their
+  // geometry is empty): how many, the first one's kind, its text and that
+  // word (both quoted as the file has them), and the records under such
+  // lines left without a resistivity for it.
   TSkippedRows FaultyGeometryLines;
   TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
   std::string FaultyGeometryText, FaultyGeometryWord;
   Integer FaultyGeometryRecords = 0;
+  // Electrode lines outside user data with words or numbers after those
+  // they take, which stand: how many, the first one's kind, its text and
+  // what was not taken (both quoted as the file has them).
+  TSkippedRows TrailingGeometryLines;
+  TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
+  std::string TrailingGeometryText, TrailingGeometryRest;
   // Outside user data the reader fills Rho and Sigma of the records with a
   // "ro_a" value as the resistivity computation would; the others it leaves
   // to the computation. How many records it left, and how many of those it
@@ -204,8 +213,8 @@ struct TSurveyFileInfo {
   // them): a column of no role, a value column before the last, a "ro_a"
   // of user data.
   arofstrM UnreadColumns;
-  // The value column and the "ro_a" column as the file names them ("" when absent).
-  std::string ValueTitle, RhoTitle;
+  // The value, "ro_a" and station columns as the file names them ("" when absent).
+  std::string ValueTitle, RhoTitle, StationTitle;
   // Records whose measured value, or "ro_a" value, was negative: read as
   // its size (user data keeps its sign and counts none).
   Integer NegativeValues = 0;
@@ -293,6 +302,7 @@ struct TSurveyLoadResult {
   TSkippedRows WrongFieldCount, NoReading;
   Integer CtrlZLine = 0;
   TSkippedRows BadValue, BadFrequency, GeometryLikeRows;
+  TSkippedRows BadStation, BadRho;
   std::string ValueName;
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;
@@ -300,11 +310,14 @@ struct TSurveyLoadResult {
   TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
   std::string FaultyGeometryText, FaultyGeometryWord;
   Integer FaultyGeometryRecords = 0;
+  TSkippedRows TrailingGeometryLines;
+  TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
+  std::string TrailingGeometryText, TrailingGeometryRest;
   // The file had a station column: the records carry its numbers in
   // Slot::FileStation.
   bool StationNumbers = false;
   arofstrM UnreadColumns;          // as TSurveyFileInfo
-  std::string ValueTitle, RhoTitle;
+  std::string ValueTitle, RhoTitle, StationTitle;
   Integer NegativeValues = 0, NegativeRhos = 0, NegativeUserValues = 0;
 
   // What a save of the records read must know of this read, so that the

@@ -8,6 +8,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -162,6 +163,37 @@ TEST(Splitting, TokensAtBlanksAndTabs) {
       {"255 50 red", 0, 2, ""}};
   for (const auto& C : Dropped)
     EXPECT_EQ(FirstNonNumberToken(C.Text, C.Skip, C.Used), C.Token) << C.Text << " from " << C.Skip << " for " << C.Used;
+}
+
+// A row's fields read as they are split give the bits that splitting first
+// and reading each token gives, on the tokens the quick path reads and on
+// those it hands to the full reader; unwanted tokens are only counted.
+TEST(NumberText, FieldsReadWhileSplittingAsTokenByToken) {
+  const char* const Lines[] = {
+      "1 0 -2500.12 100.34 1.512345e-04 100.123",
+      "\t 7  -0,5\t+3e+22 1e23 .5 5. ",
+      "1e-4 1E4 1e-0004 1e00004 1e+ 1.5e- e5 -. - +",
+      "12345678901234567890 9007199254740993 0.1234567890123456789 123456789",
+      "nan inf -inf 0x10 1e309 -1e-400 1,000,5 \xE2\x88\x92" "5 \xE2\x80\x93" "5",
+      "",
+      "   ",
+      "a b c d e f g h"};
+  for (const char* Text : Lines) {
+    const arofstrM Tokens = TextToStringArray(Text, 0);
+    for (size_t Count : {Tokens.size(), Tokens.size() + 3, size_t{2}}) {
+      // Every other token wanted, starting with the first.
+      std::vector<char> Wanted(Count);
+      for (size_t I = 0; I < Count; ++I) Wanted[I] = I % 2 == 0;
+      std::vector<Double> Fields(Count, -7.0);
+      const size_t Read = ReadNumberFields(Text, Wanted.data(), Fields.data(), Count);
+      EXPECT_EQ(Read, std::min(Tokens.size(), Count + 1)) << Text;
+      for (size_t I = 0; I < std::min(Tokens.size(), Count); ++I) {
+        const Double Expected = Wanted[I] ? TextToNumber(Tokens[I]) : -7.0;
+        EXPECT_EQ(std::memcmp(&Fields[I], &Expected, sizeof(Double)), 0)
+            << "\"" << Tokens[I] << "\" in \"" << Text << "\": " << Fields[I] << " for " << Expected;
+      }
+    }
+  }
 }
 
 TEST(ValidValues, NoDataEntriesAreSkipped) {

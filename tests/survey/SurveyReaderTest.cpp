@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -408,7 +409,7 @@ TEST(SurveyFile, RowsThatLookLikeGeometryOrCannotBeComputedAreSaidApart) {
   EXPECT_EQ(R.FailedCount, 4);
   const std::string Notes = SurveyReadNotes(R);
   for (const char* Part :
-       {"2 record(s) have no number in the value column \"field\": their apparent resistivity cannot be computed "
+       {"2 record(s) have no number in the value column \"Field\": their apparent resistivity cannot be computed "
         "(first: line 6)",
         "2 record(s) have a source frequency of 0 or below: their apparent resistivity cannot be computed (first: "
         "line 10)",
@@ -481,12 +482,12 @@ TEST(SurveyFile, ElectrodeLineWordsThatAreNoNumber) {
        "Line 2 (\"AB= -500 O 500 0 2.5\") holds \"O\", which is not a number: its source geometry was left empty, so "
        "the 2 record(s) under it have no apparent resistivity.",
        2},
-      {"Line Station East North Field", "ABCD= 0 0 1000 0 1000 1000 0 1000 8 Hz", "MN= -5 0 5 0",
+      {"Line Station East North Field", "ABCD= 0 0 1000 0 1000 1000 0 1000 Hz", "MN= -5 0 5 0",
        "holds \"Hz\", which is not a number: its source geometry", 2},
-      // A dash for a minus, a lone point, a word before the numbers; "fix" on a source line is no word of it.
+      // A dash for a minus, a lone point, "fix" on a source line where a number is needed.
       {"Line Station East North Field", "AB= -500 0 500 0 2.5", "MN= \xE2\x80\x93" "5 0 5 0", "holds \"\xE2\x80\x93" "5\"", 2},
       {"Line Station East North Field", "AB= -500 0 500 0 2.5", "MN= -5 . 5 0", "holds \".\"", 2},
-      {"Line Station East North Field", "AB= -500 0 500 0 2.5 fix", "MN= -5 0 5 0", "holds \"fix\"", 2},
+      {"Line Station East North Field", "AB= -500 0 500 0 fix", "MN= -5 0 5 0", "holds \"fix\"", 2},
       // With the resistivity in the file the line is said, the records keep theirs.
       {"Line Station East North Field ro_a", "AB= -500 0 500 0 2.5", "MN= -5 0 5 O",
        "Line 3 (\"MN= -5 0 5 O\") holds \"O\", which is not a number: its receiver geometry was left empty.", 0},
@@ -543,6 +544,148 @@ TEST(SurveyFile, ElectrodeLineWordsThatAreNoNumber) {
   std::remove(Name.c_str());
 }
 
+// A word after every number an electrode line needs (a unit, a comment) once
+// left the records under the line without a resistivity: the numbers now
+// stand and the words are said. A word where the line still needs a number
+// voids it as before; only the word "fix" itself is the receivers' flag.
+TEST(SurveyFile, WordsAfterTheNumbersAnElectrodeLineNeedsAreSaidAndTheNumbersStand) {
+  TFakeHost Host;
+  TSurveyRecords Twin, Records;
+  LoadSurveyFile(DataFile("survey-mn-ok.dat"), Twin, Host);
+  const TSurveyLoadResult Unit = LoadSurveyFile(DataFile("survey-mn-trailing-unit.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 3u);
+  for (size_t I = 0; I < Twin.size(); ++I) EXPECT_EQ(Records[I][Slot::Rho], Twin[I][Slot::Rho]) << I;
+  EXPECT_NEAR(Records[0][Slot::Rho], 12.43, 0.01);
+  EXPECT_EQ(SurveyReadNotes(Unit),
+            "Line 3 (\"MN= -5 0 5 0 m\") holds \"m\" after the numbers of its receiver geometry: that was not read, "
+            "the numbers stand.");
+
+  const std::string Name = TestTempPath("survey_geometry_trailing.dat");
+  constexpr Double No = NoDataValue;
+  const struct {
+    const char* Source;
+    const char* Receiver;
+    const char* Notes;  // a part of the notes; "" for none at all
+    bool Computed;
+    Double MX, NX, OX;  // of the records
+    bool Fix;
+  } Cases[] = {
+      {"AB= -500 0 500 0 2.5 ; source 2 A", "MN= -5 0 5 0",
+       "Line 2 (\"AB= -500 0 500 0 2.5 ; source 2 A\") holds \"; source 2 A\" after the numbers of its source "
+       "geometry: that was not read, the numbers stand.",
+       true, -5, 5, No, false},
+      {"AB= -500 0 500 0 2,5 Hz", "MN= -5 0 5 0", "holds \"Hz\" after the numbers of its source geometry", true, -5,
+       5, No, false},
+      // A number past those the line takes is said too: a receiver takes
+      // 2, 4 or 8 numbers by their place, a source its 5 or 9.
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 8", "holds \"8\" after the numbers of its receiver geometry", true, -5, 5,
+       No, false},
+      {"AB= -500 0 500 0 2.5 1", "MN= -5 0 5 0", "holds \"1\" after the numbers of its source geometry", true, -5, 5,
+       No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 5 5 -5 5 cm", "holds \"cm\" after", true, -5, 5, 5, false},
+      {"AB= -500 0 500 0 2.5", "M= -5 0 mV", "holds \"mV\" after", true, -5, No, No, false},
+      // "fix" anywhere is the flag and no number; "=" standing apart is the keyword's.
+      {"AB = -500 0 500 0 2.5", "MN: -105 200 fix -95 200", "", true, -105, -95, No, true},
+      // A word where a number is still needed: the first loop number
+      // after N, a number glued to "fix".
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 5 m", "holds \"m\", which is not a number", false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0fix", "holds \"0fix\", which is not a number", false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5fix 0", "holds \"5fix\", which is not a number", false, No, No, No, false},
+      // A word between numbers is among them, whatever the numbers before it
+      // would make; a note after the numbers ends the line, numbers and all.
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 O 0", "holds \"O\", which is not a number", false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 ; 2 m", "holds \"; 2 m\" after", true, -5, 5, No, false},
+      {"AB= -500 0 500 0 ; 2.5", "MN= -5 0 5 0", "holds \";\", which is not a number", false, -5, 5, No, false},
+      {"AB= -500 0 500 0", "MN= -5 0 5 0 fix", "", false, -5, 5, No, true},  // no frequency: no resistivity, as ever
+  };
+  for (const auto& C : Cases) {
+    WriteAllText(Name, std::string("Line Station East North Field\r\n") + C.Source + "\r\n" + C.Receiver +
+                           "\r\n1 1 -100 200 1.5e-4\r\n1 2 -80 200 1.5e-4\r\n");
+    TSurveyRecords Rs;
+    const TSurveyLoadResult R = LoadSurveyFile(Name, Rs, Host);
+    ASSERT_EQ(Rs.size(), 2u) << C.Source << " / " << C.Receiver;
+    const std::string Notes = SurveyReadNotes(R);
+    if (*C.Notes == '\0')
+      EXPECT_EQ(Notes.find("holds"), std::string::npos) << C.Source << " / " << C.Receiver << "\n" << Notes;
+    else
+      EXPECT_NE(Notes.find(C.Notes), std::string::npos) << C.Notes << " in\n" << Notes;
+    EXPECT_EQ(R.FixedReceivers, C.Fix) << C.Receiver;
+    for (const TSurveyRecord& Rec : Rs) {
+      EXPECT_EQ(Rec[Slot::Rho] != NoDataValue, C.Computed) << C.Source << " / " << C.Receiver;
+      EXPECT_EQ(Rec[Slot::MX], C.MX) << C.Receiver;
+      EXPECT_EQ(Rec[Slot::NX], C.NX) << C.Receiver;
+      EXPECT_EQ(Rec[Slot::OX], C.OX) << C.Receiver;
+    }
+  }
+
+  // In an "alongline" file one number, the spacing, is a whole receiver.
+  WriteAllText(Name,
+               "Line Station East North Field\r\nalongline\r\nAB= -500 0 500 0 2.5\r\nM 10 m\r\n"
+               "1 1 -100 200 1.5e-4\r\n1 2 -80 200 1.5e-4\r\n");
+  TSurveyRecords Along;
+  const TSurveyLoadResult A = LoadSurveyFile(Name, Along, Host);
+  ASSERT_EQ(Along.size(), 2u);
+  EXPECT_EQ(Along[0][Slot::MX], -5);
+  EXPECT_EQ(Along[1][Slot::NX], 5);
+  EXPECT_NE(SurveyReadNotes(A).find("Line 4 (\"M 10 m\") holds \"m\" after the numbers of its receiver geometry"),
+            std::string::npos)
+      << SurveyReadNotes(A);
+  std::remove(Name.c_str());
+}
+
+// A station or a user's value that is no number ("NaN", "inf", "0x10",
+// "1e309") was read as empty without a word, where the value column of a
+// survey says so: both are said the same way, with their count and first line.
+TEST(SurveyFile, AStationOrUserValueThatIsNoNumberIsSaidAsTheValueColumnIs) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult Station = LoadSurveyFile(DataFile("survey-station-nan.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 4u);
+  EXPECT_NE(SurveyReadNotes(Station).find("1 record(s) have no number in the station column \"Station\": they are "
+                                          "put at the end of their line (first: line 3)."),
+            std::string::npos)
+      << SurveyReadNotes(Station);
+  ASSERT_EQ(Station.Lines.Points.size(), 1u);
+  EXPECT_EQ(Records[static_cast<size_t>(Station.Lines.Points[0].back().RecordIndex)][Slot::East], 110);
+
+  const TSurveyLoadResult User = LoadSurveyFile(DataFile("survey-user-column-nan.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 6u);
+  EXPECT_EQ(SurveyReadNotes(User),
+            "6 record(s) have no number in the value column \"SP_User_Data\": they have no value to show (first: line "
+            "2).");
+
+  const std::string Name = TestTempPath("survey_no_numbers.dat");
+  const struct {
+    const char* Header;
+    const char* Rows;
+    const char* Notes;  // all the notes
+  } Cases[] = {
+      {"Line Station X Y Data_User", "1 0 1 1 5\r\n1 inf 2 1 6\r\n1 0x10 3 1 1e309\r\n1 1e309 4 1 -inf\r\n",
+       "3 record(s) have no number in the station column \"Station\": they are put at the end of their line (first: "
+       "line 3).\n2 record(s) have no number in the value column \"Data_User\": they have no value to show (first: "
+       "line 4)."},
+      // The numbers as ever: a comma for the point, the minus of a word processor.
+      {"Line Station X Y Data_User", "1 0,5 1 1 5\r\n1 \xE2\x88\x92" "1 2 1 -6,5\r\n", ""},
+      // A resistivity that is no number is computed as if the file had none.
+      {"Line Station X Y Field ro_a", "AB= 0 0 10 0 8\r\n1 0 1 1 1e-3 5\r\n1 1 2 1 1e-3 inf\r\n",
+       "1 record(s) have no number in the column \"ro_a\": their apparent resistivity is computed from their geometry "
+       "(first: line 4)."},
+      // A survey's value that is no number cannot give a resistivity either.
+      {"Line Station X Y Field", "1 0 1 1 nan\r\n1 NaN 2 1 1e-3\r\n",
+       "1 record(s) have no number in the station column \"Station\": they are put at the end of their line (first: "
+       "line 3).\n1 record(s) have no number in the value column \"Field\": their apparent resistivity cannot be "
+       "computed (first: line 2)."},
+  };
+  for (const auto& C : Cases) {
+    WriteAllText(Name, std::string(C.Header) + "\r\n" + C.Rows);
+    TSurveyRecords Rs;
+    const TSurveyLoadResult R = LoadSurveyFile(Name, Rs, Host);
+    const std::string Notes = SurveyReadNotes(R);
+    EXPECT_EQ(Notes.substr(0, Notes.find("\n", std::strlen(C.Notes))), C.Notes) << C.Header << "\n" << C.Rows;
+  }
+  std::remove(Name.c_str());
+}
+
 // Geometry lines with their keyword standing alone are geometry, however
 // many fields they have: the program's own saved file ("AB=" with five
 // numbers under a six-column header) opens without a word.
@@ -561,7 +704,7 @@ TEST(SurveyFile, KeywordGeometryWithADataRowsFieldCountIsNoWarning) {
   const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
   EXPECT_EQ(Records.size(), 2u);
   EXPECT_EQ(R.GeometryLikeRows.Count, 0);
-  EXPECT_EQ(SurveyReadNotes(R).find("geometry"), std::string::npos) << SurveyReadNotes(R);
+  EXPECT_EQ(SurveyReadNotes(R).find("as many fields as a data row"), std::string::npos) << SurveyReadNotes(R);
   for (const char* Word : {"ab=", "abcd:", "m", "mn", "mnop", "  mn: 1", "ab==", "m 0 0 fix"})
     EXPECT_TRUE(IsGeometryKeyword(Word)) << Word;
   for (const char* Word : {"main", "mline 1", "abc", "ab1", "", "x ab"}) EXPECT_FALSE(IsGeometryKeyword(Word)) << Word;
