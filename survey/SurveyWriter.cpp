@@ -135,8 +135,8 @@ private:
       // value at the range's end, and one computed with the receivers taken
       // as the other kind than their own line says.
       const bool Computed = R[Slot::RhoColumn] == NoDataValue;
-      const bool Warned =
-          Computed && (IsRangeEndRho(R[Slot::Rho]) || FixedKind(R, FOptions) != FOptions.FixedReceivers);
+      const bool Warned = Computed && (FOptions.RhoColumn || IsRangeEndRho(R[Slot::Rho]) ||
+                                       FixedKind(R, FOptions) != FOptions.FixedReceivers);
       Out += ' ';
       AppendRealField(Out, Warned ? NoDataValue : R[Slot::Rho]);
     }
@@ -283,6 +283,7 @@ TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
   // The file's numbers ordered its lines only where the file named the lines
   // too: lines drawn in the line editor run as they were drawn.
   Options.StationNumbers = StationNumbers && HasLineColumn;
+  Options.RhoColumn = !UserData && !RhoTitle.empty();
   return Options;
 }
 
@@ -344,6 +345,16 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
                                     (More == 1 ? " more electrode line" : " more electrode lines")
                               : std::string()) +
                     ", which the open left empty");
+  }
+  // Words after an electrode line's numbers were not read: the line is
+  // written with its numbers only.
+  if (R.TrailingGeometryLines.Count > 0) {
+    const Integer More = R.TrailingGeometryLines.Count - 1;
+    Parts.push_back("what follows the numbers of line " + std::to_string(R.TrailingGeometryLines.FirstLine) + " (" +
+                    R.TrailingGeometryText + ")" +
+                    (More > 0 ? " and of " + std::to_string(More) +
+                                    (More == 1 ? " more electrode line" : " more electrode lines")
+                              : std::string()));
   }
   // A line the open took for geometry though it has a data row's fields is
   // written as the geometry line it was taken for.

@@ -34,6 +34,10 @@ struct TSurveyWriteOptions {
   // ordered by where they run, which the file's numbers need not follow:
   // their stations are written as the positions.
   bool StationNumbers = false;
+  // The file had a resistivity column ("ro_a"): a record without a number
+  // there had its resistivity computed, which is no measurement to write
+  // into that column.
+  bool RhoColumn = false;
 };
 
 // The stations whose number the file gave is no number ("NaN", "0x10"),
@@ -55,9 +59,10 @@ TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyW
 // Each receiver line says "fix" as the record's own line did. A computed
 // resistivity the reading warned about is written as the no-data value, so
 // that read back it is computed, and said, again instead of taken for a
-// measurement: one at an end of the trial range (IsRangeEndRho), and one
+// measurement: one at an end of the trial range (IsRangeEndRho), one
 // computed with the other receiver kind than its own line's (a file with
-// lines of both kinds).
+// lines of both kinds), and one computed where the file's resistivity column
+// held no number.
 std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 // Writes SurveyDataText to FileName, in pieces (large tables need not fit in
 // memory twice). The file's error (with its name) when it cannot be written.
@@ -79,8 +84,10 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
 // nothing; else, for example, "the columns \"Mag_User_Data\" and \"Time\"",
 // "3 rows the open did not read", "what follows the Ctrl+Z in line 6",
 // "the signs of 2 values of \"Field\"", "the numbers of line 3 (\"MN= -5 0 5
-// O\"), which the open left empty", "the station of 1 record, which is no
-// number (saved as station 31)", joined by "; ".
+// O\"), which the open left empty", "what follows the numbers of line 4
+// (\"MN= -5 0 5 0 m\")", "the station of 1 record, which is no number (saved
+// as station 31)", joined by "; ". A field that is no number ("nan") is no
+// loss: it was read as empty, and the no-data value written says the same.
 std::string SurveySaveLosses(const TSurveyLoadResult& Result, const TSurveyRecords& Records);
 // "the station of 1 record, which is no number (saved as station 31)"; ""
 // for none.

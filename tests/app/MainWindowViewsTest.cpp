@@ -560,6 +560,7 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
       {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
       {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
       {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},
+      {"survey-mn-trailing-unit.dat", Lost + "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\").\n"},
       {"survey-receivers-mixed-fix.dat", ""},
   };
   // Replaces the survey opened through the save dialog; the question asked.

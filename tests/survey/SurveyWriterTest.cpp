@@ -351,6 +351,11 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
   } Cases[] = {
       {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
       {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
+      {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")"},
+      // A word where a value or a resistivity stands was read as empty,
+      // which the no-data value written says as well: nothing to name.
+      {"survey-user-column-nan.dat", ""},
+      {"survey-rho-column-word.dat", ""},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.File);
@@ -362,6 +367,15 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
     const TLoaded B = Load(Saved);
     EXPECT_EQ(B.Records.size(), A.Records.size());
     EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    // What the open computed in place of a resistivity that was no number
+    // comes back computed, not as a measurement; the measured ones stay.
+    for (size_t I = 0; I < std::min(A.Records.size(), B.Records.size()); ++I) {
+      if (A.Result.RhoTitle == "ro_a") {
+        EXPECT_EQ(B.Records[I][Slot::RhoColumn], A.Records[I][Slot::RhoColumn]) << "record " << I;
+      }
+      EXPECT_NEAR(B.Records[I][Slot::Rho], A.Records[I][Slot::Rho], std::fabs(A.Records[I][Slot::Rho]) * 1e-12)
+          << "record " << I;
+    }
   }
   const std::string Two = TempFile("in_two_voided.dat");
   WriteText(Two, "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= O 0 1 0\r\n1 1 0 10 1e-3\r\n"
