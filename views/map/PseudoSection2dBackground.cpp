@@ -622,40 +622,53 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
   std::unique_ptr<TcdDXFImage> Read;
   if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay, &Read))
     return false;
+  // The map's plot is white: the buffer may take in lines of a drawing's
+  // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
+  return ShowReadBackground(Background(), FileName, Rect, Picture, std::move(Read), 8, FSay);
+}
+
+bool ShowReadBackground(const TChartBackground& Background, const std::string& FileName, const TBackgroundRect& Rect,
+                        TPicture& Picture, std::unique_ptr<TcdDXFImage> Read, Integer Margin,
+                        const std::function<void(const std::string&)>& Say) {
+  const auto Status = [&Say](const std::string& Text) {
+    if (Say) Say(Text);
+  };
   // A drawing stays with the tool that shows it: the tool plays its
   // recording, or paints the drawing itself where the recording's pixels
-  // would be larger than the map's (PaintDrawingBackground). The tool holds
-  // it: it goes with the tool, or with the next background loaded here.
+  // would be larger than the chart's (PaintDrawingBackground). The tool holds
+  // it: it goes with the tool, or with the next background loaded there.
   std::shared_ptr<TcdDXFImage> Drawing(std::move(Read));
-  // A metafile (a drawing above all) is played at the map's size here, not
+  // A metafile (a drawing above all) is played at the chart's size here, not
   // at the next paint: a drawing of very many edges takes seconds there,
   // where nothing looks for Escape while the status bar, not yet painted
   // again, still offers it. Here Escape stops it, and the background
-  // changes only once the picture is ready to be shown.
+  // changes only once the picture is ready to be shown. From then on the
+  // tool keeps it in its buffer: a repaint of the same frame shows the
+  // buffer, only a new frame plays the picture again.
   TChartImageTool::TPlayedBuffer Played;
   if (auto* Meta = dynamic_cast<TMetafile*>(Picture.Graphic())) {
-    if (!FImage) Prepare();  // the first background: nothing to keep
-    FImage->BufferMetafile = true;
-    // The map's plot is white: the buffer may take in lines of a drawing's
-    // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
-    FImage->BufferMargin = 8;
-    auto Before = std::move(FImage->PlayPicture);
-    FImage->PlayPicture = DrawingPlayer(Drawing, Meta);
+    if (!Background.Image) PrepareChartBackground(Background);  // the first background: nothing to keep
+    TChartImageTool* Image = Background.Image;
+    Image->BufferMetafile = true;
+    Image->BufferMargin = Margin;
+    auto Before = std::move(Image->PlayPicture);
+    Image->PlayPicture = DrawingPlayer(Drawing, Meta);
     const std::string Name = ExtractFileName(FileName);
-    const bool Ready = FImage->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
-      FSay("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    const bool Ready = Image->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
+      Status("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
       return BackgroundStopRequested && BackgroundStopRequested();
     }, Played);
-    FImage->PlayPicture = std::move(Before);
+    Image->PlayPicture = std::move(Before);
     if (!Ready) {
-      FSay(BackgroundStoppedText(FileName));
+      Status(BackgroundStoppedText(FileName));
       return false;
     }
-    FSay("");
+    Status("");
   }
-  ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
+  ShowChartBackground(Background, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
   // The tool's own copy of the recording from now on.
-  FImage->PlayPicture = DrawingPlayer(Drawing, dynamic_cast<TMetafile*>(FImage->Picture()->Graphic()), FImage);
-  FImage->AdoptBuffer(std::move(Played));
+  TChartImageTool* Image = Background.Image;
+  Image->PlayPicture = DrawingPlayer(Drawing, dynamic_cast<TMetafile*>(Image->Picture()->Graphic()), Image);
+  Image->AdoptBuffer(std::move(Played));
   return true;
 }
