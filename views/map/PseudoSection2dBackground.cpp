@@ -670,5 +670,16 @@ bool ShowReadBackground(const TChartBackground& Background, const std::string& F
   TChartImageTool* Image = Background.Image;
   Image->PlayPicture = DrawingPlayer(Drawing, dynamic_cast<TMetafile*>(Image->Picture()->Graphic()), Image);
   Image->AdoptBuffer(std::move(Played));
+  // A zoom, a pan or a resize plays it again after the window's paint,
+  // which shows the last picture scaled meanwhile; Escape stops it there.
+  Image->PlayAside = true;
+  const std::string Name = ExtractFileName(FileName);
+  Image->OnAsideProgress = [Say, Name](Integer Percent) {
+    if (!Say) return;
+    if (Percent >= 0) Say("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    else if (Percent == TChartImageTool::AsideStopped)
+      Say("Painting " + Name + " stopped: the last picture is shown scaled until the next zoom");
+    else Say("");
+  };
   return true;
 }

@@ -1,0 +1,222 @@
+// A drawing behind the shown map, in its window: repaints of the same frame
+// (the window uncovered, a form closed over it, a status message, the whole
+// chart invalidated, the plan graphs' repaints) show the tool's buffer and
+// paint the drawing no more; a new frame (a zoom) shows the last picture
+// scaled in its paint and paints the drawing after it, from the event loop,
+// where Escape stops it and a new zoom starts it again for that zoom. The
+// drawing's paints are counted through the tool's player.
+#include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dBackground.h"
+#include "cad/picture/DXFImage.h"
+
+#include "platform/controls/DialogAnswers.h"
+#include "platform/controls/ScreenImage.h"
+#include "platform/controls/WinApi.h"
+#include "platform/rtl/ScopeGuard.h"
+#include "tests/platform/controls/ControlsTestSupport.h"
+#include "tests/support/TempFiles.h"
+#include "tests/views/MapTestSupport.h"
+#include "tests/views/WebMapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Count blue lines, each from (I / Count * 5, 0.5) to (I / Count * 5, 4.5),
+// in the map's units: a recording large enough that its play looks for
+// Escape many times.
+std::string ManyUprightLines(Integer Count) {
+  std::string T = "0\nSECTION\n2\nENTITIES\n";
+  for (Integer I = 0; I < Count; ++I) {
+    const std::string X = std::to_string(5.0 * I / Count);
+    T += "0\nLINE\n8\n0\n62\n5\n10\n" + X + "\n20\n0.5\n11\n" + X + "\n21\n4.5\n";
+  }
+  return T + "0\nENDSEC\n0\nEOF\n";
+}
+
+class MapRepaint : public ControlsTest {
+protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    RegisterViewForms();
+    Registered = IsCadDrawingFile("a.dxf");
+    RegisterDXFImageClass();
+    Form = NewForm(40, 40, 640, 440);
+    Map = new TPseudoSection2d(Form);
+    Map->SetParent(Form);
+    Map->SetBounds(0, 0, 600, 400);
+    LoadSmallMap(Map);
+    // Only the drawing colours the plot.
+    Map->FMapImage->SetActive(false);
+    Map->FOnStatusText = [this](TObject*) { Said.push_back(Map->FStatusText); };
+    Form->Show();
+    Settle();
+    const std::string Folder = TestTempFolder("map_repaint");
+    File = Folder + "/lines.dxf";
+    std::ofstream(File, std::ios::binary) << ManyUprightLines(30000);
+    QueueDialogAnswer(mrOk);  // "Set rectangle" as preset: the drawing's box
+    ASSERT_TRUE(Map->LoadBackgroundFile(File));
+    Tool = Map->FBackgroundImage;
+    ASSERT_NE(Tool, nullptr);
+    ASSERT_TRUE(Tool->PlayAside);
+    // Every paint of the drawing (its recording played or the drawing
+    // painted) goes through the tool's player: counted, and whether it ran
+    // inside a paint of the window.
+    auto Player = Tool->PlayPicture;
+    ASSERT_TRUE(Player);
+    Tool->PlayPicture = [this, Player](HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
+      ++Plays;
+      if (Map->PaintingWindow()) ++PlaysInPaint;
+      return Player(Dc, Frame, Stop);
+    };
+    Map->Invalidate();
+    Settle();
+    Plays = PlaysInPaint = 0;
+  }
+  void TearDown() override {
+    ControlsTest::TearDown();
+    if (!Registered) UnregisterDXFImageClass();
+  }
+  // Paints what waits and runs what the loop was asked to run after it.
+  void Settle() {
+    Application->ProcessMessages();
+    PumpUntil([this] { return !Tool || !Tool->AsidePending(); }, 30000);
+    Application->ProcessMessages();
+  }
+  // A zoom of the map's axes to X0..X1, Y0..Y1, as a zoom leaves them.
+  void ZoomTo(Double X0, Double X1, Double Y0, Double Y1) {
+    Map->BottomAxis()->SetFixedRange(X0, X1);
+    Map->LeftAxis()->SetFixedRange(Y0, Y1);
+    Map->Invalidate();
+  }
+  // The window's pixel at map position (X, Y) is inked by the drawing's lines
+  // (blue) somewhere within Reach pixels across.
+  bool BlueNear(Double X, Double Y, Integer Reach) {
+    const auto Shot = GetWindowScreenImage(Map->Handle());
+    const Integer PX = Map->BottomAxis()->CalcPosValue(X), PY = Map->LeftAxis()->CalcPosValue(Y);
+    for (Integer D = -Reach; D <= Reach; ++D) {
+      const COLORREF C = PixelAt(Shot, PX + D, PY);
+      if (C != CLR_INVALID && ((C >> 16) & 0xFF) > 150 && (C & 0xFF) < 100) return true;
+    }
+    return false;
+  }
+  bool Registered = false;
+  TForm* Form = nullptr;
+  TPseudoSection2d* Map = nullptr;
+  TChartImageTool* Tool = nullptr;
+  std::string File;
+  std::vector<std::string> Said;
+  Integer Plays = 0, PlaysInPaint = 0;
+};
+
+}  // namespace
+
+// Every repaint of an unchanged frame shows the buffer, on the contour map
+// and on the plan graphs; only a new frame paints the drawing, once, and
+// never inside a paint.
+TEST_F(MapRepaint, OnlyANewFramePaintsTheDrawingAndNeverInsideAPaint) {
+  const struct {
+    const char* Name;
+    std::function<void()> Repaint;
+  } Paths[] = {
+      {"window uncovered", [this] { InvalidateRect(Map->Handle(), nullptr, false); }},
+      {"chart invalidated", [this] { Map->Invalidate(); }},
+      {"status message", [this] { Map->ShowStatus("Saved"); }},
+      {"form closed over the map",
+       [this] {
+         TForm* Over = NewForm(60, 60, 300, 200);
+         Over->Show();
+         Application->ProcessMessages();
+         Over->Hide();
+       }},
+  };
+  for (const Integer Kind : {1, 2}) {
+    SCOPED_TRACE("chart kind " + std::to_string(Kind));
+    if (Map->FChartKind != Kind) {
+      Map->FChartKind = Kind;
+      Map->ApplyChartKind();
+      Map->FMapImage->SetActive(false);
+      Map->Invalidate();
+      Settle();
+    }
+    Plays = PlaysInPaint = 0;
+    for (const auto& P : Paths) {
+      P.Repaint();
+      Settle();
+      EXPECT_EQ(Plays, 0) << P.Name;
+    }
+    EXPECT_GT(Map->DrawCount(), 0);
+    // A zoom: the drawing painted once, after the paint.
+    ZoomTo(1, 3, 1, 3);
+    Settle();
+    EXPECT_EQ(Plays, 1);
+    EXPECT_EQ(PlaysInPaint, 0);
+    EXPECT_TRUE(BlueNear(2, 2, 2));
+    for (const auto& P : Paths) {
+      P.Repaint();
+      Settle();
+      EXPECT_EQ(Plays, 1) << P.Name;
+    }
+    ZoomTo(0, 5, 0, 5);
+    Settle();
+    EXPECT_EQ(Plays, 2);
+    EXPECT_EQ(PlaysInPaint, 0);
+  }
+  // A picture of the chart, a page or a metafile paints at its own
+  // resolution, never from the window's buffer.
+  std::unique_ptr<TMetafile> Meta(Map->RenderMetafile(true, {0, 0, 600, 400}));
+  EXPECT_EQ(Plays, 3);
+}
+
+// A zoom's paint of the drawing is stopped by Escape: the last picture stays
+// shown scaled (no paint of the window paints the drawing meanwhile), the
+// status says so, and the next zoom paints it again. A zoom while it paints
+// stops it and paints the new frame instead.
+TEST_F(MapRepaint, EscapeOrANewZoomStopsAZoomsPaint) {
+  Integer Reports = 0;
+  std::function<void()> AtFirstReport;
+  const auto Say = Tool->OnAsideProgress;
+  Tool->OnAsideProgress = [&](Integer Percent) {
+    if (Percent >= 0 && ++Reports == 1 && AtFirstReport) AtFirstReport();
+    Say(Percent);
+  };
+  // Through to the end, the paint looks for Escape again and again.
+  ZoomTo(1, 4, 1, 4);
+  Settle();
+  ASSERT_EQ(Plays, 1);
+  ASSERT_GE(Reports, 3);
+  EXPECT_EQ(Said.back(), "");
+
+  Reports = 0;
+  AtFirstReport = [] { PostWindowSystemEscape(); };
+  ZoomTo(2, 3, 2, 3);
+  Settle();
+  EXPECT_EQ(Plays, 2);
+  EXPECT_EQ(Reports, 1) << "the paint went on after Escape";
+  EXPECT_EQ(Said.back(), "Painting lines.dxf stopped: the last picture is shown scaled until the next zoom");
+  // The last picture scaled: its lines still where they lie.
+  EXPECT_TRUE(BlueNear(2.5, 2.5, 8));
+  Map->Invalidate();
+  InvalidateRect(Map->Handle(), nullptr, false);
+  Settle();
+  EXPECT_EQ(Plays, 2) << "a repaint of the stopped frame painted the drawing";
+  EXPECT_EQ(PlaysInPaint, 0);
+
+  // A new zoom while it paints: that paint stops, the new frame is painted.
+  Reports = 0;
+  AtFirstReport = [this] { ZoomTo(0.5, 4.5, 0.5, 4.5); };
+  ZoomTo(1.5, 3.5, 1.5, 3.5);
+  Settle();
+  EXPECT_EQ(Plays, 4);
+  EXPECT_EQ(PlaysInPaint, 0);
+  EXPECT_EQ(Said.back(), "");
+  Plays = 0;
+  Map->Invalidate();
+  Settle();
+  EXPECT_EQ(Plays, 0) << "the buffer is not the last zoom's";
+  EXPECT_TRUE(BlueNear(2.5, 2.5, 2));
+}
