@@ -1,4 +1,4 @@
-// A drawing behind the shown map, in its window: repaints of the same frame
+// A drawing behind the shown map (and the line editor), in its window: repaints of the same frame
 // (the window uncovered, a form closed over it, a status message, the whole
 // chart invalidated, the plan graphs' repaints) show the tool's buffer and
 // paint the drawing no more; a new frame (a zoom) shows the last picture
@@ -8,7 +8,10 @@
 #include "views/map/PseudoSection2d.h"
 #include "views/map/PseudoSection2dBackground.h"
 #include "cad/picture/DXFImage.h"
+#include "views/lineeditor/schem.h"
+#include "chart/engine/panel/Chart.h"
 
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/ScreenImage.h"
 #include "platform/controls/WinApi.h"
@@ -219,4 +222,61 @@ TEST_F(MapRepaint, EscapeOrANewZoomStopsAZoomsPaint) {
   Settle();
   EXPECT_EQ(Plays, 0) << "the buffer is not the last zoom's";
   EXPECT_TRUE(BlueNear(2.5, 2.5, 2));
+}
+
+// The line editor shows a drawing as the map does: its repaints show the
+// buffer, a zoom paints the drawing once, after its paint.
+TEST_F(MapRepaint, TheLineEditorPaintsItsDrawingOnlyForANewFrame) {
+  auto* Editor = CreateForm<TFormsurv>(nullptr);
+  FForms.push_back(Editor);
+  adata& P = Editor->Points();
+  for (Integer I = 0; I < 6; ++I) {
+    fdata D;
+    D.X = I;
+    D.Y = I % 2 ? 0.5 : 4.5;
+    D.Z = 0;
+    D.Value = NoDataValue;
+    D.Name = std::to_string(I + 1);
+    P.push_back(D);
+  }
+  Editor->ResetEditor(1);
+  Editor->SetBounds(60, 60, 700, 500);
+  Editor->Show();
+  Application->ProcessMessages();
+  QueueDialogAnswer(mrOk);
+  ASSERT_TRUE(Editor->LoadBackgroundFile(File));
+  TChartImageTool* Image = Editor->FBackgroundImage;
+  ASSERT_NE(Image, nullptr);
+  EXPECT_TRUE(Image->BufferMetafile);
+  Integer EditorPlays = 0, InPaint = 0;
+  auto Player = Image->PlayPicture;
+  ASSERT_TRUE(Player);
+  Image->PlayPicture = [&, Player](HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
+    ++EditorPlays;
+    if (Editor->Chart1->PaintingWindow()) ++InPaint;
+    return Player(Dc, Frame, Stop);
+  };
+  const auto Pump = [&] {
+    Application->ProcessMessages();
+    PumpUntil([&] { return !Image->AsidePending(); }, 30000);
+    Application->ProcessMessages();
+  };
+  Editor->Chart1->Invalidate();
+  Pump();
+  EditorPlays = 0;
+  for (Integer K = 0; K < 2; ++K) {
+    Editor->Chart1->Invalidate();
+    InvalidateRect(Editor->Chart1->Handle(), nullptr, false);
+    Editor->StatusBar1->Panels()->Items(0)->SetText("Saved");  // a status message
+    Pump();
+  }
+  EXPECT_EQ(EditorPlays, 0);
+  Editor->Chart1->BottomAxis()->SetFixedRange(1, 3);
+  Editor->Chart1->Invalidate();
+  Pump();
+  EXPECT_EQ(EditorPlays, 1);
+  EXPECT_EQ(InPaint, 0);
+  Editor->Chart1->Invalidate();
+  Pump();
+  EXPECT_EQ(EditorPlays, 1);
 }
