@@ -280,3 +280,58 @@ TEST_F(MapRepaint, TheLineEditorPaintsItsDrawingOnlyForANewFrame) {
   Pump();
   EXPECT_EQ(EditorPlays, 1);
 }
+
+// A ".sec" map file naming a drawing shows it as the drawing loaded by
+// itself does (painted at the map's scale where its recording would not
+// hold, kept in the buffer), over the file's rectangle, asking for none.
+TEST_F(MapRepaint, AMapFileNamingADrawingShowsTheDrawingItself) {
+  const std::string Sec = File.substr(0, File.size() - 4) + ".sec";
+  std::ofstream(Sec, std::ios::binary) << "lines.dxf\n1 4 4 1\n";
+  ClearShownDialogs();
+  ASSERT_TRUE(Map->LoadBackgroundFile(Sec));
+  EXPECT_TRUE(ShownDialogs().empty());
+  TPointSeries* S = Map->FBackgroundSeries;
+  ASSERT_EQ(S->PointCount(), 2);
+  EXPECT_EQ(S->XValues()->ValueAt(0), 1);
+  EXPECT_EQ(S->YValues()->ValueAt(1), 1);
+  EXPECT_NE(dynamic_cast<TMetafile*>(Tool->Picture()->Graphic()), nullptr);
+  EXPECT_TRUE(Tool->PlayPicture);
+  EXPECT_TRUE(Tool->PlayAside);
+}
+
+// A drawing of a few figures painted at the map's scale (a band far longer
+// than wide, stretched over the map: its recording is too short across)
+// asks nothing between its figures; a zoom's paint of it still stops on
+// Escape, between bands of rows, and shows the last picture meanwhile.
+TEST_F(MapRepaint, EscapeStopsAFewFiguresPaintedAtTheMapsScale) {
+  std::string Flat = "0\nSECTION\n2\nENTITIES\n";
+  for (Integer I = 0; I <= 10; ++I)
+    Flat += "0\nLINE\n8\n0\n62\n5\n10\n0\n20\n" + std::to_string(I / 10.0) + "\n11\n10000\n21\n" +
+            std::to_string(1 - I / 10.0) + "\n";
+  Flat += "0\nENDSEC\n0\nEOF\n";
+  const std::string Folder = File.substr(0, File.rfind('/'));
+  std::ofstream(Folder + "/flat.dxf", std::ios::binary) << Flat;
+  std::ofstream(Folder + "/flat.sec", std::ios::binary) << "flat.dxf\n0 5 5 0\n";
+  ASSERT_TRUE(Map->LoadBackgroundFile(Folder + "/flat.sec"));
+  auto Player = Tool->PlayPicture;
+  Integer FlatPlays = 0, InPaint = 0, Reports = 0;
+  Tool->PlayPicture = [&, Player](HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
+    ++FlatPlays;
+    if (Map->PaintingWindow()) ++InPaint;
+    return Player(Dc, Frame, Stop);
+  };
+  const auto Say = Tool->OnAsideProgress;
+  Tool->OnAsideProgress = [&](Integer Percent) {
+    if (Percent >= 0 && ++Reports == 1) PostWindowSystemEscape();
+    Say(Percent);
+  };
+  Map->Invalidate();
+  Settle();
+  ZoomTo(1, 4, 1, 4);
+  Settle();
+  EXPECT_EQ(FlatPlays, 1);
+  EXPECT_EQ(InPaint, 0);
+  EXPECT_EQ(Reports, 1);
+  EXPECT_EQ(Said.back(), "Painting flat.sec stopped: the last picture is shown scaled until the next zoom");
+  EXPECT_TRUE(BlueNear(2.5, 2.5, 3));
+}
