@@ -382,7 +382,9 @@ void TChartImageTool::PlayAsideNow() {
     };
     auto Bitmap = std::make_unique<TBitmap>();
     Bitmap->SetPixelFormat(pf24bit);
-    const bool Complete = PlayInto(*Bitmap, Meta, Picture, Part, Stop);
+    // A look first: the scaled picture of the paint reaches the screen,
+    // and what came meanwhile is seen before anything is played.
+    const bool Complete = !Stop(0) && PlayInto(*Bitmap, Meta, Picture, Part, Stop);
     if (Gone || Alive.expired()) return;
     if (Complete && dynamic_cast<TMetafile*>(FPicture->Graphic()) == Meta) {
       // The old buffer goes: one window's bitmap is kept.

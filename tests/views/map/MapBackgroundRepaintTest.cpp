@@ -181,10 +181,12 @@ TEST_F(MapRepaint, OnlyANewFramePaintsTheDrawingAndNeverInsideAPaint) {
 // stops it and paints the new frame instead.
 TEST_F(MapRepaint, EscapeOrANewZoomStopsAZoomsPaint) {
   Integer Reports = 0;
-  std::function<void()> AtFirstReport;
+  // The first report comes before the paint starts; the second from
+  // within it.
+  std::function<void()> WhilePainting;
   const auto Say = Tool->OnAsideProgress;
   Tool->OnAsideProgress = [&](Integer Percent) {
-    if (Percent >= 0 && ++Reports == 1 && AtFirstReport) AtFirstReport();
+    if (Percent >= 0 && ++Reports == 2 && WhilePainting) WhilePainting();
     Say(Percent);
   };
   // Through to the end, the paint looks for Escape again and again.
@@ -195,11 +197,11 @@ TEST_F(MapRepaint, EscapeOrANewZoomStopsAZoomsPaint) {
   EXPECT_EQ(Said.back(), "");
 
   Reports = 0;
-  AtFirstReport = [] { PostWindowSystemEscape(); };
+  WhilePainting = [] { PostWindowSystemEscape(); };
   ZoomTo(2, 3, 2, 3);
   Settle();
   EXPECT_EQ(Plays, 2);
-  EXPECT_EQ(Reports, 1) << "the paint went on after Escape";
+  EXPECT_EQ(Reports, 2) << "the paint went on after Escape";
   EXPECT_EQ(Said.back(), "Painting lines.dxf stopped: the last picture is shown scaled until the next zoom");
   // The last picture scaled: its lines still where they lie.
   EXPECT_TRUE(BlueNear(2.5, 2.5, 8));
@@ -211,7 +213,7 @@ TEST_F(MapRepaint, EscapeOrANewZoomStopsAZoomsPaint) {
 
   // A new zoom while it paints: that paint stops, the new frame is painted.
   Reports = 0;
-  AtFirstReport = [this] { ZoomTo(0.5, 4.5, 0.5, 4.5); };
+  WhilePainting = [this] { ZoomTo(0.5, 4.5, 0.5, 4.5); };
   ZoomTo(1.5, 3.5, 1.5, 3.5);
   Settle();
   EXPECT_EQ(Plays, 4);
@@ -322,7 +324,7 @@ TEST_F(MapRepaint, EscapeStopsAFewFiguresPaintedAtTheMapsScale) {
   };
   const auto Say = Tool->OnAsideProgress;
   Tool->OnAsideProgress = [&](Integer Percent) {
-    if (Percent >= 0 && ++Reports == 1) PostWindowSystemEscape();
+    if (Percent >= 0 && ++Reports == 2) PostWindowSystemEscape();  // the first is before the paint
     Say(Percent);
   };
   Map->Invalidate();
@@ -331,7 +333,7 @@ TEST_F(MapRepaint, EscapeStopsAFewFiguresPaintedAtTheMapsScale) {
   Settle();
   EXPECT_EQ(FlatPlays, 1);
   EXPECT_EQ(InPaint, 0);
-  EXPECT_EQ(Reports, 1);
+  EXPECT_EQ(Reports, 2);
   EXPECT_EQ(Said.back(), "Painting flat.sec stopped: the last picture is shown scaled until the next zoom");
   EXPECT_TRUE(BlueNear(2.5, 2.5, 3));
 }
