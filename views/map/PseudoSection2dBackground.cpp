@@ -732,9 +732,15 @@ bool ShowReadBackground(const TChartBackground& Background, const std::string& F
   // A zoom, a pan or a resize plays it again after the window's paint,
   // which shows the last picture scaled meanwhile; Escape stops it there.
   Image->PlayAside = true;
-  const std::string Name = ExtractFileName(FileName);
-  Image->OnAsideProgress = [Say, Name](Integer Percent) {
+  // The file is named while the tool shows its picture; a picture given
+  // to the tool later (a contour image) is the background.
+  auto* Shown = dynamic_cast<TMetafile*>(Image->Picture()->Graphic());
+  const HENHMETAFILE Handle = Shown ? Shown->Handle() : nullptr;
+  const std::string File = ExtractFileName(FileName);
+  Image->OnAsideProgress = [Say, File, Image, Shown, Handle](Integer Percent) {
     if (!Say) return;
+    auto* Now = dynamic_cast<TMetafile*>(Image->Picture()->Graphic());
+    const std::string Name = Now && Now == Shown && Now->Handle() == Handle ? File : "the background";
     if (Percent >= 0) Say("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
     else if (Percent == TChartImageTool::AsideStopped)
       Say("Painting " + Name + " stopped: the last picture is shown scaled until the next zoom");
