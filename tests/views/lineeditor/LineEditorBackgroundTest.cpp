@@ -232,11 +232,11 @@ bool InkedAt(TBitmap* Shot, Integer X, Integer Y) {
 
 }  // namespace
 
-// A corridor of wells 1000 x 5 units, shown by "Map" over the editor's
-// plot, the plot exactly its box, as the map shows it: its four sides on
-// the picture's outer pixels (played from its recording stretched, the
-// bottom side stood 7 pixels inside at 1080 rows), and zoomed in about a
-// well, each well a dot of a pixel or two, not a block.
+// A corridor of wells 1000 x 5 units shown by "Map" over the editor's plot
+// as the map shows it: its four sides on the picture's outer pixels, and,
+// zoomed in about a well, each well a dot of a pixel or two on its place
+// (played from its recording over the frame, as the editor did, a well
+// stood 3 pixels off its place).
 TEST_F(EditorBackground, ADrawingLiesOnItsFrameAndItsWellsStayDots) {
   const bool Registered = IsCadDrawingFile("a.dxf");
   RegisterDXFImageClass();
