@@ -336,4 +336,26 @@ TEST_F(MapRepaint, EscapeStopsAFewFiguresPaintedAtTheMapsScale) {
   EXPECT_EQ(Reports, 2);
   EXPECT_EQ(Said.back(), "Painting flat.sec stopped: the last picture is shown scaled until the next zoom");
   EXPECT_TRUE(BlueNear(2.5, 2.5, 3));
+
+  // Painted through, band by band, it looks as painted in one piece.
+  Tool->OnAsideProgress = Say;
+  ZoomTo(1.2, 3.9, 0.8, 4.1);
+  Settle();
+  EXPECT_EQ(FlatPlays, 2);
+  EXPECT_EQ(InPaint, 0);
+  const auto Render = [this] { return std::unique_ptr<TBitmap>(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit)); };
+  const auto Banded = Render();
+  EXPECT_EQ(FlatPlays, 2) << "the picture of the same frame is the buffer";
+  Tool->BufferMetafile = false;
+  const auto Whole = Render();
+  Tool->BufferMetafile = true;
+  EXPECT_EQ(FlatPlays, 3);
+  Integer Changed = 0, Blue = 0;
+  for (Integer Y = 0; Y < 400; ++Y)
+    for (Integer X = 0; X < 600; ++X) {
+      Changed += Banded->Image()->GetColor(X, Y) != Whole->Image()->GetColor(X, Y);
+      Blue += (Whole->Image()->GetColor(X, Y) & 0xFFFFFF) == 0xFF0000;
+    }
+  EXPECT_GT(Blue, 1000);
+  EXPECT_EQ(Changed, 0);
 }
