@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 std::string MsgImageTool = "Image";
 
@@ -285,6 +287,131 @@ void TChartImageTool::AdoptBuffer(TPlayedBuffer&& Buffer) {
   Meta->SetModified(false);
 }
 
+void TChartImageTool::DrawScaledBuffer(TPlotCanvas3D* C, Integer Depth) {
+  // A chart pixel x of the old picture lies at New.Left + (x - Old.Left) *
+  // SX now (the same along y): both rectangles turned alike, SX > 0.
+  const TRect& Old = FBufferedPicture;
+  const TRect& New = PictureRect;
+  const Double SX = static_cast<Double>(New.Right - New.Left) / (Old.Right - Old.Left);
+  const Double SY = static_cast<Double>(New.Bottom - New.Top) / (Old.Bottom - Old.Top);
+  if (!(SX > 0) || !(SY > 0) || !std::isfinite(SX) || !std::isfinite(SY)) return;
+  const TRect& Part = FBufferedPart;
+  const auto NewX = [&](Double X) { return New.Left + (X - Old.Left) * SX; };
+  const auto NewY = [&](Double Y) { return New.Top + (Y - Old.Top) * SY; };
+  const TRect& P = FParentChart->PlotRect;
+  const Double L = std::max<Double>(std::min(NewX(Part.Left), NewX(Part.Right)), P.Left);
+  const Double R = std::min<Double>(std::max(NewX(Part.Left), NewX(Part.Right)), P.Right);
+  const Double T = std::max<Double>(std::min(NewY(Part.Top), NewY(Part.Bottom)), P.Top);
+  const Double B = std::min<Double>(std::max(NewY(Part.Top), NewY(Part.Bottom)), P.Bottom);
+  if (!(R > L) || !(B > T)) return;
+  const TRect Dest{static_cast<Integer>(std::floor(L)), static_cast<Integer>(std::floor(T)),
+                   static_cast<Integer>(std::ceil(R)), static_cast<Integer>(std::ceil(B))};
+  const Integer W = Dest.Right - Dest.Left, H = Dest.Bottom - Dest.Top;
+  TBitmap& From = *FWorkBitmap;
+  const Integer FW = From.Width(), FH = From.Height();
+  if (W <= 0 || H <= 0 || FW <= 0 || FH <= 0 || From.PixelFormat() != pf24bit) return;
+  // The buffer's column of a chart column of the old picture, as PlayInto
+  // laid it (a turned picture runs the other way in it).
+  const bool TurnX = Old.Left > Old.Right, TurnY = Old.Top > Old.Bottom;
+  std::vector<Integer> Columns(static_cast<size_t>(W));
+  for (Integer X = 0; X < W; ++X) {
+    const Double At = TurnX ? Dest.Right - 0.5 - X : Dest.Left + 0.5 + X;
+    const Double OldX = Old.Left + (At - New.Left) / SX;
+    const Double Column = TurnX ? Part.Right - OldX : OldX - Part.Left;
+    Columns[static_cast<size_t>(X)] = std::clamp(static_cast<Integer>(std::floor(Column)), 0, FW - 1);
+  }
+  TBitmap Shown;
+  Shown.SetPixelFormat(pf24bit);
+  Shown.SetSize(W, H);
+  for (Integer Y = 0; Y < H; ++Y) {
+    const Double At = TurnY ? Dest.Bottom - 0.5 - Y : Dest.Top + 0.5 + Y;
+    const Double OldY = Old.Top + (At - New.Top) / SY;
+    const Integer Row = std::clamp(static_cast<Integer>(std::floor(TurnY ? Part.Bottom - OldY : OldY - Part.Top)), 0,
+                                   FH - 1);
+    const Byte* Line = static_cast<const Byte*>(From.ScanLine(Row));
+    Byte* To = static_cast<Byte*>(Shown.ScanLine(Y));
+    for (Integer X = 0; X < W; ++X)
+      std::copy_n(Line + 3 * static_cast<size_t>(Columns[static_cast<size_t>(X)]), 3, To + 3 * static_cast<size_t>(X));
+  }
+  DrawGraphic(C->ProjectRect(TargetOf(Dest), Depth), &Shown);
+}
+
+void TChartImageTool::PostAside(Integer DelayMs) {
+  if (FAsidePosted || FAsidePlaying || !Application) return;
+  FAsidePosted = true;
+  std::weak_ptr<int> Alive = FAlive;
+  Application->QueueCall(
+      [this, Alive] {
+        if (Alive.expired()) return;
+        FAsidePosted = false;
+        PlayAsideNow();
+      },
+      DelayMs);
+}
+
+void TChartImageTool::PlayAsideNow() {
+  if (FAsidePlaying) return;  // the play running sees the new frame itself
+  // Another task pumping the queue now: the play waits for its end.
+  if (Application && Application->InPaintPump()) {
+    PostAside(50);
+    return;
+  }
+  FAsidePlaying = true;
+  std::weak_ptr<int> Alive = FAlive;
+  TScopeGuard Done([&] {
+    if (!Alive.expired()) FAsidePlaying = false;
+  });
+  for (;;) {
+    if (!FParentChart || !Active() || !BufferMetafile || !PlayAside) return;
+    auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
+    if (!Meta) return;
+    const TRect Picture = FAsidePicture, Part = FAsidePart;
+    if ((Picture == FBufferedPicture && Part == FBufferedPart) || (Picture.Left == Picture.Right) ||
+        (Picture.Top == Picture.Bottom))
+      return;
+    bool Escaped = false, Yielded = false, Gone = false;
+    const TPlayStop Stop = [&](Integer Percent) {
+      if (OnAsideProgress) OnAsideProgress(Percent);
+      const TApplication::TPumpAnswer Answer =
+          AsidePump ? AsidePump() : (Application ? Application->ProcessPaintMessagesYielding() : TApplication::TPumpAnswer::Go);
+      if (Alive.expired()) return Gone = true;
+      if (Answer == TApplication::TPumpAnswer::Escape) return Escaped = true;
+      if (Answer == TApplication::TPumpAnswer::Input) return Yielded = true;
+      // A new frame painted meanwhile: this one is no longer wanted.
+      return !(FAsidePicture == Picture && FAsidePart == Part);
+    };
+    auto Bitmap = std::make_unique<TBitmap>();
+    Bitmap->SetPixelFormat(pf24bit);
+    // A look first: the scaled picture of the paint reaches the screen,
+    // and what came meanwhile is seen before anything is played.
+    const bool Complete = !Stop(0) && PlayInto(*Bitmap, Meta, Picture, Part, Stop);
+    if (Gone || Alive.expired()) return;
+    if (Complete && dynamic_cast<TMetafile*>(FPicture->Graphic()) == Meta) {
+      // The old buffer goes: one window's bitmap is kept.
+      FWorkBitmap = std::move(Bitmap);
+      FBufferedPicture = Picture;
+      FBufferedPart = Part;
+      if (OnAsideProgress) OnAsideProgress(AsideDone);
+      if (FParentChart) FParentChart->Invalidate();
+      return;
+    }
+    Bitmap.reset();
+    if (Escaped) {
+      FStoppedPicture = Picture;
+      FStoppedPart = Part;
+      if (OnAsideProgress) OnAsideProgress(AsideStopped);
+      return;
+    }
+    if (Yielded) {
+      if (OnAsideProgress) OnAsideProgress(AsideYielded);
+      FAsidePlaying = false;
+      PostAside(100);
+      return;
+    }
+    // Another frame: played for it at once.
+  }
+}
+
 // Metafiles replay through the platform's playback; bitmaps are blended
 // with the tool's transparency in one pass, so they need no saved background.
 // On paper and in a metafile too: a page blends in its pixels, a metafile
@@ -344,7 +471,25 @@ void TChartImageTool::Paint() {
   if (Buffered && PaintBuffer && C->Metafiling() && Angle == 0 && !FParentChart->View3D())
     DotsPerUnit(C->DeviceContext(), BufferedPart(), PageX, PageY);
   const bool ForPage = PageX > 1 || PageY > 1;
-  if (Buffered && !ForPage) BufferTheMetafile(SizeChanged);
+  // The window's own paint only shows a buffer: one played for another
+  // frame of this picture is shown scaled, the new one played after the
+  // paint, where the user can stop it.
+  bool Scaled = false;
+  if (Buffered && !ForPage && PlayAside && FParentChart->PaintingWindow() && !C->Metafiling() && Angle == 0 &&
+      !FParentChart->View3D()) {
+    auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
+    const TRect Part = BufferedPart();
+    const bool Held = PictureRect == FBufferedPicture && Part == FBufferedPart;
+    const bool Kept = !FWorkBitmap->Empty() && (FBufferedPicture.Left != FBufferedPicture.Right) &&
+                      (FBufferedPicture.Top != FBufferedPicture.Bottom);
+    if (Meta && !Meta->Modified() && !Held && Kept) {
+      Scaled = true;
+      FAsidePicture = PictureRect;
+      FAsidePart = Part;
+      if (!(PictureRect == FStoppedPicture && Part == FStoppedPart)) PostAside(0);
+    }
+  }
+  if (Buffered && !ForPage && !Scaled) BufferTheMetafile(SizeChanged);
   if (SizeChanged) {
     OnSizeChanged(this);
     OnBeforeDrawResized(this);
@@ -365,6 +510,8 @@ void TChartImageTool::Paint() {
       Page.SetPixelFormat(pf24bit);
       PlayInto(Page, static_cast<TMetafile*>(G), PictureRect, Part, {}, PageX, PageY);
       DrawGraphic(C->ProjectRect(TargetOf(Part), Depth), &Page);
+    } else if (Buffered && Scaled) {
+      DrawScaledBuffer(C, Depth);
     } else if (Buffered && dynamic_cast<TMetafile*>(G)) {
       DrawGraphic(C->ProjectRect(BufferTarget(), Depth), FWorkBitmap.get());
     } else if (Angle != 0) {

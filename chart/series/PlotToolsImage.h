@@ -3,6 +3,7 @@
 #include "chart/engine/PlotEngine.h"
 #include "platform/classes/Collection.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/GdiTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
@@ -103,6 +104,29 @@ public:
   void AdoptBuffer(TPlayedBuffer&& Buffer);
   // Percent 0..100 of the background showing through the picture.
   Integer Transparency = 0;
+  // With BufferMetafile: a paint of the chart's window that finds the
+  // buffer played for another frame of the same picture (a zoom, a pan, a
+  // resize) shows that buffer where its picture now lies, scaled, and the
+  // buffer of the new frame is played after the paint, from the event loop
+  // (PlayAsideNow), never inside a paint. There the user need not wait:
+  // Escape stops it (the scaled picture stays until the next new frame),
+  // other input goes first (the play starts again a moment after it), and
+  // a new frame meanwhile starts it again for that frame. Pictures of the
+  // chart, pages and metafiles play the picture themselves, at their own
+  // resolution, as before.
+  bool PlayAside = false;
+  // Told how a play aside goes: its percent while it plays, then AsideDone,
+  // AsideStopped (Escape) or AsideYielded (other input came first).
+  static constexpr Integer AsideDone = -1, AsideStopped = -2, AsideYielded = -3;
+  std::function<void(Integer Percent)> OnAsideProgress;
+  // Looks at the queue while a play aside runs (the application's
+  // yielding pump unless set).
+  std::function<TApplication::TPumpAnswer()> AsidePump;
+  // Whether a play aside waits to run or runs.
+  bool AsidePending() const { return FAsidePosted || FAsidePlaying; }
+  // Plays the buffer that the last paint of the window asked for, now
+  // (the event loop runs it after that paint).
+  void PlayAsideNow();
 
   TNotifyEvent OnImageMouseUp, OnSizeChanged, OnAfterDrawResized, OnBeforeDrawResized, OnBeforeDrawImage,
       OnAfterDrawImage;
@@ -126,8 +150,19 @@ private:
   void BufferTheMetafile(bool SizeChanged);
   void Paint();
   void DrawGraphic(const TRect& Rect, TGraphic* Graphic);
+  // The last buffer drawn where its picture lies in this paint, nearest
+  // pixels, only over the plot.
+  void DrawScaledBuffer(TPlotCanvas3D* C, Integer Depth);
+  void PostAside(Integer DelayMs);
   std::unique_ptr<TPicture> FPicture;
   std::unique_ptr<TBitmap> FWorkBitmap;
+  // What the last window paint wants the buffer played for, and the frame
+  // whose play Escape stopped (played again only for another frame).
+  TRect FAsidePicture{0, 0, 0, 0}, FAsidePart{0, 0, 0, 0};
+  TRect FStoppedPicture{0, 0, 0, 0}, FStoppedPart{0, 0, 0, 0};
+  bool FAsidePosted = false, FAsidePlaying = false;
+  // Expires with the tool: a call from the loop finds the tool gone.
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
   // What the work bitmap holds: the picture rectangle it was played for and
   // the part of it the bitmap covers (chart pixels).
   TRect FBufferedPicture{0, 0, 0, 0}, FBufferedPart{0, 0, 0, 0};

@@ -13,10 +13,16 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QMessageBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 void SetMouseOverControl(TControl* Control);  // Controls.cpp
 
@@ -120,7 +126,9 @@ bool TApplication::ProcessPaintMessages() {
   if (!App) return false;
   App->installEventFilter(&Hold);
   win::HoldQueuedMessages(true);
+  ++FPaintPumps;
   TScopeGuard Remove([&] {
+    --FPaintPumps;
     App->removeEventFilter(&Hold);
     win::HoldQueuedMessages(false);
   });
@@ -131,6 +139,86 @@ bool TApplication::ProcessPaintMessages() {
   // goes on at once, and the loop that would do it does not run until it ends.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
   return Hold.Escape;
+}
+
+namespace {
+// Holds the user's input while a task that gives way to the user pumps:
+// Escape is noted and dropped; the first key, button or wheel (or a move
+// with a button held) is noted, and it and all input after it are kept, in
+// their order, to be posted again to their receivers once the pump is done.
+class TInputYield : public QObject {
+public:
+  bool Escape = false, Input = false;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> Kept;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::KeyPress: case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+          if (Event->type() == QEvent::KeyPress) Escape = true;
+          return true;
+        }
+        return Keep(Watched, Event);
+      case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel: case QEvent::ShortcutOverride: case QEvent::Shortcut: case QEvent::ContextMenu:
+      case QEvent::NonClientAreaMouseButtonPress: case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonRelease: case QEvent::TouchBegin: case QEvent::TouchUpdate:
+      case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletMove: case QEvent::TabletRelease:
+      case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::Close:
+        return Keep(Watched, Event);
+      case QEvent::MouseMove: case QEvent::NonClientAreaMouseMove:
+        // A drag goes on after the task; a plain move only hovers.
+        if (Input || static_cast<QMouseEvent*>(Event)->buttons() != Qt::NoButton) return Keep(Watched, Event);
+        return true;
+      case QEvent::HoverEnter: case QEvent::HoverMove: case QEvent::HoverLeave: case QEvent::Enter:
+      case QEvent::Leave:
+        return true;
+      default:
+        return QObject::eventFilter(Watched, Event);
+    }
+  }
+
+private:
+  bool Keep(QObject* Watched, QEvent* Event) {
+    Input = true;
+    Kept.emplace_back(QPointer<QObject>(Watched), std::unique_ptr<QEvent>(Event->clone()));
+    return true;
+  }
+};
+}  // namespace
+
+TApplication::TPumpAnswer TApplication::ProcessPaintMessagesYielding() {
+  win::EnsureWidgetApplication();
+  TInputYield Yield;
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App) return TPumpAnswer::Go;
+  App->installEventFilter(&Yield);
+  win::HoldQueuedMessages(true);
+  ++FPaintPumps;
+  {
+    TScopeGuard Remove([&] {
+      --FPaintPumps;
+      App->removeEventFilter(&Yield);
+      win::HoldQueuedMessages(false);
+    });
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    win::Guarded([] { UpdateAllWindows(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+  }
+  // The input kept goes back in its order, behind what is posted now.
+  for (auto& [Receiver, Event] : Yield.Kept)
+    if (Receiver) QCoreApplication::postEvent(Receiver, Event.release());
+  if (Yield.Escape) return TPumpAnswer::Escape;
+  return Yield.Input ? TPumpAnswer::Input : TPumpAnswer::Go;
+}
+
+void TApplication::QueueCall(std::function<void()> Call, Integer DelayMs) {
+  win::EnsureWidgetApplication();
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App || !Call) return;
+  QTimer::singleShot(std::max(0, DelayMs), App, [Call = std::move(Call)] { win::Guarded(Call); });
 }
 
 void TApplication::HandleMessage() {

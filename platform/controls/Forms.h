@@ -387,6 +387,21 @@ public:
   // painted and timers run, but keyboard and mouse input is dropped, except
   // Escape, which answers true (the task stops).
   bool ProcessPaintMessages();
+  // What a task that gives way to the user learns from a look at the queue.
+  enum class TPumpAnswer { Go, Escape, Input };
+  // As ProcessPaintMessages, for a task the user need not wait for (a
+  // picture made ahead of being shown): Escape answers Escape and reaches
+  // no window; a key, a mouse button or the wheel (or the mouse moved with
+  // a button held) answers Input, and that input and what follows it reach
+  // their windows once the task has returned to the loop.
+  TPumpAnswer ProcessPaintMessagesYielding();
+  // Whether a task is pumping through ProcessPaintMessages (or its
+  // yielding form) now.
+  bool InPaintPump() const { return FPaintPumps > 0; }
+  // Runs Call from the event loop, after what waits there now (after
+  // DelayMs milliseconds, when given). An exception it raises is shown as
+  // the loop shows errors.
+  void QueueCall(std::function<void()> Call, Integer DelayMs = 0);
   // Handles one turn of the loop, waiting for an event when idle.
   void HandleMessage();
   void Terminate();
@@ -483,6 +498,7 @@ private:
   TShowHintEvent FOnShowHint;
   Integer FTopMostLevel = 0;
   std::vector<HWND> FTopMostList;
+  Integer FPaintPumps = 0;
 };
 
 extern TApplication* Application;

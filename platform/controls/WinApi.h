@@ -318,3 +318,5 @@ void SendKeypadStroke(Word Key, const std::u16string& Text = u"");
 // program (to the focused window), read at the next pump of the event loop:
 // the key a user presses while a long task runs.
 void PostWindowSystemEscape();
+// The same for a letter or digit key ('A'..'Z', '0'..'9') typing Text.
+void PostWindowSystemKey(Word Key, const std::u16string& Text);

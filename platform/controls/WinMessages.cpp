@@ -877,6 +877,18 @@ void PostWindowSystemEscape() {
   QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")));
 }
 
+void PostWindowSystemKey(Word Key, const std::u16string& Text) {
+  EnsureWidgetApplication();
+  if (!((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))) return;
+  QObject* Target = QApplication::focusWidget();
+  if (!Target) Target = QApplication::activeWindow();
+  if (!Target) Target = QCoreApplication::instance();
+  // Qt's codes of letters and digits are their characters, as the keys'.
+  const QString Typed = QString::fromStdU16String(Text);
+  QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyPress, Key, Qt::NoModifier, Typed));
+  QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyRelease, Key, Qt::NoModifier, Typed));
+}
+
 void SendKeyStroke(Word Key, std::initializer_list<Word> Modifiers, const std::u16string& Text) {
   for (Word M : Modifiers) RouteKey(M, true, u"");
   RouteKey(Key, true, Text);

@@ -8,6 +8,7 @@
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/PlotToolsImage.h"
 #include "chart/series/Series.h"
+#include "cad/picture/DXFImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
@@ -76,12 +77,15 @@ bool TFormsurv::LoadBackgroundFile(const std::string& FileName) {
   const TBackgroundRect Preset{Bottom->Minimum(), Left->Minimum(), Bottom->Maximum(), Left->Maximum()};
   TBackgroundRect Rect;
   TPicture Picture;
-  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect,
-                             [this](const std::string& Text) { SetStatusText(0, Text); }))
-    return false;
-  ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
+  std::unique_ptr<TcdDXFImage> Drawing;
+  const auto Say = [this](const std::string& Text) { SetStatusText(0, Text); };
+  if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, Say, &Drawing)) return false;
+  // A drawing is shown as the map shows it: from its recording where that
+  // holds, else painted at the editor's scale; the picture is kept in the
+  // tool's buffer for repaints of the same frame.
+  const bool Shown = ShowReadBackground(Background(), FileName, Rect, Picture, std::move(Drawing), 1, Say);
   Chart1->Invalidate();
-  return true;
+  return Shown;
 }
 
 void TFormsurv::LoadWebMap() {

@@ -13,6 +13,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/WinApi.h"
 #include "platform/rtl/TextFile.h"
@@ -22,10 +23,12 @@
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -328,7 +331,7 @@ namespace {
 // frame is that box.
 bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRect, TPicture& Picture,
                        TBackgroundRect& Rect, const std::function<void(const std::string&)>& Status,
-                       std::unique_ptr<TcdDXFImage>* Kept) {
+                       std::unique_ptr<TcdDXFImage>* Kept, const TBackgroundRect* Given = nullptr) {
   auto Refuse = [&](const std::string& Why) {
     if (Status) Status("");
     MessageDlg("The background \"" + FileName + "\" cannot be shown: " + Why + ". The background was not changed.",
@@ -391,7 +394,8 @@ bool ReadCadBackground(const std::string& FileName, const TBackgroundRect& MapRe
            NumberToText(Y0, 0, true) + " .. " + NumberToText(Y1, 0, true) + ") lies outside the map (X " +
            NumberToText(MX0, 0, true) + " .. " + NumberToText(MX1, 0, true) + ", Y " + NumberToText(MY0, 0, true) +
            " .. " + NumberToText(MY1, 0, true) + "): give the rectangle it covers in the map's units.";
-  if (!AskBackgroundRectangle({X0, Y1, X1, Y0}, Rect, true, Note)) return false;
+  if (Given) Rect = *Given;  // a ".sec" file's rectangle
+  else if (!AskBackgroundRectangle({X0, Y1, X1, Y0}, Rect, true, Note)) return false;
   // The drawing at the map's size, its share drawn in the status: an Escape
   // pressed meanwhile stops it (the picture looks between entities) and
   // leaves the background as it was; so does a drawing too large for a
@@ -443,6 +447,12 @@ bool ReadBackgroundPicture(const std::string& FileName, const TBackgroundRect& P
     if (!ReadSecFile(FileName, Map, Problem)) return Refuse(Problem);
     Rect = Map.Rect;
     PictureFile = Map.Picture;
+    // A drawing named there is shown as one loaded by itself, over the
+    // file's rectangle.
+    if (IsCadDrawingFile(PictureFile)) {
+      const TBackgroundRect Given = Rect;
+      return ReadCadBackground(PictureFile, Preset, Picture, Rect, Status, Drawing, &Given);
+    }
   } else {
     if (!IsRegularFile(FileName)) return Refuse("it is no file that can be read");
     // Bitmaps, metafiles and the other pictures cover the rectangle the
@@ -556,6 +566,55 @@ void TMapBackground::Load() {
 
 namespace {
 
+// A drawing painted at the frame's scale asks Stop only between many
+// entities, and a few figures of very many dashes may take seconds: where
+// a stop is asked for, a paint that proves long goes on in bands of rows,
+// each about a tenth of a second, Stop asked between them (the painter
+// draws only what the clip shows). A short paint goes in one piece after
+// its first band. The recording's own play asks Stop as it goes.
+bool PaintDrawingInBands(TcdDXFImage& Drawing, TMetafile& Meta, HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
+  const bool Painted = Frame.Right >= Frame.Left && Frame.Bottom >= Frame.Top && Drawing.RecordedPixels.X >= 2 &&
+                       Drawing.RecordedPixels.Y >= 2 && !DrawingRecordingHolds(Drawing, Frame);
+  TRect Box{0, 0, 0, 0};
+  if (!Stop || !Painted || GetClipBox(Dc, &Box) == RGN_ERROR)
+    return PaintDrawingBackground(&Drawing, Meta, Dc, Frame, Stop);
+  const Integer Top = std::max(Box.Top, Frame.Top);
+  const Integer Bottom = static_cast<Integer>(std::min<Int64>(Box.Bottom, Int64(Frame.Bottom) + 1));
+  const Int64 Rows = Int64(Bottom) - Top;
+  if (Rows < 32) return PaintDrawingBackground(&Drawing, Meta, Dc, Frame, Stop);
+  using TClock = std::chrono::steady_clock;
+  Integer From = Top;
+  Int64 Band = std::max<Int64>(1, Rows / 16);
+  while (From < Bottom) {
+    const Integer To = static_cast<Integer>(std::min<Int64>(Bottom, From + Band));
+    const Int64 Before = Int64(From) - Top, Height = Int64(To) - From;
+    // The band's share in the whole picture's percent.
+    const TPlayStop Within = [&](Integer Percent) {
+      return Stop(static_cast<Integer>((Before * 100 + Height * std::clamp(Percent, 0, 100)) / Rows));
+    };
+    const auto Start = TClock::now();
+    const Integer Saved = SaveDC(Dc);
+    IntersectClipRect(Dc, Box.Left, From, Box.Right, To);
+    bool Done = false;
+    {
+      TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
+      Done = PaintDrawingBackground(&Drawing, Meta, Dc, Frame, Within);
+    }
+    if (!Done) return false;
+    From = To;
+    if (From >= Bottom) break;
+    if (Stop(static_cast<Integer>((Int64(From) - Top) * 100 / Rows))) return false;
+    // Rows of about a tenth of a second from now on, the rest at once when
+    // it would take less than a quarter.
+    const Double Seconds = std::chrono::duration<Double>(TClock::now() - Start).count();
+    const Double PerRow = Seconds / static_cast<Double>(Height);
+    const Int64 Left = Int64(Bottom) - From;
+    if (PerRow * static_cast<Double>(Left) < 0.25) Band = Left;
+    else Band = std::clamp<Int64>(static_cast<Int64>(0.1 / std::max(PerRow, 1e-9)), 1, Left);
+  }
+  return true;
+}
+
 // How Tool plays a drawing's recording Meta: the drawing shown from it at
 // any zoom (PaintDrawingBackground) while the tool shows that recording
 // (without a tool: while it is played ahead of being shown); another
@@ -570,7 +629,7 @@ std::function<bool(HDC, const TRect&, const TPlayStop&)> DrawingPlayer(std::shar
     auto* Shown = Tool ? dynamic_cast<TMetafile*>(Tool->Picture()->Graphic()) : Meta;
     if (!Shown) return true;
     if (Shown != Meta || Shown->Handle() != Handle) return PlayEnhMetaFile(Dc, Shown->Handle(), Frame, Stop);
-    return PaintDrawingBackground(Drawing.get(), *Meta, Dc, Frame, Stop);
+    return PaintDrawingInBands(*Drawing, *Meta, Dc, Frame, Stop);
   };
 }
 
@@ -622,40 +681,70 @@ bool TMapBackground::LoadFile(const std::string& FileName) {
   std::unique_ptr<TcdDXFImage> Read;
   if (!ReadBackgroundPicture(FileName, Preset, Picture, Rect, FSay, &Read))
     return false;
+  // The map's plot is white: the buffer may take in lines of a drawing's
+  // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
+  return ShowReadBackground(Background(), FileName, Rect, Picture, std::move(Read), 8, FSay);
+}
+
+bool ShowReadBackground(const TChartBackground& Background, const std::string& FileName, const TBackgroundRect& Rect,
+                        TPicture& Picture, std::unique_ptr<TcdDXFImage> Read, Integer Margin,
+                        const std::function<void(const std::string&)>& Say) {
+  const auto Status = [&Say](const std::string& Text) {
+    if (Say) Say(Text);
+  };
   // A drawing stays with the tool that shows it: the tool plays its
   // recording, or paints the drawing itself where the recording's pixels
-  // would be larger than the map's (PaintDrawingBackground). The tool holds
-  // it: it goes with the tool, or with the next background loaded here.
+  // would be larger than the chart's (PaintDrawingBackground). The tool holds
+  // it: it goes with the tool, or with the next background loaded there.
   std::shared_ptr<TcdDXFImage> Drawing(std::move(Read));
-  // A metafile (a drawing above all) is played at the map's size here, not
+  // A metafile (a drawing above all) is played at the chart's size here, not
   // at the next paint: a drawing of very many edges takes seconds there,
   // where nothing looks for Escape while the status bar, not yet painted
   // again, still offers it. Here Escape stops it, and the background
-  // changes only once the picture is ready to be shown.
+  // changes only once the picture is ready to be shown. From then on the
+  // tool keeps it in its buffer: a repaint of the same frame shows the
+  // buffer, only a new frame plays the picture again.
   TChartImageTool::TPlayedBuffer Played;
   if (auto* Meta = dynamic_cast<TMetafile*>(Picture.Graphic())) {
-    if (!FImage) Prepare();  // the first background: nothing to keep
-    FImage->BufferMetafile = true;
-    // The map's plot is white: the buffer may take in lines of a drawing's
-    // frame and their widths (a lineweight of 2.11 mm is 8 pixels).
-    FImage->BufferMargin = 8;
-    auto Before = std::move(FImage->PlayPicture);
-    FImage->PlayPicture = DrawingPlayer(Drawing, Meta);
+    if (!Background.Image) PrepareChartBackground(Background);  // the first background: nothing to keep
+    TChartImageTool* Image = Background.Image;
+    Image->BufferMetafile = true;
+    Image->BufferMargin = Margin;
+    auto Before = std::move(Image->PlayPicture);
+    Image->PlayPicture = DrawingPlayer(Drawing, Meta);
     const std::string Name = ExtractFileName(FileName);
-    const bool Ready = FImage->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
-      FSay("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    const bool Ready = Image->PlayBuffer(Meta, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, [&](Integer Percent) {
+      Status("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
       return BackgroundStopRequested && BackgroundStopRequested();
     }, Played);
-    FImage->PlayPicture = std::move(Before);
+    Image->PlayPicture = std::move(Before);
     if (!Ready) {
-      FSay(BackgroundStoppedText(FileName));
+      Status(BackgroundStoppedText(FileName));
       return false;
     }
-    FSay("");
+    Status("");
   }
-  ShowChartBackground(Background(), Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
+  ShowChartBackground(Background, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, &Picture);
   // The tool's own copy of the recording from now on.
-  FImage->PlayPicture = DrawingPlayer(Drawing, dynamic_cast<TMetafile*>(FImage->Picture()->Graphic()), FImage);
-  FImage->AdoptBuffer(std::move(Played));
+  TChartImageTool* Image = Background.Image;
+  Image->PlayPicture = DrawingPlayer(Drawing, dynamic_cast<TMetafile*>(Image->Picture()->Graphic()), Image);
+  Image->AdoptBuffer(std::move(Played));
+  // A zoom, a pan or a resize plays it again after the window's paint,
+  // which shows the last picture scaled meanwhile; Escape stops it there.
+  Image->PlayAside = true;
+  // The file is named while the tool shows its picture; a picture given
+  // to the tool later (a contour image) is the background.
+  auto* Shown = dynamic_cast<TMetafile*>(Image->Picture()->Graphic());
+  const HENHMETAFILE Handle = Shown ? Shown->Handle() : nullptr;
+  const std::string File = ExtractFileName(FileName);
+  Image->OnAsideProgress = [Say, File, Image, Shown, Handle](Integer Percent) {
+    if (!Say) return;
+    auto* Now = dynamic_cast<TMetafile*>(Image->Picture()->Graphic());
+    const std::string Name = Now && Now == Shown && Now->Handle() == Handle ? File : "the background";
+    if (Percent >= 0) Say("Painting " + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    else if (Percent == TChartImageTool::AsideStopped)
+      Say("Painting " + Name + " stopped: the last picture is shown scaled until the next zoom");
+    else Say("");
+  };
   return true;
 }

@@ -75,6 +75,17 @@ void PrepareChartBackground(const TChartBackground& Background);
 // to corner (X1, Y1).
 void ShowChartBackground(const TChartBackground& Background, Double X0, Double Y0, Double X1, Double Y1,
                          TPersistent* Picture);
+// Shows Picture and its Rect as ReadBackgroundPicture gave them (Read: the
+// drawing it was recorded from, if any) as Background's picture: a metafile
+// is played into the tool's buffer first, its share said in Say, where
+// Escape stops it and leaves the background as it was (false); a drawing
+// is shown from its recording or painted at the chart's scale as
+// PaintDrawingBackground does. The buffer reaches Margin pixels past the
+// picture (the chart's plot must be white there). Repaints of the same
+// frame show the buffer.
+bool ShowReadBackground(const TChartBackground& Background, const std::string& FileName, const TBackgroundRect& Rect,
+                        TPicture& Picture, std::unique_ptr<TcdDXFImage> Read, Integer Margin,
+                        const std::function<void(const std::string&)>& Say);
 // Asks for the zone, then fetches the static web map of the plotted area
 // (Corners gives it in chart units, Left/Top first) and shows it. A refused
 // or failed request leaves the background as it was; a picture that cannot

@@ -344,6 +344,9 @@ public:
   TPlotCanvas3D* Canvas3D() const { return FCanvas3D.get(); }
   TCanvas* DeviceCanvas() const { return FDeviceCanvas; }
   void SetDeviceCanvas(TCanvas* Value) { FDeviceCanvas = Value; }
+  // True while the panel paints its own window (a paint event), not a
+  // picture of itself, a page or a metafile.
+  bool PaintingWindow() const { return FPaintingWindow; }
 
   const TPlotPrintEvent& OnBeforePrint() const { return FOnBeforePrint; }
   void SetOnBeforePrint(TPlotPrintEvent Value) { FOnBeforePrint = std::move(Value); }
@@ -446,6 +449,7 @@ protected:
   TPlotPrintEvent FOnBeforePrint;
   // Set for a paint into a rectangle of another size than the window's.
   bool FPaintsOtherSize = false;
+  bool FPaintingWindow = false;
 };
 
 // --- Zoom, panning and the back image ----------------------------------------------------

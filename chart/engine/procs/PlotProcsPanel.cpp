@@ -223,7 +223,12 @@ void TCustomPlotPanel::PaintPanel() {
   if (OnPaintDone) OnPaintDone(this);
 }
 
-void TCustomPlotPanel::DrawToClientRect() { PaintToCanvas(FDeviceCanvas, ClientRect()); }
+void TCustomPlotPanel::DrawToClientRect() {
+  const bool Outer = FPaintingWindow;
+  FPaintingWindow = true;
+  TScopeGuard Restore([&] { FPaintingWindow = Outer; });
+  PaintToCanvas(FDeviceCanvas, ClientRect());
+}
 
 void TCustomPlotPanel::PaintToCanvas(TCanvas* Canvas, const TRect& Rect) {
   // A picture of another size than the window is laid out as a page is.

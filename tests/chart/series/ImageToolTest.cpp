@@ -4,9 +4,12 @@
 #include "SeriesTestSupport.h"
 
 #include "chart/engine/procs/PlotProcsPrint.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/ScreenImage.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -297,5 +300,77 @@ TEST(ImageTool, ABufferedMetafileIsBoundedToThePlotAndMatchesTheReplay) {
     }
     EXPECT_EQ(Seen[1], Seen[0]) << (Inverted ? "inverted" : "upright");
     EXPECT_EQ(Seen[1].front(), Inverted ? clYellow : clGreen) << "the top-left quarter shows top left";
+  }
+}
+
+// In the chart's window, a buffered metafile with PlayAside: a repaint of the
+// same frame shows the buffer; a new frame's paint shows the last picture
+// where it now lies, scaled (turned pictures too), and plays the new one
+// after the paint, from the event loop, never inside it.
+TEST(ImageTool, TheWindowShowsTheLastPictureScaledAndPlaysANewFrameAfterItsPaint) {
+  RegisterFormsClasses();
+  for (const bool Inverted : {false, true}) {
+    SCOPED_TRACE(Inverted ? "inverted" : "upright");
+    TImageRig Rig;
+    Rig.Line->SetActive(false);
+    // Left half blue, right half green.
+    TMetafile Meta;
+    Meta.SetWidth(40);
+    Meta.SetHeight(40);
+    {
+      TMetafileCanvas MC(&Meta, nullptr);
+      MC.Brush()->SetColor(clBlue);
+      MC.FillRect({0, 0, 20, 40});
+      MC.Brush()->SetColor(clLime);
+      MC.FillRect({20, 0, 40, 40});
+    }
+    Rig.Tool->Picture()->SetGraphic(&Meta);
+    Rig.Tool->VertInverted = Inverted;
+    Rig.Tool->HorizInverted = Inverted;
+    Rig.Tool->BufferMetafile = true;
+    Rig.Tool->PlayAside = true;
+    Integer Plays = 0, InPaint = 0;
+    bool Zoomed = false;
+    std::vector<COLORREF> WhilePlaying;
+    const auto Colours = [&] {
+      const auto Shot = GetWindowScreenImage(Rig.Chart->Handle());
+      // Left of x = 5 and right of it (the halves swap when turned).
+      return std::vector<COLORREF>{Shot->GetColor(40, 110), Shot->GetColor(80, 110)};
+    };
+    Rig.Tool->PlayPicture = [&](HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
+      ++Plays;
+      if (Rig.Chart->PaintingWindow()) ++InPaint;
+      // What the window shows while the new frame is played.
+      if (Zoomed && WhilePlaying.empty()) WhilePlaying = Colours();
+      auto* Shown = dynamic_cast<TMetafile*>(Rig.Tool->Picture()->Graphic());
+      return PlayEnhMetaFile(Dc, Shown->Handle(), Frame, Stop);
+    };
+    std::unique_ptr<TForm> Form(CreateForm<TForm>(nullptr));
+    Form->SetBounds(30, 30, 260, 260);
+    Rig.Chart->SetParent(Form.get());
+    Rig.Chart->SetBounds(0, 0, 220, 220);
+    Form->Show();
+    const auto Settle = [&] {
+      for (Integer K = 0; K < 50 && (K < 3 || Rig.Tool->AsidePending()); ++K) Application->ProcessMessages();
+    };
+    Settle();
+    ASSERT_FALSE(Rig.Tool->AsidePending());
+    Plays = InPaint = 0;
+    Rig.Chart->Invalidate();
+    Settle();
+    EXPECT_EQ(Plays, 0) << "a repaint of the same frame played the picture";
+    // Zoomed to 4..8 across: the halves meet at x = 5, pixel 60 (it was 110).
+    Rig.Chart->BottomAxis()->SetFixedRange(4, 8);
+    Rig.Chart->LeftAxis()->SetFixedRange(3, 7);
+    Rig.Chart->Invalidate();
+    Zoomed = true;
+    Settle();
+    EXPECT_EQ(Plays, 1);
+    EXPECT_EQ(InPaint, 0);
+    const COLORREF Left = Inverted ? RGB(0, 255, 0) : RGB(0, 0, 255), Right = Inverted ? RGB(0, 0, 255) : RGB(0, 255, 0);
+    EXPECT_EQ(WhilePlaying, (std::vector<COLORREF>{Left, Right})) << "the last picture, scaled";
+    EXPECT_EQ(Colours(), (std::vector<COLORREF>{Left, Right}));
+    EXPECT_LE(Rig.Tool->WorkBitmap()->Width(), 201) << "one bitmap of the plot";
+    Rig.Chart->SetParent(nullptr);
   }
 }

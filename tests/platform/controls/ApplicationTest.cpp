@@ -408,3 +408,36 @@ TEST_F(App, FlatScrollBarsTakeTheirStyleColourAndWidthOnlyAfterInitialising) {
   EXPECT_EQ(C->ClientWidth(), Regular);
   EXPECT_EQ(ColouredInVerticalBar(C->Handle(), 17, Red), 0);
 }
+
+TEST_F(App, TheYieldingPumpStopsOnInputAndHandsItOnAfterwards) {
+  // A task the user need not wait for: a key typed meanwhile answers Input
+  // and reaches its window once the task is back in the loop, in order;
+  // Escape answers Escape and reaches no window; without either it goes on.
+  TForm* F = NewForm();
+  auto* E = new TEdit(F);
+  E->SetParent(F);
+  E->SetBounds(10, 10, 200, 24);
+  F->Show();
+  Application->ProcessMessages();
+  E->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(E->Text(), "");
+  EXPECT_EQ(Application->ProcessPaintMessagesYielding(), TApplication::TPumpAnswer::Go);
+  PostWindowSystemKey('A', u"a");
+  PostWindowSystemKey('B', u"b");
+  EXPECT_FALSE(Application->InPaintPump());
+  EXPECT_EQ(Application->ProcessPaintMessagesYielding(), TApplication::TPumpAnswer::Input);
+  EXPECT_EQ(E->Text(), "") << "typed while the task ran";
+  Application->ProcessMessages();
+  EXPECT_EQ(E->Text(), "ab");
+  PostWindowSystemEscape();
+  EXPECT_EQ(Application->ProcessPaintMessagesYielding(), TApplication::TPumpAnswer::Escape);
+  Application->ProcessMessages();
+  EXPECT_EQ(E->Text(), "ab");
+  // A call queued runs from the loop, after what waits there.
+  std::vector<int> Order;
+  Application->QueueCall([&] { Order.push_back(2); });
+  EXPECT_TRUE(Order.empty());
+  Application->ProcessMessages();
+  EXPECT_EQ(Order, (std::vector<int>{2}));
+}

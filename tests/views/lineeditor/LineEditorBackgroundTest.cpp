@@ -9,6 +9,7 @@
 #include "views/lineeditor/schem.h"
 #include "views/lineeditor/utmun.h"
 
+#include "cad/picture/DXFImage.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/PlotToolsImage.h"
 #include "chart/series/Series.h"
@@ -17,6 +18,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/ScopeGuard.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -218,3 +221,66 @@ TEST_F(EditorBackground, TheWebMapIsFetchedBeforeAnythingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the pixel at (X, Y) of Shot is inked (not white).
+bool InkedAt(TBitmap* Shot, Integer X, Integer Y) {
+  return X >= 0 && Y >= 0 && X < Shot->Width() && Y < Shot->Height() &&
+         (Shot->Image()->GetColor(X, Y) & 0xFFFFFF) != 0xFFFFFF;
+}
+
+}  // namespace
+
+// A corridor of wells 1000 x 5 units shown by "Map" over the editor's plot
+// as the map shows it: its four sides on the picture's outer pixels, and,
+// zoomed in about a well, each well a dot of a pixel or two on its place
+// (played from its recording over the frame, as the editor did, a well
+// stood 3 pixels off its place).
+TEST_F(EditorBackground, ADrawingLiesOnItsFrameAndItsWellsStayDots) {
+  const bool Registered = IsCadDrawingFile("a.dxf");
+  RegisterDXFImageClass();
+  TScopeGuard Unregister([Registered] {
+    if (!Registered) UnregisterDXFImageClass();
+  });
+  Editor->Chart1->SetBounds(0, 0, 1920, 1080);
+  // Only the drawing inks the plot.
+  for (TChartAxis* A : {Editor->Chart1->LeftAxis(), Editor->Chart1->BottomAxis()}) A->Grid()->SetVisible(false);
+  Editor->Chart1->LeftAxis()->SetFixedRange(0, 5);
+  Editor->Chart1->BottomAxis()->SetFixedRange(0, 1000);
+  const auto Shot = [this] {
+    return std::unique_ptr<TBitmap>(Editor->Chart1->RenderBitmap(clWhite, {0, 0, 1920, 1080}, pf24bit));
+  };
+  Shot();
+  QueueDialogAnswer(mrOk);  // "Set rectangle" preset to the drawing's box
+  ASSERT_TRUE(Editor->LoadBackgroundFile(std::string(SURVEY_TEST_DATA "/cad/corridor_wells_1000x5.dxf")));
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(Corners(), (std::vector<Double>{0, 5, 1000, 0}));
+  auto Whole = Shot();
+  const TRect R = NormalizedRect(Editor->FBackgroundImage->PictureRect);
+  ASSERT_GT(R.Right - R.Left, 1000);
+  Integer Top = 0, Bottom = 0, Left = 0, Right = 0;
+  for (Integer X = R.Left; X <= R.Right; ++X) Top += InkedAt(Whole.get(), X, R.Top), Bottom += InkedAt(Whole.get(), X, R.Bottom);
+  for (Integer Y = R.Top; Y <= R.Bottom; ++Y) Left += InkedAt(Whole.get(), R.Left, Y), Right += InkedAt(Whole.get(), R.Right, Y);
+  const Integer Across = R.Right - R.Left + 1, Down = R.Bottom - R.Top + 1;
+  EXPECT_GE(Top, Across * 9 / 10);
+  EXPECT_GE(Bottom, Across * 9 / 10) << "the bottom side off the picture's last row " << R.Bottom;
+  EXPECT_GE(Left, Down * 9 / 10);
+  EXPECT_GE(Right, Down * 9 / 10);
+
+  for (const Double Zoom : {20.0, 100.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    Editor->Chart1->BottomAxis()->SetFixedRange(480 - 500 / Zoom, 480 + 500 / Zoom);
+    Editor->Chart1->LeftAxis()->SetFixedRange(2.5 - 2.5 / Zoom, 2.5 + 2.5 / Zoom);
+    auto Near = Shot();
+    const Integer PX = Editor->Chart1->BottomAxis()->CalcPosValue(480), PY = Editor->Chart1->LeftAxis()->CalcPosValue(2.5);
+    Integer L = 99, T = 99, Rt = -99, B = -99;
+    for (Integer DY = -12; DY <= 12; ++DY)
+      for (Integer DX = -12; DX <= 12; ++DX)
+        if (InkedAt(Near.get(), PX + DX, PY + DY)) L = std::min(L, DX), Rt = std::max(Rt, DX), T = std::min(T, DY), B = std::max(B, DY);
+    ASSERT_LE(L, Rt) << "no well at its place";
+    EXPECT_LE(Rt - L + 1, 2);
+    EXPECT_LE(B - T + 1, 2);
+    EXPECT_LE(std::max({-L, Rt, -T, B}), 1);
+  }
+}
