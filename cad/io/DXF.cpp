@@ -119,6 +119,45 @@ bool NonFiniteNumber(std::string_view V) {
          StartsNoCase(Rest, "#qnan") || StartsNoCase(Rest, "#snan");
 }
 
+// The group codes DXF defines (-5..1071 with gaps): where the pairs are out
+// of step, the values read as codes mostly fall outside them.
+bool KnownGroupCode(Integer Code) {
+  return (Code >= -5 && Code <= 79) || (Code >= 90 && Code <= 105) || (Code >= 110 && Code <= 149) ||
+         (Code >= 160 && Code <= 179) || (Code >= 210 && Code <= 239) || (Code >= 270 && Code <= 481) ||
+         (Code >= 999 && Code <= 1071);
+}
+
+// Whether a group of Code holds a number (a coordinate, a real, an integer
+// or a flag).
+bool NumericGroupCode(Integer Code) {
+  return (Code >= 10 && Code <= 99) || (Code >= 110 && Code <= 149) || (Code >= 160 && Code <= 179) ||
+         (Code >= 210 && Code <= 239) || (Code >= 270 && Code <= 299) || (Code >= 370 && Code <= 389) ||
+         (Code >= 400 && Code <= 409) || (Code >= 420 && Code <= 429) || (Code >= 440 && Code <= 469) ||
+         (Code >= 1010 && Code <= 1071);
+}
+
+// A value that begins as a number does (or is an infinity or a NaN).
+bool BeginsAsNumber(std::string_view V) {
+  V = Trimmed(V);
+  if (V.empty()) return false;
+  const char First = V.front();
+  return (First >= '0' && First <= '9') || First == '-' || First == '+' || First == '.' || NonFiniteNumber(V);
+}
+
+// A value that can name an object: letters, digits and underscores, a
+// letter among them ("LINE", "3DFACE", "ACAD_PROXY_ENTITY").
+bool NamesAnObject(std::string_view V) {
+  V = Trimmed(V);
+  if (V.empty() || V.size() > 64) return false;
+  bool Letter = false;
+  for (const char C : V) {
+    const bool IsLetter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+    if (!IsLetter && !(C >= '0' && C <= '9') && C != '_') return false;
+    Letter = Letter || IsLetter;
+  }
+  return Letter;
+}
+
 // Entities that draw something (and vertices, which a polyline draws).
 bool DrawsGeometry(const TcdDXFEntity* Model) {
   return Model && (Model->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Model));
@@ -301,7 +340,18 @@ void TdxfReader::ReadGroup() {
   // The code is taken before the value line is read: reading it may move
   // the window.
   Integer Code = 0;
-  const bool NoNumber = !ReadWholeInteger(Line, Code);
+  bool NoNumber = !ReadWholeInteger(Line, Code);
+  if (NoNumber && !AtEnd() && PairsAgainAtCursor()) {
+    // A stray line: the groups go on in step after it. What it stands in
+    // may have lost a line instead (that breaks the pairs alike): cut.
+    FObjectCut = true;
+    FConverter->LoadNotes().Add(DxfNoteStrayLine, FLineNumber, "line " + std::to_string(FLineNumber));
+    FGroupOffset = CursorOffset();
+    do {
+      Line = ReadLine();
+    } while (Line.empty() && !AtEnd());
+    NoNumber = !ReadWholeInteger(Line, Code);
+  }
   const bool HaveCode = !AtEnd();
   if (HaveCode) {
     FCode = Code;
@@ -335,6 +385,57 @@ void TdxfReader::ReadGroup() {
     FSawEof = true;
     FEofLine = FLineNumber;
   }
+}
+
+bool TdxfReader::PairsAgainAtCursor() {
+  // A value that happens to be a number must not be taken for a code: the
+  // lines must pair as known codes with fitting values right up to an
+  // object's name, which a run out of step (its codes are values, its values
+  // codes) cannot reach. Within a bound, so that a damaged file costs at
+  // most a pass over it.
+  constexpr Integer MaxGroups = Integer(1) << 16;
+  constexpr size_t MaxBytes = size_t(1) << 20;
+  if (CursorOffset() < FNoResyncBefore) return false;
+  size_t At = 0;
+  // The next line after At, false at the text's end or past the bound. A
+  // piece source reads on, keeping the text from the cursor.
+  const auto NextLine = [&](std::string_view& Line) {
+    for (;;) {
+      const Byte* P = FCursor + At;
+      const Byte* E = P;
+      while (E < FEnd && *E != '\n' && *E != '\r') ++E;
+      const size_t Seen = At + static_cast<size_t>(E - P);
+      if (Seen > MaxBytes) return false;
+      const bool Open = E == FEnd || (*E == '\r' && E + 1 == FEnd);
+      if (Open && !FSourceDone) {
+        ReadPiece(FCursor);
+        continue;
+      }
+      if (P >= FEnd) return false;
+      Line = BytesView(P, static_cast<size_t>(E - P));
+      if (E < FEnd && *E == '\r') ++E;
+      if (E < FEnd && *E == '\n') ++E;
+      At = static_cast<size_t>(E - FCursor);
+      return true;
+    }
+  };
+  const auto Pairs = [&] {
+    for (Integer Groups = 0; Groups < MaxGroups; ++Groups) {
+      std::string_view Line;
+      do {
+        if (!NextLine(Line)) return false;
+      } while (Line.empty());
+      Integer Code = 0;
+      if (!ReadWholeInteger(Line, Code) || !KnownGroupCode(Code)) return false;
+      if (!NextLine(Line)) return false;
+      if (Code == 0) return NamesAnObject(Line);
+      if (NumericGroupCode(Code) && !BeginsAsNumber(Line)) return false;
+    }
+    return false;
+  };
+  if (Pairs()) return true;
+  FNoResyncBefore = CursorOffset() + static_cast<Int64>(At);
+  return false;
 }
 
 void TdxfReader::NoteDamagedStructure(Integer Line) {

@@ -34,6 +34,12 @@ inline constexpr const char* DxfNoteUnknownObject = "objects not read";
 inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
 inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
 inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordinates that are not numbers, left out";
+// A line where a group code belongs that is no number (a writer's leftover
+// between the groups) puts every group after it out of step. It is skipped
+// when the lines after it pair again as codes and values up to the start of
+// an object; counted at its line. The object it stands in is left out as
+// one cut short: a lost line breaks the pairs the same way.
+inline constexpr const char* DxfNoteStrayLine = "stray lines among the groups skipped";
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
 // Among the entities, the end of a table, a block or a sequence where none
@@ -208,6 +214,12 @@ private:
   // window is used up, keeping the current value).
   bool AtEnd();
   std::string_view ReadLine();
+  // Whether the lines from the cursor on pair as group codes and values up
+  // to a "0" group that names an object (bounded; the cursor stays).
+  bool PairsAgainAtCursor();
+  // No look for the pairs again before this offset: a look that failed far
+  // on is not repeated for every line it passed over.
+  Int64 FNoResyncBefore = 0;
   bool FStopped = false;
   bool FSawEof = false;
   Integer FEofLine = 0;

@@ -23,8 +23,11 @@ struct THandleTable {
 };
 
 THandleTable& Table() {
-  static THandleTable T;
-  return T;
+  // Lives to the end of the run, as the application does: objects that live
+  // as long (the program's printer and its page) free their handles while
+  // the program exits, after other static objects are gone.
+  static THandleTable* T = new THandleTable;
+  return *T;
 }
 
 }  // namespace
@@ -597,8 +600,9 @@ HDC CreateCompatibleDC(HDC) { return NewDc(nullptr, true)->Handle; }
 
 namespace {
 TScreenSurface& Screen() {
-  static TScreenSurface S;
-  return S;
+  // As long as the DCs drawing on it (the handle table's).
+  static TScreenSurface* S = new TScreenSurface;
+  return *S;
 }
 }  // namespace
 

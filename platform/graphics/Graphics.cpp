@@ -16,8 +16,10 @@ Integer MulDivRound(Integer A, Integer B, Integer C) {
 // A pen, brush or font changed while its handle is still selected into a DC
 // cannot be deleted yet; it is kept here and deleted once no DC holds it.
 std::vector<HGDIOBJ>& PendingHandles() {
-  static std::vector<HGDIOBJ> Pending;
-  return Pending;
+  // As long as the handle table: a pen, brush or font may be freed while
+  // the program exits.
+  static auto* Pending = new std::vector<HGDIOBJ>;
+  return *Pending;
 }
 
 void ReleaseHandle(HGDIOBJ Handle) {

@@ -236,11 +236,10 @@ TPrinter::~TPrinter() {
     } catch (...) {
     }
   }
-  if (FCanvas) {
-    HDC Dc = FCanvas->HandleAllocated() ? FCanvas->Handle() : nullptr;
-    FCanvas->SetHandle(nullptr);
-    if (Dc) DeleteDC(Dc);
-  }
+  // The page's DC goes as it is: asking the canvas for its handle would make
+  // and select its pen, brush and font first.
+  if (FCanvas) FCanvas->SetHandle(nullptr);
+  if (FPageDc) DeleteDC(FPageDc);
 }
 
 void TPrinter::EnsurePrinters() {
@@ -377,12 +376,13 @@ void TPrinter::NewSurface() {
     return;
   }
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>();
-  HDC Old = FCanvas->HandleAllocated() ? FCanvas->Handle() : nullptr;
   FCanvas->SetHandle(nullptr);
-  if (Old) DeleteDC(Old);
+  if (FPageDc) DeleteDC(FPageDc);
+  FPageDc = nullptr;
   FPage = std::make_unique<TPrinterPage>(W, H, FResolution);
   FCanvas->Font()->SetPixelsPerInch(FResolution);
-  FCanvas->SetHandle(CreateSurfaceDC(FPage.get()));
+  FPageDc = CreateSurfaceDC(FPage.get());
+  FCanvas->SetHandle(FPageDc);
 }
 
 TCanvas* TPrinter::Canvas() {

@@ -117,6 +117,7 @@ private:
   Integer FPageNumber = 0, FPagesPrinted = 0;
   std::unique_ptr<TPrinterPage> FPage;
   std::unique_ptr<TCanvas> FCanvas;
+  HDC FPageDc = nullptr;  // the DC over FPage, the canvas's handle
   std::unique_ptr<TPrinterJob> FJob;
 };
 

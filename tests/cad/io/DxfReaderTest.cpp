@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -177,6 +178,103 @@ TEST(DxfReader, AnEntityCutShortIsLeftOutAndCounted) {
   EXPECT_EQ(D.LoadNotes().Find(DxfNoteCutObject), nullptr);
 }
 
+// A stray line where a group code belongs (a writer's leftover) is skipped
+// where the groups pair again after it, and said with its line: the
+// figures after it are read. The finding holds five such lines among ten
+// closed polylines of 72 vertices; their boxes as an independent reader
+// (ezdxf) reads the file with those lines taken out.
+TEST(DxfReader, AStrayLineIsSkippedWhereTheGroupsPairAgain) {
+  struct TBox {
+    Integer Vertices;
+    double X1, Y1, X2, Y2;
+  };
+  const TBox Expected[] = {
+      {72, 1.0, 1.416667, 1.5, 1.916667},           {72, 2.125, 1.291667, 2.875, 2.041667},
+      {72, 3.25, 1.166667, 4.25, 2.166667},         {72, 4.375, 1.041667, 5.625, 2.291667},
+      {72, 5.5, 0.916667, 7.0, 2.416667},           {72, 0.75, 3.5, 1.75, 4.0},
+      {72, 2.016759, 3.469284, 2.983241, 4.030716}, {72, 3.313939, 3.400388, 4.186061, 4.099612},
+      {72, 4.632919, 3.328806, 5.367081, 4.171194}, {72, 5.955045, 3.27533, 6.544955, 4.22467},
+  };
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/stray_lines_among_groups.dxf");
+  ASSERT_EQ(Model(C)->CountChildEntities(), 10);
+  for (size_t K = 0; K < std::size(Expected); ++K) {
+    SCOPED_TRACE(K);
+    auto* P = Nth<TcdDXFPolyline>(C, K);
+    ASSERT_NE(P, nullptr);
+    EXPECT_TRUE(P->Closed());
+    ASSERT_EQ(P->VertexCount(), Expected[K].Vertices);
+    double X1 = 1e9, Y1 = 1e9, X2 = -1e9, Y2 = -1e9;
+    for (Integer V = 0; V < P->VertexCount(); ++V) {
+      const TCADPoint3D& At = P->VertexAt(V)->Point();
+      X1 = std::min(X1, At.x), Y1 = std::min(Y1, At.y), X2 = std::max(X2, At.x), Y2 = std::max(Y2, At.y);
+    }
+    EXPECT_DOUBLE_EQ(X1, Expected[K].X1);
+    EXPECT_DOUBLE_EQ(Y1, Expected[K].Y1);
+    EXPECT_DOUBLE_EQ(X2, Expected[K].X2);
+    EXPECT_DOUBLE_EQ(Y2, Expected[K].Y2);
+  }
+  const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
+  ASSERT_NE(Stray, nullptr);
+  EXPECT_EQ(Stray->Count, 5);
+  EXPECT_EQ(Stray->FirstPlace, 1143);
+  EXPECT_EQ(Stray->FirstName, "line 1143");
+  // They stand after a sequence's end, in no entity: nothing is cut, and
+  // the file is read to its EOF.
+  EXPECT_EQ(C.LoadNotes().Items().size(), 1u);
+}
+
+// Resynchronising never reads a damaged file out of step: the object the
+// break stands in is left out as cut short (a lost line breaks the pairs as
+// a stray one does), and where the lines after the break do not pair up to
+// an object's name (values that happen to be numbers, a text that ends)
+// nothing is skipped.
+TEST(DxfReader, GroupsPairAgainOnlyUpToAnObjectsName) {
+  struct TCase {
+    const char* Name;
+    std::string Tail;             // after a first line (x = 500000), before two more (x = 300, 400)
+    bool TextEnds;                // the text ends with the tail
+    std::vector<double> StartXs;  // of the lines read, in order
+    Integer StrayLine;            // where a stray line was noted; 0: none
+    Integer Cut;                  // objects left out as cut short
+  };
+  // The tail begins on line 29.
+  const TCase Cases[] = {
+      {"a stray line after a sequence's end",
+       "0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n1\n20\n1\n0\nVERTEX\n8\n0\n10\n2\n20\n1\n"
+       "0\nSEQEND\nLT2,0.0534;\n999\nleftover\n",
+       false, {500000, 300, 400}, 53, 0},
+      {"a stray line inside a line: that line is left out",
+       "0\nLINE\n8\n0\n10\n200\nLT;\n20\n6000000\n11\n201\n21\n6000001\n", false, {500000, 300, 400}, 35, 1},
+      {"a value line lost: the line it was in is not read with x = 20",
+       "0\nLINE\n8\n0\n10\n20\n6000010.5\n11\n201\n21\n6000001\n", false, {500000, 300, 400}, 35, 1},
+      // The pairs after the break reach a "0" group that names no object:
+      // read out of step as before, up to the next line's name, where the
+      // pairs come again (the line it starts is lost among the rest).
+      {"a break followed by numbers that name no object",
+       "0\nLINE\n8\n0\n10\n200\nLT;\n20\n0\n0\n5\n", false, {500000, 400}, 41, 1},
+      {"a break and then the text's end", "0\nLINE\n8\n0\n10\n200\nLT;\n20\n6000000\n11\n201\n", true, {500000}, 0,
+       1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities().Line("1", "0", 500000, 6000000, 500100, 6000200).Raw(Case.Tail);
+    if (!Case.TextEnds) W.Line("3", "0", 300, 1, 301, 2).Line("4", "0", 400, 1, 401, 2).EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    std::vector<double> StartXs;
+    for (const auto& E : Model(C)->Children())
+      if (auto* L = dynamic_cast<TcdDXFLine*>(E.get())) StartXs.push_back(L->Point().x);
+    EXPECT_EQ(StartXs, Case.StartXs);
+    const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
+    EXPECT_EQ(Stray ? Stray->FirstPlace : 0, Case.StrayLine);
+    const TcdLoadNote* Cut = C.LoadNotes().Find(DxfNoteCutObject);
+    EXPECT_EQ(Cut ? Cut->Count : 0, Case.Cut);
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated) != nullptr, Case.TextEnds);
+  }
+}
+
 // A font the drawing's folders lack is noted only where a text shows in
 // it: a style no text takes (the STANDARD style with "txt") says nothing.
 TEST(DxfReader, AMissingFontIsNotedOnlyWhereATextUsesItsStyle) {
@@ -260,6 +358,11 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
   Long.EndSection().Eof();
   TDxfGroups Cut;
   Cut.Header("AC1015", "").BeginEntities().Line("1", "0", 0, 0, 1, 1).G(0, "LINE").G(10, "5");
+  // Stray lines: one skipped, one where the pairs do not come again (the
+  // look ahead goes over the pieces' seams).
+  TDxfGroups Stray;
+  Stray.Header("AC1015", "").BeginEntities().G(0, "POLYLINE").G(66, "1").G(0, "SEQEND").Raw("LT;\n");
+  Stray.Line("1", "0", 0, 0, 1, 1).Raw("LT;\n20\n0\n0\n5\n").Line("2", "0", 0, 0, 2, 2).EndSection().Eof();
   struct TCase {
     const char* Name;
     std::string Text;
@@ -272,6 +375,8 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
       {"bom and blank lines", "\xEF\xBB\xBF\n\n" + Long.WithLineEnds("\r\n"), false},
       {"cut short", Cut.Text(), false},
       {"stopped", Long.WithLineEnds("\r\n"), true},
+      {"stray lines", Stray.Text(), false},
+      {"stray lines, crlf", Stray.WithLineEnds("\r\n"), false},
   };
   auto StopAtTenth = [](TcdDXFConverter& C) {
     auto Objects = std::make_shared<int>(0);

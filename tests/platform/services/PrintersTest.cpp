@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,6 +125,34 @@ TEST(Printer, ListEndsWithThePdfPrinterAndGeometryFollowsOrientation) {
   EXPECT_EQ(GetDeviceCaps(P.Handle(), VERTRES), 827);
   EXPECT_THROW(P.SetPrinterIndex(P.Printers()->Count()), EPrinter);
   EXPECT_THROW(P.SetResolution(0), EPrinter);
+}
+
+// A program that printed into a PDF file ends cleanly: the program's
+// printer, freed as the run ends, touches nothing of the drawing layer that
+// is gone by then. The run is a process of its own, begun afresh (the order
+// in which a run makes its lasting objects decides the order they go in):
+// it prints a page with text on it and ends through exit, as the program's
+// main does. Under the sanitizers a fault there ends it with a report.
+TEST(PrinterAtExit, AProgramThatPrintedIntoAPdfEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The run's own file (the test's files are named by the process).
+        const std::string File = TempPdf("at_exit");
+        TPrinter* P = Printer();
+        P->SetOutputFileName(File);
+        P->SetResolution(72);
+        P->BeginDoc();
+        P->Canvas()->Font()->SetSize(14);
+        P->Canvas()->TextOut(20, 20, "Survey map");
+        P->Canvas()->Brush()->SetColor(clRed);
+        P->Canvas()->FillRect({10, 60, 200, 100});
+        P->EndDoc();
+        const bool Printed = P->PagesPrinted() == 1 && PrinterReadAll(File).substr(0, 5) == "%PDF-";
+        std::filesystem::remove(File);
+        std::exit(Printed ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(Printer, JobCallsOutOfOrderRaise) {
