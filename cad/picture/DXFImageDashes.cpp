@@ -1374,3 +1374,33 @@ void RegisterRecordedDashes() {
     RegisterCommentedLineDrawer(RecordedPiecesTag, DrawRecordedPieceLines);
   });
 }
+
+bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) {
+  if (Comment.size() < 4 || Count <= 0 || !Points) return false;
+  const Cardinal Tag = static_cast<Cardinal>(Comment[0]) | static_cast<Cardinal>(Comment[1]) << 8 |
+                       static_cast<Cardinal>(Comment[2]) << 16 | static_cast<Cardinal>(Comment[3]) << 24;
+  // As the player hands a record over: only one that can show (its points'
+  // box, widened by the pen and two pixels, meets what Dc shows).
+  XFORM X;
+  TRect Shown{0, 0, 0, 0};
+  if (GetWorldTransform(Dc, &X) && ShownLogicalBox(Dc, X, Shown) && X.eM11 > 0 && X.eM22 > 0) {
+    Integer L = Points[0].X, T = Points[0].Y, R = L, B = T;
+    for (Integer I = 1; I < Count; ++I) {
+      L = std::min(L, Points[I].X);
+      R = std::max(R, Points[I].X);
+      T = std::min(T, Points[I].Y);
+      B = std::max(B, Points[I].Y);
+    }
+    const Double MX = PenWidth(Dc) + 2 / X.eM11, MY = PenWidth(Dc) + 2 / X.eM22;
+    if (R + MX < Shown.Left || L - MX > Shown.Right || B + MY < Shown.Top || T - MY > Shown.Bottom) return false;
+  }
+  const Byte* Data = Comment.data() + 4;
+  const size_t Size = Comment.size() - 4;
+  switch (Tag) {
+    case RecordedDashesTag: return DrawRecordedDashesLine(Dc, Data, Size, Points, Count);
+    case RecordedBandsTag: return DrawRecordedBands(Dc, Data, Size, Points, Count);
+    case RecordedHatchTag: return DrawRecordedHatchLines(Dc, Data, Size, Points, Count);
+    case RecordedPiecesTag: return DrawRecordedPieceLines(Dc, Data, Size, Points, Count);
+    default: return false;
+  }
+}

@@ -172,6 +172,15 @@ std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const s
 // recorded then.
 bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
 
+// Draws on Dc the record that Comment (its data, tag first, as recorded)
+// goes before, whose points are Points, as this program's player draws it
+// (the drawer of the comment's tag, for a record that can show on Dc):
+// a paint at a frame's own scale draws its dashed figures so, their dashes
+// cut only where Dc shows them. False, nothing drawn, where the player
+// draws the record as it is (Polyline, PolyPolyline or PolyPolygon of the
+// points): the caller draws it then.
+bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count);
+
 // Has the metafile player draw these comments' lines and bands
 // (DrawRecordedDashesLine, DrawRecordedBands, DrawRecordedHatchLines, DrawRecordedPieceLines). Called by every recording that
 // makes them; what once is enough.
