@@ -1,6 +1,7 @@
 #include "cad/picture/DrawingBackground.h"
 
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -47,6 +48,7 @@ bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, 
   Drawing->FillBackground = false;
   Drawing->PaintStop = Stop;
   Drawing->PlaysRecordedDashes = true;
+  const TPlayedPatterns Patterns;
   TScopeGuard Restore([&] {
     Drawing->FillBackground = Filled;
     Drawing->PaintStop = nullptr;

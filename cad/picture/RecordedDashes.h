@@ -56,6 +56,19 @@ struct TRecordedBandArc;
 // pattern is none a comment takes.
 Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric);
 
+// While one lives, RecordedPatternNumber numbers the patterns in a table of
+// this thread's own, let go when the outermost ends: a paint that plays its
+// dashes as it goes (DrawCommentedRecord) and records none names its
+// patterns so, at the scale of its zoom, which the process's table would
+// keep for good.
+class TPlayedPatterns {
+public:
+  TPlayedPatterns();
+  ~TPlayedPatterns();
+  TPlayedPatterns(const TPlayedPatterns&) = delete;
+  TPlayedPatterns& operator=(const TPlayedPatterns&) = delete;
+};
+
 // The comments that name a pattern of the table (Pattern, from
 // RecordedPatternNumber): of Parts of a polyline of Count points, and of
 // the arcs of a band. Depths, when not empty, holds each point's depth

@@ -8,6 +8,7 @@
 
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
@@ -301,4 +302,28 @@ TEST(DrawingBackgroundHostileSizes, DashedDrawingsCostWhatTheirRecordingsPlayCos
                                           << Cost[1].Seconds << " s (the least runs)";
     }
   }
+}
+
+// Painted at the window's scale, a dashed figure's pattern is named at the
+// scale of that zoom: each zoom's patterns are let go when its paint ends,
+// where the process's table of recorded patterns (kept for its life, and
+// bounded) filled with every zoom of every line type, and recordings made
+// after it could no longer name theirs.
+TEST(DrawingBackground, PaintsAtManyZoomsLeaveTheTableOfRecordedPatternsAsItWas) {
+  const TShownDrawing Shown(PictureOfDxfText(CadFixtureText("edge_on_wide_dashed_band.dxf")));
+  TcdLines Before, After;
+  for (TcdLines* L : {&Before, &After}) {
+    L->AddDashLength(L == &Before ? 0.31f : 0.37f);
+    L->AddDashLength(-0.29f);
+  }
+  const Cardinal First = RecordedPatternNumber(Before, 3.7, {});
+  ASSERT_NE(First, 0u);
+  TBitmap Window(WindowW, WindowH);
+  for (const double Zoom : {18.0, 23.0, 31.0, 47.0, 64.0, 97.0, 150.0, 200.0}) {
+    const TRect Frame = Shown.FrameAbout(Zoom, (Shown.Box.x1 + Shown.Box.x2) / 2, (Shown.Box.y1 + Shown.Box.y2) / 2);
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame)) << Zoom;
+    EXPECT_TRUE(PaintDrawingBackground(Shown.Picture.get(), *Shown.Recording, Window.Canvas()->Handle(), Frame, {}));
+  }
+  EXPECT_GT(InkedPixels(Window), 0);
+  EXPECT_EQ(RecordedPatternNumber(After, 3.7, {}), First + 1);
 }
