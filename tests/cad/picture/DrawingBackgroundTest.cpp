@@ -295,7 +295,7 @@ TEST(DrawingBackgroundHostileSizes, DashedDrawingsCostWhatTheirRecordingsPlayCos
       std::vector<double> Over;
       for (size_t K = 0; K < Cost[0].Runs.size(); ++K) {
         const double Play = Cost[1].Runs[K];
-        Over.push_back(Cost[0].Runs[K] - std::max(2 * Play, Play + 0.15) * SanitizerRatioFactor);
+        Over.push_back(Cost[0].Runs[K] - std::max(2 * Play * SanitizerRatioFactor, Play + 0.15 * SanitizerCostFactor));
       }
       std::sort(Over.begin(), Over.end());
       EXPECT_LE(Over[Over.size() / 2], 0) << "repaint " << Cost[0].Seconds << " s, the recording's play "
