@@ -10,7 +10,11 @@ writes the same drawing without entities (its tables and blocks only), the
 empty drawing the memory per entity is counted from. VERSION is the release
 written: R2000 or R2018.
 
-    /usr/bin/python3 bench/make_site_plan_dxf.py COUNT VERSION OUTPUT
+HEIGHT, when given, is the height of the ground the entities follow (default
+20000, as wide as it is): e.g. 500 for a corridor plan 40 times as long as it
+is tall, which the map stretches over its window.
+
+    /usr/bin/python3 bench/make_site_plan_dxf.py COUNT VERSION OUTPUT [HEIGHT]
 """
 import math
 import random
@@ -34,6 +38,7 @@ def main():
     count = int(sys.argv[1])
     version = sys.argv[2]
     output = sys.argv[3]
+    height = float(sys.argv[4]) if len(sys.argv) > 4 else SIZE
     rnd = random.Random(17)
     doc = ezdxf.new(version, setup=("linetypes",))
     layers = ["SITE_%02d" % i for i in range(LAYERS)]
@@ -56,12 +61,12 @@ def main():
     kinds = []
     for kind, share in RECIPE:
         kinds += [kind] * share
-    x, y = SIZE / 2, SIZE / 2
+    x, y = SIZE / 2, height / 2
     for i in range(count):
         kind = kinds[i % len(kinds)]
         # Entities follow the survey's lines: each one near the one before.
         x = min(SIZE, max(0.0, x + rnd.uniform(-30, 30)))
-        y = min(SIZE, max(0.0, y + rnd.uniform(-30, 30)))
+        y = min(height, max(0.0, y + rnd.uniform(-30, 30)))
         a = {"layer": layers[rnd.randrange(LAYERS)]}
         if kind == "LINE":
             msp.add_line((x, y), (x + rnd.uniform(-20, 20), y + rnd.uniform(-20, 20)), dxfattribs=a)

@@ -283,6 +283,7 @@ public:
   TCanvas* PaintCanvas() const override { return TargetCanvas; }
   TCADDrawParams& PaintParams() override { return DrawParams; }
   bool DrawsToMetafile() const override { return DrawingToMetafile; }
+  bool PlaysRecordedComments() const override { return PlaysRecordedDashes && !DrawingToMetafile; }
   bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const override {
     Points = ScreenPoints;
     Count = ScreenPointCount;

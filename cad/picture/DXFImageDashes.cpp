@@ -88,8 +88,29 @@ TPatternTable& PatternTable() {
   return *Table;
 }
 
+// The patterns of the paints that play their dashes as they go, on this
+// thread, while one runs (TPlayedPatterns): numbered from PlayedPatternBit,
+// let go when the outermost ends. A paint at each zoom gives each pattern
+// another scale; kept for the process's life, those filled its table.
+constexpr Cardinal PlayedPatternBit = 0x80000000;
+
+struct TPlayedTable {
+  TPatternTable Table;
+  int Depth = 0;
+};
+
+TPlayedTable& PlayedTable() {
+  thread_local TPlayedTable Played;
+  return Played;
+}
+
 // The pattern numbered Number; nullptr when there is none.
 const TTablePattern* TablePattern(Cardinal Number) {
+  if ((Number & PlayedPatternBit) != 0) {
+    const TPatternTable& P = PlayedTable().Table;
+    Number &= ~PlayedPatternBit;
+    return Number == 0 || Number > P.Patterns.size() ? nullptr : &P.Patterns[Number - 1];
+  }
   TPatternTable& T = PatternTable();
   std::lock_guard<std::mutex> Hold(T.Lock);
   return Number == 0 || Number > T.Patterns.size() ? nullptr : &T.Patterns[Number - 1];
@@ -552,7 +573,9 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
   PutPattern(Key, Lines, Scale);
   for (const Double V : {Metric.XX, Metric.XY, Metric.YX, Metric.YY}) PutF64(Key, V);
   std::string Bytes(Key.begin(), Key.end());
-  TPatternTable& T = PatternTable();
+  TPlayedTable& Played = PlayedTable();
+  const bool Local = Played.Depth > 0;
+  TPatternTable& T = Local ? Played.Table : PatternTable();
   std::lock_guard<std::mutex> Hold(T.Lock);
   if (const auto It = T.ByBytes.find(Bytes); It != T.ByBytes.end()) return It->second;
   if (T.Patterns.size() >= MaxTablePatterns || T.Elements + static_cast<size_t>(Elements) > MaxTableElements) return 0;
@@ -562,9 +585,19 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
   P.Metric = Metric;
   P.Back = Back;
   T.Elements += static_cast<size_t>(Elements);
-  const auto Number = static_cast<Cardinal>(T.Patterns.size());
+  const auto Number = static_cast<Cardinal>(T.Patterns.size()) | (Local ? PlayedPatternBit : 0);
   T.ByBytes.emplace(std::move(Bytes), Number);
   return Number;
+}
+
+TPlayedPatterns::TPlayedPatterns() { ++PlayedTable().Depth; }
+
+TPlayedPatterns::~TPlayedPatterns() {
+  TPlayedTable& Played = PlayedTable();
+  if (--Played.Depth > 0) return;
+  Played.Table.Patterns.clear();
+  Played.Table.ByBytes.clear();
+  Played.Table.Elements = 0;
 }
 
 namespace {
@@ -1373,4 +1406,34 @@ void RegisterRecordedDashes() {
     RegisterCommentedLineDrawer(RecordedHatchTag, DrawRecordedHatchLines);
     RegisterCommentedLineDrawer(RecordedPiecesTag, DrawRecordedPieceLines);
   });
+}
+
+bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) {
+  if (Comment.size() < 4 || Count <= 0 || !Points) return false;
+  const Cardinal Tag = static_cast<Cardinal>(Comment[0]) | static_cast<Cardinal>(Comment[1]) << 8 |
+                       static_cast<Cardinal>(Comment[2]) << 16 | static_cast<Cardinal>(Comment[3]) << 24;
+  // As the player hands a record over: only one that can show (its points'
+  // box, widened by the pen and two pixels, meets what Dc shows).
+  XFORM X;
+  TRect Shown{0, 0, 0, 0};
+  if (GetWorldTransform(Dc, &X) && ShownLogicalBox(Dc, X, Shown) && X.eM11 > 0 && X.eM22 > 0) {
+    Integer L = Points[0].X, T = Points[0].Y, R = L, B = T;
+    for (Integer I = 1; I < Count; ++I) {
+      L = std::min(L, Points[I].X);
+      R = std::max(R, Points[I].X);
+      T = std::min(T, Points[I].Y);
+      B = std::max(B, Points[I].Y);
+    }
+    const Double MX = PenWidth(Dc) + 2 / X.eM11, MY = PenWidth(Dc) + 2 / X.eM22;
+    if (R + MX < Shown.Left || L - MX > Shown.Right || B + MY < Shown.Top || T - MY > Shown.Bottom) return false;
+  }
+  const Byte* Data = Comment.data() + 4;
+  const size_t Size = Comment.size() - 4;
+  switch (Tag) {
+    case RecordedDashesTag: return DrawRecordedDashesLine(Dc, Data, Size, Points, Count);
+    case RecordedBandsTag: return DrawRecordedBands(Dc, Data, Size, Points, Count);
+    case RecordedHatchTag: return DrawRecordedHatchLines(Dc, Data, Size, Points, Count);
+    case RecordedPiecesTag: return DrawRecordedPieceLines(Dc, Data, Size, Points, Count);
+    default: return false;
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/model/special/SelectionMatrix.h"
+#include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 
@@ -486,8 +487,17 @@ void TcdPolylinePainter::FillQuadrilaterals(TcdDXFPolyline* Polyline, const std:
     if (!FBandCounts.empty()) {
       // The comment right before its poly-polygon: the selection matrix
       // takes the band.
-      if (Comment && !Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment->size()), Comment->data());
-      PolyPolygon(Dc, FBandPoints.data(), FBandCounts.data(), static_cast<Integer>(FBandCounts.size()));
+      // Played at once in a paint that plays its dashes: the band drawn as
+      // the player draws it, the poly-polygon only where it draws none.
+      bool Drawn = false;
+      if (Comment && !Matrix) {
+        if (FFrame.PlaysRecordedComments())
+          Drawn = DrawCommentedRecord(Dc, *Comment, FBandPoints.data(), static_cast<Integer>(FBandPoints.size()));
+        else
+          GdiComment(Dc, static_cast<Cardinal>(Comment->size()), Comment->data());
+      }
+      if (!Drawn)
+        PolyPolygon(Dc, FBandPoints.data(), FBandCounts.data(), static_cast<Integer>(FBandCounts.size()));
     }
     for (size_t I = 0; I + 3 < FLoose.size(); I += 4) Polygon(Dc, FLoose.data() + I, 4);
     SetPolyFillMode(Dc, OldMode);

@@ -572,7 +572,8 @@ TcdDashWay TcdPictureVisit::DashWay(const TcdLines& Lines) const {
 
 Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines, TRecordedMetric& Metric) const {
   Metric = {};
-  if (!FState.DrawingToMetafile || Lines.ElementCount() > MaxRecordedDashElements) return 0;
+  if (!(FState.DrawingToMetafile || FState.PlaysRecordedDashes) || Lines.ElementCount() > MaxRecordedDashElements)
+    return 0;
   const auto& M = FState.DrawParams.Matrix.M;
   // A turn and a scale, mirrored or not, that z does not move: the dashes
   // cut along the recorded points are those cut along the drawing's. A
@@ -610,6 +611,13 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines, TRecordedMetric
   return std::isfinite(Scale) && Scale >= 1e-6 && std::isfinite(Metric.XX + Metric.XY + Metric.YY) ? Scale : 0;
 }
 
+bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) const {
+  if (Comment.empty()) return false;
+  if (FState.PlaysRecordedDashes && !FState.DrawingToMetafile) return DrawCommentedRecord(Dc, Comment, Points, Count);
+  GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+  return false;
+}
+
 void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
                                          const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
   TRecordedMetric Metric;
@@ -639,7 +647,7 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
     // the line.
-    if (!Matrix && !Comment.empty()) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    if (!Matrix && Commented(Dc, Comment, Device.data(), Count)) return;
     Polyline(Dc, Device.data(), Count);
   });
 }
@@ -702,7 +710,7 @@ void TcdPictureVisit::EndRecordedHatchRuns(bool Record) {
     FHost.ForEachPaintTarget(P.Entity, [&](HDC Dc, bool Matrix) {
       // The comment right before its pieces: the selection matrix takes
       // the lines.
-      if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+      if (!Matrix && Commented(Dc, Comment, P.Device.data(), 2 * Pieces)) return;
       PolyPolyline(Dc, P.Device.data(), Counts.data(), Pieces);
     });
   }
@@ -724,7 +732,7 @@ void TcdPictureVisit::DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& 
   if (Parts.empty() || Points.empty() || !ProjectRecordedFigure(Entity, Points, Parts, {0, 0, 0})) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
-    if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+    if (!Matrix && Commented(Dc, Comment, Device.data(), static_cast<Integer>(Device.size()))) return;
     Polyline(Dc, Device.data(), static_cast<Integer>(Device.size()));
   });
 }
@@ -940,7 +948,7 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       if (Pieces == 0) return;
       // The comment right before its pieces: the selection matrix takes
       // the lines.
-      if (!Matrix) GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
+      if (!Matrix && Commented(Dc, Comment, Device.data(), 2 * Pieces)) return;
       PolyPolyline(Dc, Device.data(), Counts.data(), Pieces);
     });
   }

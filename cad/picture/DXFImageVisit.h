@@ -147,6 +147,11 @@ public:
   void DrawSegmentPairs(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points);
   void DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point);
   TcdDashWay DashWay(const TcdLines& Lines) const;
+  // A record after Comment (none when it is empty) on a paint target:
+  // the comment recorded there before it, false (the caller draws the
+  // record); or, in a paint that plays its dashes, the record drawn as the
+  // player draws it, true where it drew it.
+  bool Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);
   void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run);

@@ -1,6 +1,7 @@
 #include "cad/picture/DrawingBackground.h"
 
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -35,15 +36,23 @@ bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, 
   }
   // The drawing at the frame's scale: the target's clip bounds what is
   // painted, and a figure far outside it lands on the saturated edges of
-  // the device's coordinates, never drawn.
+  // the device's coordinates, never drawn. Its dashed figures go to the
+  // target as the recording's player draws them: dashes cut only where the
+  // target shows them, and a pattern that repeats within two pixels along
+  // a part drawn as its line, as the recording is played (a zoom costs what
+  // it shows, a drawing the frame stretches one way what its recording
+  // costs).
   TCanvas Canvas;
   Canvas.SetHandle(Dc);
   const bool Filled = Drawing->FillBackground;
   Drawing->FillBackground = false;
   Drawing->PaintStop = Stop;
+  Drawing->PlaysRecordedDashes = true;
+  const TPlayedPatterns Patterns;
   TScopeGuard Restore([&] {
     Drawing->FillBackground = Filled;
     Drawing->PaintStop = nullptr;
+    Drawing->PlaysRecordedDashes = false;
     Canvas.SetHandle(nullptr);
   });
   try {

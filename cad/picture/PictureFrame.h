@@ -67,6 +67,9 @@ public:
   virtual bool PaintsCanvas() const = 0;
   // Whether the canvas records a metafile (ExportToMetafile).
   virtual bool DrawsToMetafile() const = 0;
+  // Whether a record after a dashes comment is drawn as this program's
+  // player draws it (PlaysRecordedDashes), not recorded after the comment.
+  virtual bool PlaysRecordedComments() const = 0;
   // Called now and then inside an entity that takes long to draw (a fill of
   // very many boundaries or crossings): a metafile export reports and stops
   // on Escape (EAbort) there as it does between entities; nothing else.

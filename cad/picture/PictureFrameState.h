@@ -104,6 +104,14 @@ struct TcdFrameState {
   TcdDXFInsert* EnteredInsert = nullptr;
   bool InsideEnteredInsert = false;
   bool DrawingToMetafile = false;
+  // A paint at a frame's own scale (a map's background where its recording
+  // no longer holds): its dashed figures are drawn as its recording would
+  // hold them and this program's player draw them (DrawCommentedRecord),
+  // their dashes cut only where the target shows them, the pattern's phase
+  // stepped to there, and a pattern that repeats within two pixels along a
+  // part drawn as the line, so that a zoom costs what it shows and a
+  // drawing stretched one way costs what its recording costs.
+  bool PlaysRecordedDashes = false;
   std::vector<TPoint> PointBuffer;
   std::vector<Integer> PairCounts;
 

@@ -56,6 +56,19 @@ struct TRecordedBandArc;
 // pattern is none a comment takes.
 Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecordedMetric& Metric);
 
+// While one lives, RecordedPatternNumber numbers the patterns in a table of
+// this thread's own, let go when the outermost ends: a paint that plays its
+// dashes as it goes (DrawCommentedRecord) and records none names its
+// patterns so, at the scale of its zoom, which the process's table would
+// keep for good.
+class TPlayedPatterns {
+public:
+  TPlayedPatterns();
+  ~TPlayedPatterns();
+  TPlayedPatterns(const TPlayedPatterns&) = delete;
+  TPlayedPatterns& operator=(const TPlayedPatterns&) = delete;
+};
+
 // The comments that name a pattern of the table (Pattern, from
 // RecordedPatternNumber): of Parts of a polyline of Count points, and of
 // the arcs of a band. Depths, when not empty, holds each point's depth
@@ -171,6 +184,15 @@ std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const s
 // repeats within two pixels of Dc along every piece: they are drawn as
 // recorded then.
 bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count);
+
+// Draws on Dc the record that Comment (its data, tag first, as recorded)
+// goes before, whose points are Points, as this program's player draws it
+// (the drawer of the comment's tag, for a record that can show on Dc):
+// a paint at a frame's own scale draws its dashed figures so, their dashes
+// cut only where Dc shows them. False, nothing drawn, where the player
+// draws the record as it is (Polyline, PolyPolyline or PolyPolygon of the
+// points): the caller draws it then.
+bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count);
 
 // Has the metafile player draw these comments' lines and bands
 // (DrawRecordedDashesLine, DrawRecordedBands, DrawRecordedHatchLines, DrawRecordedPieceLines). Called by every recording that

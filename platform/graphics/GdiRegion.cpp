@@ -297,7 +297,36 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
     if (Active.empty()) continue;
     const double Yc = At + 0.5;
     Xs.clear();
-    for (const TScanEdge* E : Active) Xs.push_back({E->X0 + (Yc - E->Y0) * E->Slope, E->Dir});
+    // Crossings on or left of the first column, and on or right of the
+    // column past the last, only count there: every span they bound is cut
+    // to that column. Each side is one or a few crossings in the row (a deep
+    // zoom into a fan of figures crosses each row thousands of times beside
+    // the picture, all of them sorted there).
+    int LeftWinding = 0, RightWinding = 0;
+    size_t LeftCount = 0, RightCount = 0;
+    for (const TScanEdge* E : Active) {
+      const double X = E->X0 + (Yc - E->Y0) * E->Slope;
+      const Integer Column = CrossingColumn(X);
+      if (Column <= Bounds.Left) {
+        LeftWinding += E->Dir;
+        ++LeftCount;
+      } else if (Column >= Bounds.Right) {
+        RightWinding += E->Dir;
+        ++RightCount;
+      } else {
+        Xs.push_back({X, E->Dir});
+      }
+    }
+    // In their place: crossings on those columns that leave the winding (or
+    // the parity) as they did, each of one direction as an edge's is.
+    const double LeftX = Bounds.Left, RightX = Bounds.Right;
+    if (Winding) {
+      for (int K = std::abs(LeftWinding); K > 0; --K) Xs.push_back({LeftX, LeftWinding > 0 ? 1 : -1});
+      for (int K = std::abs(RightWinding); K > 0; --K) Xs.push_back({RightX, RightWinding > 0 ? 1 : -1});
+    } else {
+      if (LeftCount % 2 == 1) Xs.push_back({LeftX, 1});
+      if (RightCount > 0) Xs.push_back({RightX, 1});
+    }
     OrderByColumn(Xs, Scratch.Spare, Scratch.Order,
                   [](const std::pair<double, int>& C) { return CrossingColumn(C.first); });
     Spans.clear();

@@ -8,15 +8,19 @@
 
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
+#include "cad/picture/RecordedDashes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
 #include "tests/cad/picture/DxfPictureSupport.h"
+#include "tests/support/WorkCost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,4 +247,83 @@ TEST(DrawingBackground, FiguresReachingFarOutsideTheViewPaintWithoutOverflow) {
   TBitmap Shown(WindowW, WindowH);
   EXPECT_TRUE(PaintDrawingBackground(D.Picture.get(), *D.Recording, Shown.Canvas()->Handle(),
                                      {-2147483647, -2147483647, 2147483647, 2147483647}, {}));
+}
+
+// Dashed drawings on the map's path against their recording played over the
+// same frame, as the map did before it painted past the recording (the
+// findings, fixtures): flat ones the map stretches (a band seen edge on,
+// 1,500 arcs of width 1 or 1,000 of width 2), whose recording is too short
+// on one side for the window and is painted at zoom 1 too, and dashed
+// figures zoomed far into (1,000 wide half circles, 1,000 splines 1,000
+// units long, bands as wide as their diameter). Painted at the window's
+// scale each figure was dashed along its whole length and cut to the view
+// afterwards: the edge-on narrow band 1.0 s a repaint at zoom 1 where its
+// recording plays in 0.015 s, the wide polyline 0.6 to 1.0 s at zoom 18
+// and 50 against 0.011 and 0.005. Its dashes are now cut only where the
+// window shows them, and a pattern within two pixels along a part drawn as
+// its line, as the recording's player does: a repaint's processor time at
+// most twice the recording's play, or that play and 0.15 s where the play
+// is too short for twice to say much (the picture's own walk of the
+// drawing's entities), at every zoom.
+TEST(DrawingBackgroundHostileSizes, DashedDrawingsCostWhatTheirRecordingsPlayCostsAtEveryZoom) {
+  const struct {
+    const char* Name;
+    std::vector<double> Zooms;
+  } Cases[] = {
+      {"edge_on_narrow_dashed_band.dxf", {1, 18, 50, 200}},
+      {"edge_on_wide_dashed_band.dxf", {1, 18, 50, 200}},
+      {"wide_dashed_polyline.dxf", {1, 18, 50, 200}},
+      {"dashed_splines_1000.dxf", {1, 18, 50, 200}},
+      {"straight_dashed_splines.dxf", {1, 50}},
+      {"wide_band_width_of_its_diameter_dashed.dxf", {1, 200}},
+  };
+  for (const auto& C : Cases) {
+    const TShownDrawing Shown(PictureOfDxfText(CadFixtureText(C.Name)));
+    for (const double Zoom : C.Zooms) {
+      SCOPED_TRACE(std::string(C.Name) + " at zoom " + std::to_string(static_cast<int>(Zoom)));
+      // As the probe frames it: the drawing's middle on the window's.
+      const Integer W = static_cast<Integer>(WindowW * Zoom), H = static_cast<Integer>(WindowH * Zoom);
+      const TRect Frame{WindowW / 2 - W / 2, WindowH / 2 - H / 2, WindowW / 2 - W / 2 + W - 1,
+                        WindowH / 2 - H / 2 + H - 1};
+      TBitmap Window(WindowW, WindowH);
+      const HDC Dc = Window.Canvas()->Handle();
+      const std::vector<TWorkCost> Cost = WorkCostsInTurns(
+          {[&] { PaintDrawingBackground(Shown.Picture.get(), *Shown.Recording, Dc, Frame, {}); },
+           [&] { PlayEnhMetaFile(Dc, Shown.Recording->Handle(), Frame); }});
+      // Run by run, the repaint beside the play it ran next to: the middle
+      // of the runs keeps the bound.
+      std::vector<double> Over;
+      for (size_t K = 0; K < Cost[0].Runs.size(); ++K) {
+        const double Play = Cost[1].Runs[K];
+        Over.push_back(Cost[0].Runs[K] - std::max(2 * Play * SanitizerRatioFactor, Play + 0.15 * SanitizerCostFactor));
+      }
+      std::sort(Over.begin(), Over.end());
+      EXPECT_LE(Over[Over.size() / 2], 0) << "repaint " << Cost[0].Seconds << " s, the recording's play "
+                                          << Cost[1].Seconds << " s (the least runs)";
+    }
+  }
+}
+
+// Painted at the window's scale, a dashed figure's pattern is named at the
+// scale of that zoom: each zoom's patterns are let go when its paint ends,
+// where the process's table of recorded patterns (kept for its life, and
+// bounded) filled with every zoom of every line type, and recordings made
+// after it could no longer name theirs.
+TEST(DrawingBackground, PaintsAtManyZoomsLeaveTheTableOfRecordedPatternsAsItWas) {
+  const TShownDrawing Shown(PictureOfDxfText(CadFixtureText("edge_on_wide_dashed_band.dxf")));
+  TcdLines Before, After;
+  for (TcdLines* L : {&Before, &After}) {
+    L->AddDashLength(L == &Before ? 0.31f : 0.37f);
+    L->AddDashLength(-0.29f);
+  }
+  const Cardinal First = RecordedPatternNumber(Before, 3.7, {});
+  ASSERT_NE(First, 0u);
+  TBitmap Window(WindowW, WindowH);
+  for (const double Zoom : {18.0, 23.0, 31.0, 47.0, 64.0, 97.0, 150.0, 200.0}) {
+    const TRect Frame = Shown.FrameAbout(Zoom, (Shown.Box.x1 + Shown.Box.x2) / 2, (Shown.Box.y1 + Shown.Box.y2) / 2);
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame)) << Zoom;
+    EXPECT_TRUE(PaintDrawingBackground(Shown.Picture.get(), *Shown.Recording, Window.Canvas()->Handle(), Frame, {}));
+  }
+  EXPECT_GT(InkedPixels(Window), 0);
+  EXPECT_EQ(RecordedPatternNumber(After, 3.7, {}), First + 1);
 }

@@ -538,3 +538,62 @@ TEST(GdiLines, PolylinesInsideOneRectangleStepAsThroughAClipOfTwo) {
     EXPECT_NE(One.InkBox().Right, -1);
   }
 }
+
+// A fan of thin wedges whose edges run far beyond both sides of a small
+// picture (a band's dashes converging on a centre, zoomed in): each pixel
+// filled where its centre lies inside by the fill mode's rule, the crossings
+// beside the picture counted as though it reached them.
+TEST(GdiFill, FiguresReachingFarBesideThePictureFillByTheRule) {
+  const Integer W = 48, H = 32;
+  const double CX = 23.3, CY = 15.7, Reach = 20011.0;
+  std::vector<TPoint> Points;
+  std::vector<Integer> Counts;
+  std::vector<std::vector<std::pair<double, double>>> Figures;
+  const double Pi = 3.14159265358979323846;
+  for (int K = 0; K < 180; ++K) {
+    // Wedges that overlap their neighbours (a winding fill fills them once,
+    // an alternate one leaves the overlaps out), every fifth turning the
+    // other way round.
+    const double A0 = 2 * Pi * K / 180 + 0.0011, A1 = A0 + 2 * Pi / 120;
+    std::vector<std::pair<double, double>> F = {{CX + 0.37 * std::cos(A0 + 1), CY + 0.37 * std::sin(A0 + 1)},
+                                                {CX + Reach * std::cos(A0), CY + Reach * std::sin(A0)},
+                                                {CX + Reach * std::cos(A1), CY + Reach * std::sin(A1)}};
+    if (K % 5 == 0) std::reverse(F.begin(), F.end());
+    for (auto& P : F) {
+      P = {std::round(P.first), std::round(P.second)};
+      Points.push_back({static_cast<Integer>(P.first), static_cast<Integer>(P.second)});
+    }
+    Counts.push_back(3);
+    Figures.push_back(F);
+  }
+  // The winding number of the figures about a point.
+  auto WindingAt = [&](double X, double Y, bool Parity) {
+    int Sum = 0;
+    for (const auto& F : Figures)
+      for (size_t I = 0; I < F.size(); ++I) {
+        const auto &A = F[I], &B = F[(I + 1) % F.size()];
+        if ((A.second <= Y) == (B.second <= Y)) continue;
+        const double XCross = A.first + (Y - A.second) * (B.first - A.first) / (B.second - A.second);
+        if (XCross < X) Sum += Parity ? 1 : (B.second > A.second ? 1 : -1);
+      }
+    return Sum;
+  };
+  for (const Integer Mode : {WINDING, ALTERNATE}) {
+    TTestSurface S(W, H);
+    TScopedPen P(S.Dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    TScopedBrush B(S.Dc, CreateSolidBrush(Blue));
+    SetPolyFillMode(S.Dc, Mode);
+    PolyPolygon(S.Dc, Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
+    Integer Wrong = 0, Filled = 0;
+    for (Integer Y = 0; Y < H; ++Y)
+      for (Integer X = 0; X < W; ++X) {
+        const int N = WindingAt(X + 0.5, Y + 0.5, Mode == ALTERNATE);
+        const bool Inside = Mode == ALTERNATE ? N % 2 != 0 : N != 0;
+        Filled += Inside;
+        Wrong += Inside != (S.At(X, Y) == Blue);
+      }
+    EXPECT_EQ(Wrong, 0) << "mode " << Mode;
+    EXPECT_GT(Filled, W * H / 4) << "mode " << Mode;
+    EXPECT_LT(Filled, W * H) << "mode " << Mode;
+  }
+}
