@@ -335,27 +335,22 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
   };
   Signs(R.NegativeValues, R.ValueTitle);
   Signs(R.NegativeRhos, R.RhoTitle);
+  // "line 3 (\"MN= -5 0 5 O\")", and how many more lines of the kind.
+  const auto ElectrodeLines = [](const TSkippedRows& Lines, const std::string& Text) {
+    const Integer More = Lines.Count - 1;
+    return "line " + std::to_string(Lines.FirstLine) + " (" + Text + ")" +
+           (More > 0 ? " and of " + std::to_string(More) + (More == 1 ? " more electrode line" : " more electrode lines")
+                     : std::string());
+  };
   // An electrode line with a word among its numbers gave no numbers: the
   // save has none to write for it.
-  if (R.FaultyGeometryLines.Count > 0) {
-    const Integer More = R.FaultyGeometryLines.Count - 1;
-    Parts.push_back("the numbers of line " + std::to_string(R.FaultyGeometryLines.FirstLine) + " (" +
-                    R.FaultyGeometryText + ")" +
-                    (More > 0 ? " and of " + std::to_string(More) +
-                                    (More == 1 ? " more electrode line" : " more electrode lines")
-                              : std::string()) +
+  if (R.FaultyGeometryLines.Count > 0)
+    Parts.push_back("the numbers of " + ElectrodeLines(R.FaultyGeometryLines, R.FaultyGeometryText) +
                     ", which the open left empty");
-  }
   // Words after an electrode line's numbers were not read: the line is
   // written with its numbers only.
-  if (R.TrailingGeometryLines.Count > 0) {
-    const Integer More = R.TrailingGeometryLines.Count - 1;
-    Parts.push_back("what follows the numbers of line " + std::to_string(R.TrailingGeometryLines.FirstLine) + " (" +
-                    R.TrailingGeometryText + ")" +
-                    (More > 0 ? " and of " + std::to_string(More) +
-                                    (More == 1 ? " more electrode line" : " more electrode lines")
-                              : std::string()));
-  }
+  if (R.TrailingGeometryLines.Count > 0)
+    Parts.push_back("what follows the numbers of " + ElectrodeLines(R.TrailingGeometryLines, R.TrailingGeometryText));
   // A line the open took for geometry though it has a data row's fields is
   // written as the geometry line it was taken for.
   if (R.GeometryLikeRows.Count > 0)
