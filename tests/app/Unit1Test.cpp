@@ -61,23 +61,28 @@ protected:
     EXPECT_TRUE(All || None) << "the six quantity controls show together";
     return All;
   }
+  // The user draws a line through Vertices in the line editor over the
+  // stations Stations (every station when empty), named Name when given.
+  static void DrawLine(TFormsurv& E, const arofcomplexM& Vertices, const std::vector<Integer>& Stations,
+                       const std::string& Name = "") {
+    E.BuildActiveLine(1);
+    E.LineVertices().back() = Vertices;
+    E.SelectLinePoints(static_cast<Integer>(E.Lines().size()) - 1);
+    if (Stations.empty()) {
+      for (fdata& P : E.Points()) P.Selected = 1;
+    } else {
+      for (Integer S : Stations) E.Points()[static_cast<size_t>(S)].Selected = 1;
+    }
+    E.BuildActiveLine(0);
+    if (!Name.empty()) E.Lines().back().Name = Name;
+  }
   // The user draws line 1 along y = 0 over stations 0-2 and line 2 along
   // y = 100 over stations 3-4 (no_line_column.dat), then closes with OK.
   static void DrawTwoLines(TObject* Dialog) {
     auto* E = dynamic_cast<TFormsurv*>(Dialog);
     ASSERT_NE(E, nullptr);
-    const struct {
-      std::vector<Integer> Stations;
-      arofcomplexM Vertices;
-    } Lines[] = {{{0, 1, 2}, {{-5, 0}, {25, 0}}}, {{3, 4}, {{15, 100}, {-5, 100}}}};
-    for (const auto& L : Lines) {
-      E->BuildActiveLine(1);
-      E->LineVertices().back() = L.Vertices;
-      E->SelectLinePoints(static_cast<Integer>(E->Lines().size()) - 1);
-      for (Integer S : L.Stations) E->Points()[static_cast<size_t>(S)].Selected = 1;
-      E->BuildActiveLine(0);
-    }
-    E->Lines()[1].Name = "North";
+    DrawLine(*E, {{-5, 0}, {25, 0}}, {0, 1, 2});
+    DrawLine(*E, {{15, 100}, {-5, 100}}, {3, 4}, "North");
     auto* Goto = dynamic_cast<TSpeedButton*>(E->FindComponent("SpeedButton4"));  // "Goto Interpretation mode"
     ASSERT_NE(Goto, nullptr);
     Goto->Click();
@@ -332,14 +337,7 @@ TEST_F(MainWindow, LinesDrawnInTheEditorAreSavedAndReopenedUnderTheirNames) {
     Draw.Action = [&C](TObject* Dialog) {
       auto* E = dynamic_cast<TFormsurv*>(Dialog);
       ASSERT_NE(E, nullptr);
-      for (const TDrawn& L : C.Lines) {
-        E->BuildActiveLine(1);
-        E->LineVertices().back() = L.Vertices;
-        E->SelectLinePoints(static_cast<Integer>(E->Lines().size()) - 1);
-        for (Integer S : L.Stations) E->Points()[static_cast<size_t>(S)].Selected = 1;
-        E->BuildActiveLine(0);
-        if (!L.Name.empty()) E->Lines().back().Name = L.Name;
-      }
+      for (const TDrawn& L : C.Lines) DrawLine(*E, L.Vertices, L.Stations, L.Name);
       E->SpeedButton4->Click();  // "Goto Interpretation mode"
     };
     QueueDialogAnswer(Draw);
@@ -403,11 +401,7 @@ TEST_F(MainWindow, LinesDrawnOverAStationTableKeepTheirOrderThroughSaves) {
     Draw.Action = [&C](TObject* Dialog) {
       auto* E = dynamic_cast<TFormsurv*>(Dialog);
       ASSERT_NE(E, nullptr);
-      E->BuildActiveLine(1);
-      E->LineVertices().back() = C.Vertices;
-      E->SelectLinePoints(0);
-      for (fdata& P : E->Points()) P.Selected = 1;
-      E->BuildActiveLine(0);
+      DrawLine(*E, C.Vertices, {});
       E->SpeedButton4->Click();  // "Goto Interpretation mode"
     };
     QueueDialogAnswer(Draw);
