@@ -119,17 +119,16 @@ protected:
 };
 }  // namespace
 
-bool TApplication::ProcessPaintMessages() {
-  win::EnsureWidgetApplication();
-  TInputHold Hold;
-  QCoreApplication* App = QCoreApplication::instance();
-  if (!App) return false;
-  App->installEventFilter(&Hold);
+namespace {
+// Paints what waits to be painted, with Filter seeing the user's input
+// and queued messages held; Pumps counts the pumps running meanwhile.
+void PumpPaintsThrough(QCoreApplication& App, QObject& Filter, Integer& Pumps) {
+  App.installEventFilter(&Filter);
   win::HoldQueuedMessages(true);
-  ++FPaintPumps;
+  ++Pumps;
   TScopeGuard Remove([&] {
-    --FPaintPumps;
-    App->removeEventFilter(&Hold);
+    --Pumps;
+    App.removeEventFilter(&Filter);
     win::HoldQueuedMessages(false);
   });
   QCoreApplication::sendPostedEvents();
@@ -138,6 +137,15 @@ bool TApplication::ProcessPaintMessages() {
   // The windows just painted hand their pixels to the display now: the task
   // goes on at once, and the loop that would do it does not run until it ends.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+}  // namespace
+
+bool TApplication::ProcessPaintMessages() {
+  win::EnsureWidgetApplication();
+  TInputHold Hold;
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App) return false;
+  PumpPaintsThrough(*App, Hold, FPaintPumps);
   return Hold.Escape;
 }
 
@@ -193,20 +201,7 @@ TApplication::TPumpAnswer TApplication::ProcessPaintMessagesYielding() {
   TInputYield Yield;
   QCoreApplication* App = QCoreApplication::instance();
   if (!App) return TPumpAnswer::Go;
-  App->installEventFilter(&Yield);
-  win::HoldQueuedMessages(true);
-  ++FPaintPumps;
-  {
-    TScopeGuard Remove([&] {
-      --FPaintPumps;
-      App->removeEventFilter(&Yield);
-      win::HoldQueuedMessages(false);
-    });
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    win::Guarded([] { UpdateAllWindows(); });
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-  }
+  PumpPaintsThrough(*App, Yield, FPaintPumps);
   // The input kept goes back in its order, behind what is posted now.
   for (auto& [Receiver, Event] : Yield.Kept)
     if (Receiver) QCoreApplication::postEvent(Receiver, Event.release());
