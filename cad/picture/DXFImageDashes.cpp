@@ -1417,15 +1417,11 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
   XFORM X;
   TRect Shown{0, 0, 0, 0};
   if (GetWorldTransform(Dc, &X) && ShownLogicalBox(Dc, X, Shown) && X.eM11 > 0 && X.eM22 > 0) {
-    Integer L = Points[0].X, T = Points[0].Y, R = L, B = T;
-    for (Integer I = 1; I < Count; ++I) {
-      L = std::min(L, Points[I].X);
-      R = std::max(R, Points[I].X);
-      T = std::min(T, Points[I].Y);
-      B = std::max(B, Points[I].Y);
-    }
+    const TRect Box = PointsBox(Points, Count);
     const Double MX = PenWidth(Dc) + 2 / X.eM11, MY = PenWidth(Dc) + 2 / X.eM22;
-    if (R + MX < Shown.Left || L - MX > Shown.Right || B + MY < Shown.Top || T - MY > Shown.Bottom) return false;
+    if (Box.Right + MX < Shown.Left || Box.Left - MX > Shown.Right || Box.Bottom + MY < Shown.Top ||
+        Box.Top - MY > Shown.Bottom)
+      return false;
   }
   const Byte* Data = Comment.data() + 4;
   const size_t Size = Comment.size() - 4;

@@ -860,13 +860,8 @@ private:
   // clipped away.
   bool DrawnByComment(const TLineComment& Comment, const TPoint* P, Integer N) {
     if (!Comment.Draw || N <= 0) return false;
-    Integer L = P[0].X, T = P[0].Y, Rt = L, B = T;
-    for (Integer I = 1; I < N; ++I) {
-      L = std::min(L, P[I].X);
-      Rt = std::max(Rt, P[I].X);
-      T = std::min(T, P[I].Y);
-      B = std::max(B, P[I].Y);
-    }
+    const TRect Box = PointsBox(P, N);
+    const Integer L = Box.Left, T = Box.Top, Rt = Box.Right, B = Box.Bottom;
     double X0 = INFINITY, Y0 = INFINITY, X1 = -INFINITY, Y1 = -INFINITY;
     for (const TPoint Q : {TPoint{L, T}, TPoint{Rt, T}, TPoint{L, B}, TPoint{Rt, B}}) {
       const double X = FComposite.MapX(Q.X, Q.Y), Y = FComposite.MapY(Q.X, Q.Y);

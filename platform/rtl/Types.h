@@ -52,3 +52,16 @@ inline TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) {
 inline TRect Bounds(Integer Left, Integer Top, Integer Width, Integer Height) {
   return {Left, Top, Left + Width, Top + Height};
 }
+// The least box holding Count (> 0) points: its right and bottom are the
+// last points' own, not one past them as a rectangle's.
+inline TRect PointsBox(const TPoint* Points, Integer Count) {
+  TRect Box{Points[0].X, Points[0].Y, Points[0].X, Points[0].Y};
+  for (Integer I = 1; I < Count; ++I) {
+    const TPoint& P = Points[I];
+    if (P.X < Box.Left) Box.Left = P.X;
+    if (P.X > Box.Right) Box.Right = P.X;
+    if (P.Y < Box.Top) Box.Top = P.Y;
+    if (P.Y > Box.Bottom) Box.Bottom = P.Y;
+  }
+  return Box;
+}
