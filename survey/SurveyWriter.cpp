@@ -20,7 +20,9 @@ constexpr const char* Eol = "\r\n";
 // A file is handed to the stream in pieces of about this size.
 constexpr size_t ChunkBytes = 1 << 20;
 
-bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V) && std::fabs(V) < 1e15; }
+// Whole numbers a double holds exactly (below 2^53): written as integers,
+// digit for digit, where a real field keeps 15 digits only.
+bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V) && std::fabs(V) < 9007199254740992.0; }
 
 // A line or station value: an integer as an integer, anything else as a real,
 // so that lines 1.1 and 1.4 stay two lines when the file is read again.

@@ -307,6 +307,55 @@ TEST(SurveyDataFile, AStationThatIsNoNumberKeepsItsPlaceAndIsNamed) {
             "the stations of 2 records, which are no numbers (saved as station 1)");
 }
 
+// A station that is no number goes after every number of its line, however
+// large: date-stamped pickets lie above the no-data value, where it came
+// first. The save writes it as the next whole number above the file's, digit
+// for digit up to the largest whole number a double holds exactly, and the
+// file read again keeps it last and saves the same rows.
+TEST(SurveyDataFile, AStationThatIsNoNumberStaysLastWhateverTheNumbers) {
+  const std::string Head = "Line Station X Y Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const struct {
+    const char* What;
+    std::string Text;            // "" for the fixture
+    std::vector<Integer> Order;  // the line's records
+    const char* SavedAs;
+  } Cases[] = {
+      {"date-stamped pickets", "", {0, 1, 3, 2}, "20240601005"},
+      {"no number first, the others in order",
+       Head + "1 NaN 0 0 1e-3\r\n1 20240601001 10 0 2e-3\r\n1 20240601002 20 0 3e-3\r\n", {1, 2, 0}, "20240601003"},
+      {"below zero", Head + "1 -30 0 0 1e-3\r\n1 nan 10 0 2e-3\r\n1 -10.5 20 0 3e-3\r\n", {0, 2, 1}, "-10"},
+      {"sixteen digits", Head + "1 9007199254740000 0 0 1e-3\r\n1 x 10 0 2e-3\r\n1 9007199254739990 20 0 3e-3\r\n",
+       {2, 0, 1}, "9007199254740001"},
+  };
+  const auto LineOrder = [](const TLoaded& L) {
+    std::vector<Integer> Out;
+    for (const TPlanGraphPoint& P : L.Result.Lines.Points.at(0)) Out.push_back(P.RecordIndex);
+    return Out;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string In = WriterDataFile("survey-station-nan-large-numbers.dat");
+    if (!C.Text.empty()) {
+      In = TempFile("in_nan_station.dat");
+      WriteText(In, C.Text);
+    }
+    const TLoaded A = Load(In);
+    ASSERT_EQ(A.Result.Lines.Points.size(), 1u);
+    EXPECT_EQ(LineOrder(A), C.Order);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    const std::string Nan = "1 " + std::string(C.SavedAs);
+    EXPECT_EQ(LineAndStation(First).at(static_cast<size_t>(C.Order.back())), Nan) << First;
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records),
+              "the station of 1 record, which is no number (saved as station " + std::string(C.SavedAs) + ")");
+    const std::string Saved = TempFile("nan_station_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(LineOrder(B), C.Order);
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+  }
+}
+
 // A file whose receiver lines are of both kinds is computed with the last
 // line's kind for every record, and says so. The save writes each receiver
 // line as the file had it, and the resistivities computed with the kind
