@@ -118,15 +118,18 @@ private:
       if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) Source(Out, R);
       if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) Receiver(Out, R);
     }
-    AppendIndexField(Out, R[Slot::Line]);
+    // A record in no line is written as one, "*" as the program writes any
+    // empty number: read back it is in no line again, where the no-data
+    // value written as a number would be taken for a line by any other
+    // program.
+    const Double Line = R[Slot::Line];
+    if (Line == NoDataValue || !std::isfinite(Line)) Out += '*';
+    else AppendIndexField(Out, Line);
     Out += ' ';
     // The file's own numbers (chainage, say), not the positions they were
     // ordered into: the file read again orders them the same.
-    Double Station = R[Slot::Station];
-    if (FOptions.StationNumbers) {
-      Station = R[Slot::FileStation];
-      if (Station == NoDataValue || !std::isfinite(Station)) Station = FNoNumber.SavedAs;
-    }
+    Double Station = FOptions.StationNumbers ? R[Slot::FileStation] : R[Slot::Station];
+    if (Station == NoDataValue || !std::isfinite(Station)) Station = FNoNumber.SavedAs;
     AppendIndexField(Out, Station);
     AppendReals(Out, R, {Slot::East, Slot::North});
     if (FElevation) AppendReals(Out, R, {Slot::Elevation});
@@ -252,11 +255,11 @@ void AppendRealField(std::string& Out, Double Value) {
 
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
   TNoNumberStations Stations;
-  if (!Options.StationNumbers) return Stations;
+  const size_t Written = Options.StationNumbers ? Slot::FileStation : Slot::Station;
   bool Any = false;
   Double Most = 0.0;
   for (size_t I = 0; I < Records.size(); ++I) {
-    const Double S = Records[I][Slot::FileStation];
+    const Double S = Records[I][Written];
     if (S == NoDataValue || !std::isfinite(S)) {
       ++Stations.Count;
     } else if (!Any || S > Most) {
@@ -264,6 +267,9 @@ TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyW
       Any = true;
     }
   }
+  // Without a station column a record has no number to lose: one in no
+  // line gets a station, and nothing is said of it.
+  if (!Options.StationNumbers && !Options.StationColumn) Stations.Count = 0;
   if (Any) Stations.SavedAs = std::floor(Most) + 1.0;
   if (Stations.SavedAs == NoDataValue) Stations.SavedAs += 1.0;
   return Stations;
@@ -285,6 +291,7 @@ TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
   // The file's numbers ordered its lines only where the file named the lines
   // too: lines drawn in the line editor run as they were drawn.
   Options.StationNumbers = StationNumbers && HasLineColumn;
+  Options.StationColumn = StationNumbers;
   Options.RhoColumn = !UserData && !RhoTitle.empty();
   return Options;
 }

@@ -425,6 +425,55 @@ TEST_F(MainWindow, LinesDrawnOverAStationTableKeepTheirOrderThroughSaves) {
   }
 }
 
+// A table of positions only (no line, no station column) with a line drawn
+// over part of it: saved, opened and saved again, the file is the same, the
+// records in no line are in no line again, and no station nor line is
+// written as the no-data value.
+TEST_F(MainWindow, APartlyDrawnTableSavesTheSameFileTwice) {
+  const std::string Saved = ::testing::TempDir() + "unit1_part_drawn.dat";
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const struct {
+    const char* What;
+    arofcomplexM Vertices;
+  } Cases[] = {
+      {"a line over the first three points, drawn from the west", {{-5, 0}, {25, 0}}},
+      {"the same, drawn from the east", {{25, 0}, {-5, 0}}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TDialogAnswer Draw;
+    Draw.Action = [&C](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      DrawLine(*E, C.Vertices, {0, 1, 2});
+      E->SpeedButton4->Click();  // "Goto Interpretation mode"
+    };
+    QueueDialogAnswer(Draw);
+    ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("survey-table-no-line-no-station.dat")));
+    const std::vector<std::string> Line = LineRecords(0);
+    ASSERT_EQ(Line.size(), 3u);
+    DeleteFile(Saved);
+    Form->SaveSurveyDataFile(Saved);
+    const std::string First = Bytes(Saved);
+    EXPECT_EQ(First.find("123456789"), std::string::npos) << First;
+    ClearShownDialogs();
+    ASSERT_TRUE(Form->OpenSurveyFile(Saved));  // a line column now: no editor
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    ASSERT_EQ(Form->PlanGraphs()->LineCount(), 1);
+    EXPECT_EQ(LineRecords(0), Line);
+    // Of the records only that three are in no line is said.
+    ASSERT_FALSE(ShownDialogs().empty());
+    EXPECT_EQ(ShownDialogs().back().Text.find("station"), std::string::npos) << ShownDialogs().back().Text;
+    EXPECT_NE(ShownDialogs().back().Text.find("3 record(s) belong to no survey line"), std::string::npos)
+        << ShownDialogs().back().Text;
+    Form->SaveSurveyDataFile(Saved);
+    EXPECT_EQ(Bytes(Saved), First);
+  }
+}
+
 // A file whose lines the file names keeps them, numbers and all, when saved
 // and opened again.
 TEST_F(MainWindow, LinesOfALineColumnAreSavedAsTheyWere) {

@@ -356,6 +356,78 @@ TEST(SurveyDataFile, AStationThatIsNoNumberStaysLastWhateverTheNumbers) {
   }
 }
 
+// A table whose lines are drawn over part of its points, or whose line
+// column leaves some rows in no line: the records in no line are saved with
+// the line "*" and a station above every one written, never the no-data
+// value (read back that would be a station like any other, and said as no
+// number). Read back, they are in no line again, nothing is said of their
+// stations, and a second save writes the very same file.
+TEST(SurveyDataFile, RecordsInNoLineAreSavedSoThatASecondSaveIsTheSame) {
+  struct TPartHost : TQuietSurveyHost {
+    std::vector<std::vector<Integer>> Drawn;  // the points of each line, in drawn order
+    bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>& Lines) override {
+      Lines.clear();
+      for (const std::vector<Integer>& Points : Drawn) {
+        TLineEditorLine L{std::to_string(Lines.size() + 1), {}, {}};
+        for (size_t K = 0; K < Points.size(); ++K) {
+          L.PointIndexes.push_back(Points[K]);
+          L.Positions.push_back(10.0 * static_cast<Double>(K));
+        }
+        Lines.push_back(L);
+      }
+      return true;
+    }
+  };
+  const std::string Geometry = "AB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const struct {
+    const char* What;
+    std::string Text;  // "" for the fixture
+    std::vector<std::vector<Integer>> Drawn;
+    std::vector<std::string> Rows;  // line and station of each row, first save
+  } Cases[] = {
+      {"no line, no station column; a line over the first three", "", {{0, 1, 2}},
+       {"1 0", "1 1", "1 2", "* 3", "* 3", "* 3"}},
+      {"the same line drawn from its other end", "", {{2, 1, 0}}, {"1 2", "1 1", "1 0", "* 3", "* 3", "* 3"}},
+      {"two lines over parts", "", {{0, 1}, {4, 3}}, {"1 0", "1 1", "* 2", "2 1", "2 0", "* 2"}},
+      {"a station column, a line over part, a station that is no number in no line",
+       "Station X Y Field\r\n" + Geometry + "7 0 0 1e-3\r\n8 10 0 2e-3\r\n9 20 0 3e-3\r\nnan 20 50 4e-3\r\n",
+       {{0, 1}},
+       {"1 0", "1 1", "* 9", "* 10"}},
+      {"a line column with a row of no line, no station column",
+       "Line X Y Field\r\n" + Geometry + "1 0 0 1e-3\r\nx 10 0 2e-3\r\n1 20 0 3e-3\r\n",
+       {},
+       {"1 0", "* 2", "1 1"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string In = WriterDataFile("survey-table-no-line-no-station.dat");
+    if (!C.Text.empty()) {
+      In = TempFile("in_part_drawn.dat");
+      WriteText(In, C.Text);
+    }
+    TLoaded A;
+    TPartHost Host;
+    Host.Drawn = C.Drawn;
+    A.Result = LoadSurveyFile(In, A.Records, Host);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(LineAndStation(First), C.Rows) << First;
+    EXPECT_EQ(First.find("123456789"), std::string::npos) << First;
+    const std::string Saved = TempFile("part_drawn_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(B.Result.UnassignedCount, A.Result.UnassignedCount);
+    EXPECT_EQ(B.Result.BadStation.Count, 0);
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    ASSERT_EQ(B.Result.Lines.Points.size(), A.Result.Lines.Points.size());
+    for (size_t L = 0; L < A.Result.Lines.Points.size(); ++L) {
+      ASSERT_EQ(B.Result.Lines.Points[L].size(), A.Result.Lines.Points[L].size()) << "line " << L;
+      for (size_t K = 0; K < A.Result.Lines.Points[L].size(); ++K)
+        EXPECT_EQ(B.Result.Lines.Points[L][K].RecordIndex, A.Result.Lines.Points[L][K].RecordIndex) << "line " << L;
+    }
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+  }
+}
+
 // A file whose receiver lines are of both kinds is computed with the last
 // line's kind for every record, and says so. The save writes each receiver
 // line as the file had it, and the resistivities computed with the kind
