@@ -275,6 +275,26 @@ TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyW
   return Stations;
 }
 
+Integer RenumberedStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
+  if (Options.StationNumbers || !Options.StationColumn) return 0;
+  Integer Count = 0;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const TSurveyRecordView R = Records[I];
+    const Double File = R[Slot::FileStation];
+    if (File != NoDataValue && std::isfinite(File) && R[Slot::Station] != File) ++Count;
+  }
+  return Count;
+}
+
+std::string RenumberedStationsText(Integer Count) {
+  if (Count <= 0) return {};
+  if (Count == 1)
+    return "the station number of 1 record, which is saved as its position along its drawn line (counted from 0 "
+           "at the line's start)";
+  return "the station numbers of " + std::to_string(Count) +
+         " records, which are saved as their positions along the drawn lines (counted from 0 at each line's start)";
+}
+
 std::string NoNumberStationsText(const TNoNumberStations& Stations) {
   if (Stations.Count == 0) return {};
   const std::string Which = Stations.Count == 1 ? "the station of 1 record, which is no number"
@@ -367,8 +387,13 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
                     "\") as it stands (it is written as the " +
                     (R.GeometryLikeKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
                     " line it was taken for)");
-  const std::string Stations = NoNumberStationsText(NoNumberStations(Records, R.WriteOptions()));
+  const TSurveyWriteOptions Options = R.WriteOptions();
+  const std::string Stations = NoNumberStationsText(NoNumberStations(Records, Options));
   if (!Stations.empty()) Parts.push_back(Stations);
+  // Lines drawn over a station column run as drawn: the file's numbers
+  // give way to the positions along them.
+  const std::string Renumbered = RenumberedStationsText(RenumberedStations(Records, Options));
+  if (!Renumbered.empty()) Parts.push_back(Renumbered);
   std::string Text;
   for (const std::string& P : Parts) Text += (Text.empty() ? "" : "; ") + P;
   return Text;

@@ -59,6 +59,15 @@ struct TNoNumberStations {
 };
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 
+// The records whose station number the file gave a save writes as their
+// position along a line drawn in the line editor (a station column without
+// a line column, the lines drawn running otherwise than the numbers): how
+// many. A record in no line keeps its number.
+Integer RenumberedStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
+// "the station numbers of 10 records, which are saved as their positions
+// along the drawn lines (counted from 0 at each line's start)"; "" for none.
+std::string RenumberedStationsText(Integer Count);
+
 // The survey data file of Records as text: a header, a source line and a
 // receiver line wherever the electrodes change, and one row per record. A
 // line or station value that is not an integer is written as a real; a
@@ -94,8 +103,10 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
 // "the signs of 2 values of \"Field\"", "the numbers of line 3 (\"MN= -5 0 5
 // O\"), which the open left empty", "what follows the numbers of line 4
 // (\"MN= -5 0 5 0 m\")", "the station of 1 record, which is no number (saved
-// as station 31)", joined by "; ". A field that is no number ("nan") is no
-// loss: it was read as empty, and the no-data value written says the same.
+// as station 31)", "the station numbers of 10 records, which are saved as
+// their positions along the drawn lines (...)", joined by "; ". A field
+// that is no number ("nan") is no loss: it was read as empty, and the
+// no-data value written says the same.
 std::string SurveySaveLosses(const TSurveyLoadResult& Result, const TSurveyRecords& Records);
 // "the station of 1 record, which is no number (saved as station 31)"; ""
 // for none.

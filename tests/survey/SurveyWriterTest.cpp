@@ -428,6 +428,63 @@ TEST(SurveyDataFile, RecordsInNoLineAreSavedSoThatASecondSaveIsTheSame) {
   }
 }
 
+// Lines drawn over a station column run as drawn, so the save writes the
+// positions along them in place of the numbers the file gave: the records
+// whose number that changes are counted, for the question before the file
+// is replaced and for the save's message. Numbers that are the positions
+// already, and records in no line, change nothing.
+TEST(SurveyDataFile, StationNumbersGivingWayToDrawnPositionsAreCounted) {
+  struct TDrawnHost : TQuietSurveyHost {
+    std::vector<Integer> Drawn;
+    bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>& Lines) override {
+      TLineEditorLine L{"1", {}, {}};
+      for (size_t K = 0; K < Drawn.size(); ++K) {
+        L.PointIndexes.push_back(Drawn[K]);
+        L.Positions.push_back(static_cast<Double>(K));
+      }
+      Lines = {L};
+      return true;
+    }
+  };
+  const std::string Head = "Station X Y Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const std::string Pickets = Head + "20 0 0 1e-3\r\n19 10 0 2e-3\r\n18 20 0 3e-3\r\n17 30 0 4e-3\r\n";
+  const std::string Positions = Head + "0 0 0 1e-3\r\n1 10 0 2e-3\r\n2 20 0 3e-3\r\n3 30 0 4e-3\r\n";
+  const struct {
+    const char* What;
+    std::string Text;
+    std::vector<Integer> Drawn;
+    Integer Count;
+    const char* Said;
+  } Cases[] = {
+      {"pickets 20..17, drawn over all", Pickets, {0, 1, 2, 3}, 4,
+       "the station numbers of 4 records, which are saved as their positions along the drawn lines (counted from 0 "
+       "at each line's start)"},
+      {"numbers 0..3 drawn from their start", Positions, {0, 1, 2, 3}, 0, ""},
+      {"pickets drawn from the other end, one left out", Pickets, {3, 2, 1}, 3,
+       "the station numbers of 3 records, which are saved as their positions along the drawn lines (counted from 0 "
+       "at each line's start)"},
+      {"numbers 0..3, a line over 0, 1 and 3", Positions, {0, 1, 3}, 1,
+       "the station number of 1 record, which is saved as its position along its drawn line (counted from 0 at the "
+       "line's start)"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const std::string In = TempFile("in_pickets.dat");
+    WriteText(In, C.Text);
+    TLoaded A;
+    TDrawnHost Host;
+    Host.Drawn = C.Drawn;
+    A.Result = LoadSurveyFile(In, A.Records, Host);
+    EXPECT_EQ(RenumberedStations(A.Records, OptionsOf(A)), C.Count);
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), C.Said);
+    // Read back, the file names its lines: its numbers are written as read.
+    const std::string Saved = TempFile("pickets_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(RenumberedStations(B.Records, OptionsOf(B)), 0);
+  }
+}
+
 // A file whose receiver lines are of both kinds is computed with the last
 // line's kind for every record, and says so. The save writes each receiver
 // line as the file had it, and the resistivities computed with the kind
