@@ -1108,13 +1108,16 @@ std::string TForm1::ReplaceNote(const std::string& Name, Integer FilterIndex) co
 void TForm1::SaveSurveyDataFile(const std::string& FileName) {
   const std::string Note = SaveSurveyData(ForceExtension(FileName, ".dat"), SurveyRecords, FWriteOptions);
   // A row names its line by a number: a line whose name the file cannot
-  // give back is said with the save, and so is a station number that stands
-  // in for one that was no number.
+  // give back is said with the save, and so are a station number that
+  // stands in for one that was no number and the file's station numbers
+  // that give way to the positions along lines drawn over them.
   std::string Text = "Data saved to " + ExtractFileName(FileName);
   const std::string Renamed = SavedLineNamesNote(PlanGraphs()->LineNames(), FLineNumbers);
   if (!Renamed.empty()) Text += "; " + Renamed;
   const std::string Stations = NoNumberStationsText(NoNumberStations(SurveyRecords, FWriteOptions));
   if (!Stations.empty()) Text += "; " + Stations;
+  const std::string Renumbered = RenumberedStationsText(RenumberedStations(SurveyRecords, FWriteOptions));
+  if (!Renumbered.empty()) Text += "; " + Renumbered;
   TellSaved(Text, Note);
 }
 

@@ -891,6 +891,14 @@ unsigned PassWorkers(size_t Count) {
   return Count < ParallelFrom ? 1 : MachineWorkers();
 }
 
+// Whether station A comes before station B in a line: by number, a station
+// that is no number (the no-data value) after every number, however large
+// (date-stamped pickets run above the no-data value).
+inline bool StationBefore(Double A, Double B) {
+  if (B == NoDataValue) return A != NoDataValue;
+  return A != NoDataValue && A < B;
+}
+
 // Orders the stations of one line and sets each record's Station to its
 // position; Keys are the stations to sort by, parallel to Points.
 void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationColumn, arofdoubleM& Keys) {
@@ -907,11 +915,11 @@ void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationCo
   // Stable: a station read twice keeps its readings in file order, and
   // without stations (all empty) the chain's order stands. Lines mostly come
   // in station order already, which a stable sort leaves as it is.
-  if (!std::is_sorted(Keys.begin(), Keys.end())) {
+  if (!std::is_sorted(Keys.begin(), Keys.end(), StationBefore)) {
     std::vector<Integer> Order(Points.size());
     std::iota(Order.begin(), Order.end(), 0);
     std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
-      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
+      return StationBefore(Keys[static_cast<size_t>(A)], Keys[static_cast<size_t>(B)]);
     });
     Permute(Points, Order);
   }
@@ -994,7 +1002,7 @@ public:
           // Station becomes its position now, while the record is at hand.
           // Any other line is ordered and written again below.
           Stations[K] = R[Slot::Station];
-          InOrder = InOrder && !(K > 0 && Stations[K] < Stations[K - 1]);
+          InOrder = InOrder && !(K > 0 && StationBefore(Stations[K], Stations[K - 1]));
           (*OrderIn)[J][Slot::Station] = static_cast<Double>(K);
         }
       }

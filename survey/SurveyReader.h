@@ -259,8 +259,9 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
 // 0-based position in its line (the lines side by side on the workers;
 // the result is the same as one after the other). Without a station column a line is first
 // chained by nearest neighbours (OrderByNearestNeighbour); then it is sorted
-// by station (stable, ascending), taken from Positions when given (one array
-// per line, parallel to its points), else from the records' Station.
+// by station (stable, ascending; a station that is no number after every
+// number), taken from Positions when given (one array per line, parallel to
+// its points), else from the records' Station.
 void OrderStations(TSurveyRecords& Records, TSurveyLines& Lines, bool HasStationColumn,
                    const std::vector<arofdoubleM>* Positions = nullptr);
 

@@ -20,7 +20,9 @@ constexpr const char* Eol = "\r\n";
 // A file is handed to the stream in pieces of about this size.
 constexpr size_t ChunkBytes = 1 << 20;
 
-bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V) && std::fabs(V) < 1e15; }
+// Whole numbers a double holds exactly (below 2^53): written as integers,
+// digit for digit, where a real field keeps 15 digits only.
+bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V) && std::fabs(V) < 9007199254740992.0; }
 
 // A line or station value: an integer as an integer, anything else as a real,
 // so that lines 1.1 and 1.4 stay two lines when the file is read again.
@@ -116,15 +118,18 @@ private:
       if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) Source(Out, R);
       if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) Receiver(Out, R);
     }
-    AppendIndexField(Out, R[Slot::Line]);
+    // A record in no line is written as one, "*" as the program writes any
+    // empty number: read back it is in no line again, where the no-data
+    // value written as a number would be taken for a line by any other
+    // program.
+    const Double Line = R[Slot::Line];
+    if (Line == NoDataValue || !std::isfinite(Line)) Out += '*';
+    else AppendIndexField(Out, Line);
     Out += ' ';
     // The file's own numbers (chainage, say), not the positions they were
     // ordered into: the file read again orders them the same.
-    Double Station = R[Slot::Station];
-    if (FOptions.StationNumbers) {
-      Station = R[Slot::FileStation];
-      if (Station == NoDataValue || !std::isfinite(Station)) Station = FNoNumber.SavedAs;
-    }
+    Double Station = FOptions.StationNumbers ? R[Slot::FileStation] : R[Slot::Station];
+    if (Station == NoDataValue || !std::isfinite(Station)) Station = FNoNumber.SavedAs;
     AppendIndexField(Out, Station);
     AppendReals(Out, R, {Slot::East, Slot::North});
     if (FElevation) AppendReals(Out, R, {Slot::Elevation});
@@ -250,11 +255,11 @@ void AppendRealField(std::string& Out, Double Value) {
 
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
   TNoNumberStations Stations;
-  if (!Options.StationNumbers) return Stations;
+  const size_t Written = Options.StationNumbers ? Slot::FileStation : Slot::Station;
   bool Any = false;
   Double Most = 0.0;
   for (size_t I = 0; I < Records.size(); ++I) {
-    const Double S = Records[I][Slot::FileStation];
+    const Double S = Records[I][Written];
     if (S == NoDataValue || !std::isfinite(S)) {
       ++Stations.Count;
     } else if (!Any || S > Most) {
@@ -262,9 +267,32 @@ TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyW
       Any = true;
     }
   }
+  // Without a station column a record has no number to lose: one in no
+  // line gets a station, and nothing is said of it.
+  if (!Options.StationNumbers && !Options.StationColumn) Stations.Count = 0;
   if (Any) Stations.SavedAs = std::floor(Most) + 1.0;
   if (Stations.SavedAs == NoDataValue) Stations.SavedAs += 1.0;
   return Stations;
+}
+
+Integer RenumberedStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
+  if (Options.StationNumbers || !Options.StationColumn) return 0;
+  Integer Count = 0;
+  for (size_t I = 0; I < Records.size(); ++I) {
+    const TSurveyRecordView R = Records[I];
+    const Double File = R[Slot::FileStation];
+    if (File != NoDataValue && std::isfinite(File) && R[Slot::Station] != File) ++Count;
+  }
+  return Count;
+}
+
+std::string RenumberedStationsText(Integer Count) {
+  if (Count <= 0) return {};
+  if (Count == 1)
+    return "the station number of 1 record, which is saved as its position along its drawn line (counted from 0 "
+           "at the line's start)";
+  return "the station numbers of " + std::to_string(Count) +
+         " records, which are saved as their positions along the drawn lines (counted from 0 at each line's start)";
 }
 
 std::string NoNumberStationsText(const TNoNumberStations& Stations) {
@@ -283,6 +311,7 @@ TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
   // The file's numbers ordered its lines only where the file named the lines
   // too: lines drawn in the line editor run as they were drawn.
   Options.StationNumbers = StationNumbers && HasLineColumn;
+  Options.StationColumn = StationNumbers;
   Options.RhoColumn = !UserData && !RhoTitle.empty();
   return Options;
 }
@@ -358,8 +387,13 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
                     "\") as it stands (it is written as the " +
                     (R.GeometryLikeKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
                     " line it was taken for)");
-  const std::string Stations = NoNumberStationsText(NoNumberStations(Records, R.WriteOptions()));
+  const TSurveyWriteOptions Options = R.WriteOptions();
+  const std::string Stations = NoNumberStationsText(NoNumberStations(Records, Options));
   if (!Stations.empty()) Parts.push_back(Stations);
+  // Lines drawn over a station column run as drawn: the file's numbers
+  // give way to the positions along them.
+  const std::string Renumbered = RenumberedStationsText(RenumberedStations(Records, Options));
+  if (!Renumbered.empty()) Parts.push_back(Renumbered);
   std::string Text;
   for (const std::string& P : Parts) Text += (Text.empty() ? "" : "; ") + P;
   return Text;

@@ -34,27 +34,44 @@ struct TSurveyWriteOptions {
   // ordered by where they run, which the file's numbers need not follow:
   // their stations are written as the positions.
   bool StationNumbers = false;
+  // The file had a station column (its numbers are in Slot::FileStation,
+  // written or not).
+  bool StationColumn = false;
   // The file had a resistivity column ("ro_a"): a record without a number
   // there had its resistivity computed, which is no measurement to write
   // into that column.
   bool RhoColumn = false;
 };
 
-// The stations whose number the file gave is no number ("NaN", "0x10"),
-// where a save writes the file's numbers: how many records, and the number
+// The records a save would write without a station number, and the number
 // written for them. The no-data value would read back as a station like any
 // other; the number written is the next whole number above every station
-// number of the file, so that they stay after the others of their line, as
-// the reader ordered them.
+// number the save writes (the file's numbers, or the positions in the
+// lines), so that they stay after the others of their line, as the reader
+// ordered them, and read back a save writes them again as they are. Count
+// is how many of them had a station field in the file that was no number
+// ("NaN", "0x10"); a record of a file without a station column that lies in
+// no line (the line editor drew no line over it) has lost no number and is
+// not counted.
 struct TNoNumberStations {
   Integer Count = 0;
   Double SavedAs = 1.0;
 };
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 
+// The records whose station number the file gave a save writes as their
+// position along a line drawn in the line editor (a station column without
+// a line column, the lines drawn running otherwise than the numbers): how
+// many. A record in no line keeps its number.
+Integer RenumberedStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
+// "the station numbers of 10 records, which are saved as their positions
+// along the drawn lines (counted from 0 at each line's start)"; "" for none.
+std::string RenumberedStationsText(Integer Count);
+
 // The survey data file of Records as text: a header, a source line and a
 // receiver line wherever the electrodes change, and one row per record. A
-// line or station value that is not an integer is written as a real, and an
+// line or station value that is not an integer is written as a real; a
+// record in no line has the line "*", which reads back as none; and an
 // elevation column is written when any record has an elevation other than 0.
 // Each receiver line says "fix" as the record's own line did. A computed
 // resistivity the reading warned about is written as the no-data value, so
@@ -86,8 +103,10 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
 // "the signs of 2 values of \"Field\"", "the numbers of line 3 (\"MN= -5 0 5
 // O\"), which the open left empty", "what follows the numbers of line 4
 // (\"MN= -5 0 5 0 m\")", "the station of 1 record, which is no number (saved
-// as station 31)", joined by "; ". A field that is no number ("nan") is no
-// loss: it was read as empty, and the no-data value written says the same.
+// as station 31)", "the station numbers of 10 records, which are saved as
+// their positions along the drawn lines (...)", joined by "; ". A field
+// that is no number ("nan") is no loss: it was read as empty, and the
+// no-data value written says the same.
 std::string SurveySaveLosses(const TSurveyLoadResult& Result, const TSurveyRecords& Records);
 // "the station of 1 record, which is no number (saved as station 31)"; ""
 // for none.

@@ -425,6 +425,135 @@ TEST_F(MainWindow, LinesDrawnOverAStationTableKeepTheirOrderThroughSaves) {
   }
 }
 
+// The question before a file is replaced, as the save dialog asked it ("" when
+// it asked none).
+std::string ReplaceQuestion() {
+  for (const TShownDialog& D : ShownDialogs())
+    if (D.Kind == "MessageBox") return D.Text;
+  return {};
+}
+
+// A station table's lines drawn in the editor run as drawn, so "Save data"
+// writes the positions along them where the table had the user's pickets:
+// the question before the table is replaced says so, and so does the save's
+// message. The file saved names its lines and so keeps its numbers: saved
+// over again, nothing is said.
+TEST_F(MainWindow, SavingDrawnLinesOverAStationTableSaysTheirNumbersBecomePositions) {
+  const std::string Table = ::testing::TempDir() + "unit1_pickets.dat";
+  const std::string Head = "Station East North Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  std::string Descending;
+  for (Integer K = 0; K < 10; ++K)
+    Descending += std::to_string(20 - K) + " " + std::to_string(10 * K) + " 0 " + std::to_string(K + 1) + "e-3\r\n";
+  const struct {
+    const char* What;
+    std::string Rows;
+    arofcomplexM Vertices;
+    std::vector<Double> East;  // the line's stations in order
+    const char* Said;
+  } Cases[] = {
+      {"pickets 20..11, drawn from the west", Descending, {{-5, 0}, {95, 0}},
+       {0, 10, 20, 30, 40, 50, 60, 70, 80, 90},
+       "the station numbers of 10 records, which are saved as their positions along the drawn lines (counted from 0 "
+       "at each line's start)"},
+      // The picket 3 is at its position 3 already.
+      {"pickets 5 3 1 2 4, drawn from the east", "5 0 0 1e-3\r\n3 10 0 2e-3\r\n1 20 0 3e-3\r\n2 30 0 4e-3\r\n4 40 0 5e-3\r\n",
+       {{45, 0}, {-5, 0}}, {40, 30, 20, 10, 0},
+       "the station numbers of 4 records, which are saved as their positions along the drawn lines (counted from 0 "
+       "at each line's start)"},
+  };
+  const auto EastInOrder = [this] {
+    std::vector<Double> Out;
+    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints())
+      for (const TPlanGraphPoint& P : Points)
+        Out.push_back(Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)][Slot::East]);
+    return Out;
+  };
+  // "Save data" over the table, answering "Yes"; the question asked.
+  const auto SaveOver = [&] {
+    ClearShownDialogs();
+    TDialogAnswer Answer;
+    Answer.Text = Table;
+    Answer.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(2); };
+    QueueDialogAnswer(Answer);
+    QueueDialogAnswer(IDYES);
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    return ReplaceQuestion();
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    DeleteFile(Table);
+    std::ofstream(Table, std::ios::binary) << Head + C.Rows;
+    TDialogAnswer Draw;
+    Draw.Action = [&C](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      DrawLine(*E, C.Vertices, {});
+      E->SpeedButton4->Click();  // "Goto Interpretation mode"
+    };
+    QueueDialogAnswer(Draw);
+    ASSERT_TRUE(Form->OpenSurveyFile(Table));
+    ASSERT_EQ(EastInOrder(), C.East);
+    EXPECT_EQ(SaveOver(), Table + " already exists.\nIt is the survey file that was opened, and the save will not "
+                                  "write " + C.Said + ".\nDo you want to replace it?");
+    EXPECT_EQ(Panel(0), "Data saved to unit1_pickets.dat; " + std::string(C.Said));
+    ASSERT_TRUE(Form->OpenSurveyFile(Table));  // a line column now: no editor
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    EXPECT_EQ(EastInOrder(), C.East);
+    EXPECT_EQ(SaveOver(), Table + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(Panel(0), "Data saved to unit1_pickets.dat");
+  }
+}
+
+// A table of positions only (no line, no station column) with a line drawn
+// over part of it: saved, opened and saved again, the file is the same, the
+// records in no line are in no line again, and no station nor line is
+// written as the no-data value.
+TEST_F(MainWindow, APartlyDrawnTableSavesTheSameFileTwice) {
+  const std::string Saved = ::testing::TempDir() + "unit1_part_drawn.dat";
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const struct {
+    const char* What;
+    arofcomplexM Vertices;
+  } Cases[] = {
+      {"a line over the first three points, drawn from the west", {{-5, 0}, {25, 0}}},
+      {"the same, drawn from the east", {{25, 0}, {-5, 0}}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TDialogAnswer Draw;
+    Draw.Action = [&C](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      DrawLine(*E, C.Vertices, {0, 1, 2});
+      E->SpeedButton4->Click();  // "Goto Interpretation mode"
+    };
+    QueueDialogAnswer(Draw);
+    ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("survey-table-no-line-no-station.dat")));
+    const std::vector<std::string> Line = LineRecords(0);
+    ASSERT_EQ(Line.size(), 3u);
+    DeleteFile(Saved);
+    Form->SaveSurveyDataFile(Saved);
+    const std::string First = Bytes(Saved);
+    EXPECT_EQ(First.find("123456789"), std::string::npos) << First;
+    ClearShownDialogs();
+    ASSERT_TRUE(Form->OpenSurveyFile(Saved));  // a line column now: no editor
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    ASSERT_EQ(Form->PlanGraphs()->LineCount(), 1);
+    EXPECT_EQ(LineRecords(0), Line);
+    // Of the records only that three are in no line is said.
+    ASSERT_FALSE(ShownDialogs().empty());
+    EXPECT_EQ(ShownDialogs().back().Text.find("station"), std::string::npos) << ShownDialogs().back().Text;
+    EXPECT_NE(ShownDialogs().back().Text.find("3 record(s) belong to no survey line"), std::string::npos)
+        << ShownDialogs().back().Text;
+    Form->SaveSurveyDataFile(Saved);
+    EXPECT_EQ(Bytes(Saved), First);
+  }
+}
+
 // A file whose lines the file names keeps them, numbers and all, when saved
 // and opened again.
 TEST_F(MainWindow, LinesOfALineColumnAreSavedAsTheyWere) {

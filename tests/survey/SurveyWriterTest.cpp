@@ -307,6 +307,184 @@ TEST(SurveyDataFile, AStationThatIsNoNumberKeepsItsPlaceAndIsNamed) {
             "the stations of 2 records, which are no numbers (saved as station 1)");
 }
 
+// A station that is no number goes after every number of its line, however
+// large: date-stamped pickets lie above the no-data value, where it came
+// first. The save writes it as the next whole number above the file's, digit
+// for digit up to the largest whole number a double holds exactly, and the
+// file read again keeps it last and saves the same rows.
+TEST(SurveyDataFile, AStationThatIsNoNumberStaysLastWhateverTheNumbers) {
+  const std::string Head = "Line Station X Y Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const struct {
+    const char* What;
+    std::string Text;            // "" for the fixture
+    std::vector<Integer> Order;  // the line's records
+    const char* SavedAs;
+  } Cases[] = {
+      {"date-stamped pickets", "", {0, 1, 3, 2}, "20240601005"},
+      {"no number first, the others in order",
+       Head + "1 NaN 0 0 1e-3\r\n1 20240601001 10 0 2e-3\r\n1 20240601002 20 0 3e-3\r\n", {1, 2, 0}, "20240601003"},
+      {"below zero", Head + "1 -30 0 0 1e-3\r\n1 nan 10 0 2e-3\r\n1 -10.5 20 0 3e-3\r\n", {0, 2, 1}, "-10"},
+      {"sixteen digits", Head + "1 9007199254740000 0 0 1e-3\r\n1 x 10 0 2e-3\r\n1 9007199254739990 20 0 3e-3\r\n",
+       {2, 0, 1}, "9007199254740001"},
+  };
+  const auto LineOrder = [](const TLoaded& L) {
+    std::vector<Integer> Out;
+    for (const TPlanGraphPoint& P : L.Result.Lines.Points.at(0)) Out.push_back(P.RecordIndex);
+    return Out;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string In = WriterDataFile("survey-station-nan-large-numbers.dat");
+    if (!C.Text.empty()) {
+      In = TempFile("in_nan_station.dat");
+      WriteText(In, C.Text);
+    }
+    const TLoaded A = Load(In);
+    ASSERT_EQ(A.Result.Lines.Points.size(), 1u);
+    EXPECT_EQ(LineOrder(A), C.Order);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    const std::string Nan = "1 " + std::string(C.SavedAs);
+    EXPECT_EQ(LineAndStation(First).at(static_cast<size_t>(C.Order.back())), Nan) << First;
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records),
+              "the station of 1 record, which is no number (saved as station " + std::string(C.SavedAs) + ")");
+    const std::string Saved = TempFile("nan_station_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(LineOrder(B), C.Order);
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+  }
+}
+
+// A table whose lines are drawn over part of its points, or whose line
+// column leaves some rows in no line: the records in no line are saved with
+// the line "*" and a station above every one written, never the no-data
+// value (read back that would be a station like any other, and said as no
+// number). Read back, they are in no line again, nothing is said of their
+// stations, and a second save writes the very same file.
+TEST(SurveyDataFile, RecordsInNoLineAreSavedSoThatASecondSaveIsTheSame) {
+  struct TPartHost : TQuietSurveyHost {
+    std::vector<std::vector<Integer>> Drawn;  // the points of each line, in drawn order
+    bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>& Lines) override {
+      Lines.clear();
+      for (const std::vector<Integer>& Points : Drawn) {
+        TLineEditorLine L{std::to_string(Lines.size() + 1), {}, {}};
+        for (size_t K = 0; K < Points.size(); ++K) {
+          L.PointIndexes.push_back(Points[K]);
+          L.Positions.push_back(10.0 * static_cast<Double>(K));
+        }
+        Lines.push_back(L);
+      }
+      return true;
+    }
+  };
+  const std::string Geometry = "AB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const struct {
+    const char* What;
+    std::string Text;  // "" for the fixture
+    std::vector<std::vector<Integer>> Drawn;
+    std::vector<std::string> Rows;  // line and station of each row, first save
+  } Cases[] = {
+      {"no line, no station column; a line over the first three", "", {{0, 1, 2}},
+       {"1 0", "1 1", "1 2", "* 3", "* 3", "* 3"}},
+      {"the same line drawn from its other end", "", {{2, 1, 0}}, {"1 2", "1 1", "1 0", "* 3", "* 3", "* 3"}},
+      {"two lines over parts", "", {{0, 1}, {4, 3}}, {"1 0", "1 1", "* 2", "2 1", "2 0", "* 2"}},
+      {"a station column, a line over part, a station that is no number in no line",
+       "Station X Y Field\r\n" + Geometry + "7 0 0 1e-3\r\n8 10 0 2e-3\r\n9 20 0 3e-3\r\nnan 20 50 4e-3\r\n",
+       {{0, 1}},
+       {"1 0", "1 1", "* 9", "* 10"}},
+      {"a line column with a row of no line, no station column",
+       "Line X Y Field\r\n" + Geometry + "1 0 0 1e-3\r\nx 10 0 2e-3\r\n1 20 0 3e-3\r\n",
+       {},
+       {"1 0", "* 2", "1 1"}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string In = WriterDataFile("survey-table-no-line-no-station.dat");
+    if (!C.Text.empty()) {
+      In = TempFile("in_part_drawn.dat");
+      WriteText(In, C.Text);
+    }
+    TLoaded A;
+    TPartHost Host;
+    Host.Drawn = C.Drawn;
+    A.Result = LoadSurveyFile(In, A.Records, Host);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(LineAndStation(First), C.Rows) << First;
+    EXPECT_EQ(First.find("123456789"), std::string::npos) << First;
+    const std::string Saved = TempFile("part_drawn_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(B.Result.UnassignedCount, A.Result.UnassignedCount);
+    EXPECT_EQ(B.Result.BadStation.Count, 0);
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    ASSERT_EQ(B.Result.Lines.Points.size(), A.Result.Lines.Points.size());
+    for (size_t L = 0; L < A.Result.Lines.Points.size(); ++L) {
+      ASSERT_EQ(B.Result.Lines.Points[L].size(), A.Result.Lines.Points[L].size()) << "line " << L;
+      for (size_t K = 0; K < A.Result.Lines.Points[L].size(); ++K)
+        EXPECT_EQ(B.Result.Lines.Points[L][K].RecordIndex, A.Result.Lines.Points[L][K].RecordIndex) << "line " << L;
+    }
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+  }
+}
+
+// Lines drawn over a station column run as drawn, so the save writes the
+// positions along them in place of the numbers the file gave: the records
+// whose number that changes are counted, for the question before the file
+// is replaced and for the save's message. Numbers that are the positions
+// already, and records in no line, change nothing.
+TEST(SurveyDataFile, StationNumbersGivingWayToDrawnPositionsAreCounted) {
+  struct TDrawnHost : TQuietSurveyHost {
+    std::vector<Integer> Drawn;
+    bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>& Lines) override {
+      TLineEditorLine L{"1", {}, {}};
+      for (size_t K = 0; K < Drawn.size(); ++K) {
+        L.PointIndexes.push_back(Drawn[K]);
+        L.Positions.push_back(static_cast<Double>(K));
+      }
+      Lines = {L};
+      return true;
+    }
+  };
+  const std::string Head = "Station X Y Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const std::string Pickets = Head + "20 0 0 1e-3\r\n19 10 0 2e-3\r\n18 20 0 3e-3\r\n17 30 0 4e-3\r\n";
+  const std::string Positions = Head + "0 0 0 1e-3\r\n1 10 0 2e-3\r\n2 20 0 3e-3\r\n3 30 0 4e-3\r\n";
+  const struct {
+    const char* What;
+    std::string Text;
+    std::vector<Integer> Drawn;
+    Integer Count;
+    const char* Said;
+  } Cases[] = {
+      {"pickets 20..17, drawn over all", Pickets, {0, 1, 2, 3}, 4,
+       "the station numbers of 4 records, which are saved as their positions along the drawn lines (counted from 0 "
+       "at each line's start)"},
+      {"numbers 0..3 drawn from their start", Positions, {0, 1, 2, 3}, 0, ""},
+      {"pickets drawn from the other end, one left out", Pickets, {3, 2, 1}, 3,
+       "the station numbers of 3 records, which are saved as their positions along the drawn lines (counted from 0 "
+       "at each line's start)"},
+      {"numbers 0..3, a line over 0, 1 and 3", Positions, {0, 1, 3}, 1,
+       "the station number of 1 record, which is saved as its position along its drawn line (counted from 0 at the "
+       "line's start)"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const std::string In = TempFile("in_pickets.dat");
+    WriteText(In, C.Text);
+    TLoaded A;
+    TDrawnHost Host;
+    Host.Drawn = C.Drawn;
+    A.Result = LoadSurveyFile(In, A.Records, Host);
+    EXPECT_EQ(RenumberedStations(A.Records, OptionsOf(A)), C.Count);
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), C.Said);
+    // Read back, the file names its lines: its numbers are written as read.
+    const std::string Saved = TempFile("pickets_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(RenumberedStations(B.Records, OptionsOf(B)), 0);
+  }
+}
+
 // A file whose receiver lines are of both kinds is computed with the last
 // line's kind for every record, and says so. The save writes each receiver
 // line as the file had it, and the resistivities computed with the kind
