@@ -53,13 +53,16 @@ arofstrM LineFields(const std::string& Line) {
   return Fields;
 }
 
-// Whether a word that is no number reads as one mistyped or out of range:
-// "nan" or "inf", a number too large ("1e309"), digits with a letter O, S,
-// l or I among them ("58OO250", "4991S0"), digits with two points. A date
-// ("2024-06-01", "01.06.2024") and a point code ("GCP", "CP12") do not.
+// Whether a word that is no number stands for one: mistyped or out of range
+// ("nan" or "inf", a number too large as "1e309", digits with a letter O, S,
+// l or I among them as "58OO250" and "4991S0", digits with two points) or
+// missing ("*", "-", "n/a"). A date ("2024-06-01", "01.06.2024") and a point
+// code ("GCP", "CP12") do not.
 bool ReadsAsNumber(std::string_view Word) {
   std::string W = Lower(std::string(Word));
-  if (!W.empty() && (W[0] == '+' || W[0] == '-')) W.erase(0, 1);
+  // What tables write for a missing number ("*", "-", "?", "n/a") holds its place.
+  if (W.find_first_not_of("*-?") == std::string::npos || W == "n/a" || W == "null") return true;
+  if (W[0] == '+' || W[0] == '-') W.erase(0, 1);
   if (W == "nan" || W == "inf" || W == "infinity") return true;
   // A date: three groups of digits, the same separator between them, the
   // middle one of one or two digits (day or month), one end of four at most
@@ -363,7 +366,7 @@ std::string CoordinateTextNote(const TCoordinateTextNotes& N) {
             First(N.FirstNoZLine, N.FirstNoZWord);
   if (N.Extra > 0)
     Note += (Note.empty() ? "" : "; ") + std::to_string(N.Extra) +
-            " line(s) gave more than three numbers, read as X, Y, Z and then numbers left unread" +
+            " line(s) had more numbers than X, Y, Z: the first three were taken" +
             First(N.FirstExtraLine, "");
   return Note;
 }

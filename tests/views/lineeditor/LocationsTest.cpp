@@ -268,6 +268,8 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"a letter S in X, before the other numbers", "15 4991S0 5800250 3\n", {}, 0, 1},
       {"two points in X", "15 499.150.5 5800250 3\n", {}, 0, 1},
       {"nan where X stands", "12 nan 5800250 3\n", {}, 0, 1},
+      {"a missing X written as a star", "12 * 5800250 3\n", {}, 0, 1},
+      {"a code beginning with a letter, and a time", "12 S12 12:30:05 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
       // More than three numbers: X, Y and Z are the first three, and the user hears of the rest.
       {"quality after X, Y and Z", "9 499154 5800254 3 0.012 0.018 14\n", {{"9", 499154, 5800254, 3}}, 0, 0, 0, 1},
       {"a numeric code before X", "9 12 499154 5800254 3\n", {{"9", 12, 499154, 5800254}}, 0, 0, 0, 1},
@@ -364,7 +366,7 @@ TEST_F(Locations, LabelsBeforeTheNumbersMoveNothingAndExtraNumbersAreSaid) {
   }
   EXPECT_EQ(Form->StatusBar1->SimpleText(),
             "5 of 6 points got coordinates from coordinates-labels-and-extra-numbers.txt"
-            "; 1 line(s) gave more than three numbers, read as X, Y, Z and then numbers left unread (first: line 5)");
+            "; 1 line(s) had more numbers than X, Y, Z: the first three were taken (first: line 5)");
 }
 
 TEST_F(Locations, APasteChangesOnlyThePastedCellsAndMarksWhatIsNoNumber) {
