@@ -230,6 +230,7 @@ private:
   // Leaves drawing mode; the last line takes the selected stations.
   void EndDrawing();
   void SetStatusText(Integer Panel, const std::string& Text);
+  // Shows every station: a zoom is undone and the axes follow the stations.
   void SetAllAxesAutomatic();
   // Every point selected or not.
   void SelectAllPoints(bool Selected);
