@@ -673,6 +673,10 @@ void TForm1::ShowNewTable() {
   DisplayQuantity = 0;
   ClearSavedViewSettings();
   DisplayMode = PlanGraphs()->LineCount() > 0 ? ModeGraphs : ModeContour;
+  // A zoom of the survey before is undone: its saved axes would otherwise be
+  // what an undo of the new survey's first zoom returns to. The new survey's
+  // full view, set next, is the first one its zooms save.
+  Chart1->UndoZoomDone();
   RestoreViewState();
   MarkModeButtons();
   MarkQuantityButtons();

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     __builtin_trap();
   if (Notes.NoZ > 0 && (Notes.FirstNoZLine < 1 || Notes.FirstNoZWord.empty())) __builtin_trap();
   if (Notes.Unnamed > 0 && Notes.FirstUnnamedLine < 1) __builtin_trap();
-  if ((Notes.Unnamed + Notes.Refused + Notes.NoZ > 0) == CoordinateTextNote(Notes).empty()) __builtin_trap();
+  if (Notes.Extra > 0 && Notes.FirstExtraLine < 1) __builtin_trap();
+  if ((Notes.Unnamed + Notes.Refused + Notes.NoZ + Notes.Extra > 0) == CoordinateTextNote(Notes).empty())
+    __builtin_trap();
   if (Points[3].X != 0 || Points[3].Y != 0) __builtin_trap();
   for (const fdata& P : Points)
     if (!std::isfinite(P.X) || !std::isfinite(P.Y) || !std::isfinite(P.Z)) __builtin_trap();

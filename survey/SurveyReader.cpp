@@ -1580,7 +1580,18 @@ bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurvey
     Points[J] = {R[Slot::East], R[Slot::North], R[Slot::Elevation], R[Slot::Value]};
   }
   std::vector<TLineEditorLine> Drawn;
-  if (!Host.EditSurveyLines(Points, Drawn)) return false;
+  if (!Host.EditSurveyLines(Points, Drawn)) {
+    // Closed without lines: the coordinates given in the editor stay (an
+    // answer that does not fit the records gives none).
+    if (Points.size() != Records.size()) return false;
+    for (size_t J = 0; J < Records.size(); ++J) {
+      auto R = Records[J];
+      R[Slot::East] = Points[J].X;
+      R[Slot::North] = Points[J].Y;
+      R[Slot::Elevation] = Points[J].Z;
+    }
+    return false;
+  }
   if (Points.size() != Records.size())
     throw ERangeError("survey-line editor returned " + std::to_string(Points.size()) +
                       " points for " + std::to_string(Records.size()) + " records");

@@ -72,10 +72,11 @@ public:
   // items; hidden for user data, which has only its own value.
   virtual void SetQuantityControlsVisible(bool Visible) = 0;
   // Hands the stations of a file without a line column to the survey-line
-  // editor (emptied of lines and reset first) and shows it modally. Returns
-  // false when the user cancels; Points and Lines are then left as they came.
-  // With OK, Points holds the stations' coordinates as the editor left them
-  // (it may have converted them; the count must not change) and Lines one
+  // editor (emptied of lines and reset first) and shows it modally. However
+  // it closes, Points holds the stations' coordinates as the editor left them
+  // (loaded, typed or converted there; the count must not change). Returns
+  // false when the user closes it without lines; Lines is then left as it
+  // came. With OK, Lines holds one
   // entry per editor line in order: for line i, after the editor selected the
   // line's points and projected them on it, every point whose line index is
   // now i, in point order, with its along-line position.
@@ -250,7 +251,9 @@ TSurveyLines GroupByLineColumn(const TSurveyRecords& Records);
 // (LineNumbersOfNames of the lines' names) and Station = its along-line
 // position (the last line wins for a record on several lines),
 // fills Lines and returns true; Positions then holds, per line, each point's
-// position on that very line. Cancelled: nothing changes and false is returned.
+// position on that very line. Cancelled: the edited coordinates are copied
+// back all the same (the user's work), no record changes its line, and false
+// is returned.
 // ERangeError when the editor's answer does not fit the records.
 bool GroupByLineEditor(TSurveyRecords& Records, TSurveyReaderHost& Host, TSurveyLines& Lines,
                        std::vector<arofdoubleM>& Positions);

@@ -344,6 +344,73 @@ TEST_F(MainWindowCommands, PlanGraphsOfASecondFileAreDrawnOnItsOwnAxes) {
   EXPECT_TRUE(First == Second);
 }
 
+// Zoom, then another survey: the undo of its zoom returns to its own full
+// view, on its contour map and in the plan graphs switched to while zoomed,
+// never to the area of the survey before (an empty map).
+TEST_F(MainWindowCommands, UndoZoomReturnsToTheFullViewOfTheSurveyShown) {
+  const auto Write = [](const std::string& Name, Integer East, Integer North) {
+    const std::string File = ViewsTempFile(Name);
+    std::ofstream Out(File);
+    Out << "Line Station East North Field\nAB= -1000 0 1000 0 2,5\nMN= -5 0 5 0\n";
+    for (Integer Line = 0; Line < 4; ++Line)
+      for (Integer Station = 0; Station < 6; ++Station)
+        Out << Line + 1 << ' ' << Station << ' ' << East + 20 * Station << ' ' << North + 30 * Line << ' '
+            << 1e-4 * (1.5 + ((Line * 7 + Station * 3) % 5) * 0.2) << '\n';
+    return File;
+  };
+  const std::string First = Write("zoom_first.dat", 0, 0), Second = Write("zoom_second.dat", 499000, 5800000);
+  TScopeGuard Remove([&] {
+    DeleteFile(First);
+    DeleteFile(Second);
+  });
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  TPseudoSection2d* C = Chart();
+  const auto Drag = [C](Double FromX, Double FromY, Double ToX, Double ToY) {
+    C->Repaint();
+    const TRect R = C->PlotRect;
+    const auto At = [&R](Double X, Double Y) {
+      return TPoint{R.Left + static_cast<Integer>(X * (R.Right - R.Left)),
+                    R.Top + static_cast<Integer>(Y * (R.Bottom - R.Top))};
+    };
+    const TPoint From = At(FromX, FromY), To = At(ToX, ToY);
+    C->ProcessMouseMove({}, From.X, From.Y);
+    C->ProcessMouseDown(mbLeft, {}, From.X, From.Y);
+    C->ProcessMouseMove({ssLeft}, To.X, To.Y);
+    C->ProcessMouseUp(mbLeft, {}, To.X, To.Y);
+    C->Repaint();
+  };
+  const auto Zoom = [&Drag] { Drag(0.25, 0.25, 0.75, 0.75); };
+  const auto Undo = [&Drag] { Drag(0.75, 0.75, 0.25, 0.25); };
+  const auto ExpectFullView = [C](Double East, Double North) {
+    EXPECT_EQ(C->BottomAxis()->Minimum(), East);
+    EXPECT_EQ(C->BottomAxis()->Maximum(), East + 100);
+    EXPECT_EQ(C->LeftAxis()->Minimum(), North);
+    EXPECT_EQ(C->LeftAxis()->Maximum(), North + 90);
+  };
+  ASSERT_TRUE(Form->OpenSurveyFile(First));
+  Form->SwitchMode(1);
+  ExpectFullView(0, 0);
+  Zoom();
+  ASSERT_LT(C->BottomAxis()->Maximum() - C->BottomAxis()->Minimum(), 100) << "zoomed in";
+
+  ASSERT_TRUE(Form->OpenSurveyFile(Second));
+  Form->SwitchMode(1);
+  ExpectFullView(499000, 5800000);
+  Zoom();
+  ASSERT_GT(C->BottomAxis()->Minimum(), 499000) << "zoomed in";
+  Undo();
+  ExpectFullView(499000, 5800000);
+
+  // Zoomed on the map, the plan graphs show the same area; their undo
+  // returns to the survey's full view too.
+  Zoom();
+  Form->SwitchMode(0);
+  ASSERT_GT(C->BottomAxis()->Minimum(), 499000);
+  Undo();
+  ExpectFullView(499000, 5800000);
+}
+
 TEST_F(MainWindowCommands, ARecentFileWithAnAmpersandReopens) {
   const std::string Name = ViewsTempFile("R&D line.dat");
   std::filesystem::copy_file(ViewsDataFile("four_electrode.dat"), Name, std::filesystem::copy_options::overwrite_existing);

@@ -6,6 +6,7 @@
 #include "views/plangraphs/Graph112.h"
 #include "views/ViewsResources.h"
 #include "views/map/PseudoSection2d.h"
+#include "views/lineeditor/locun.h"
 #include "views/lineeditor/schem.h"
 #include "chart/engine/panel/Chart.h"
 #include "chart/series/Series.h"
@@ -649,6 +650,58 @@ TEST_F(MainWindow, ASurveyWhoseEditorClosesWithoutLinesOpensOnTheContourMap) {
     EXPECT_TRUE(Form->SpeedButton3->Flat());
   }
   Form->Hide();
+}
+
+// Coordinates loaded in the line editor's table are the user's work: the
+// editor closed without lines (Escape, "Yes") keeps them, as "Goto
+// Interpretation mode" does, and the map shows the stations there.
+TEST_F(MainWindow, CoordinatesLoadedInTheLineEditorStayWhenItClosesWithoutLines) {
+  Form->SetBounds(0, 0, 800, 600);
+  Form->Show();
+  const std::string Coordinates = ::testing::TempDir() + "unit1_loaded_coordinates.txt";
+  std::ofstream(Coordinates, std::ios::binary) << "1 1000 5000 11\n2 1010 5000 12\n3 1020 5000 13\n"
+                                                  "4 1000 5100 14\n5 1010 5100 15\n";
+  std::string TableSaid;
+  TDialogAnswer Editor;
+  Editor.Action = [](TObject* Dialog) {
+    auto* E = dynamic_cast<TFormsurv*>(Dialog);
+    ASSERT_NE(E, nullptr);
+    Application->ProcessMessages();
+    E->SpeedButton9->Click();  // "Set coordinates in table"
+    EXPECT_EQ(E->Points()[4].X, 1010) << "the stations moved in the editor";
+    E->Edit1->SetFocus();
+    SendKeyStroke(VK_ESCAPE);
+  };
+  TDialogAnswer Table;
+  Table.Action = [&TableSaid](TObject* Dialog) {
+    auto* L = dynamic_cast<Tlocfrm*>(Dialog);
+    ASSERT_NE(L, nullptr);
+    L->SpeedButton1->Click();  // "Load coordinates"
+    TableSaid = L->StatusBar1->SimpleText();
+  };
+  QueueDialogAnswer(Editor);
+  QueueDialogAnswer(Table);
+  QueueDialogAnswer(mrOk, Coordinates);  // the open dialog
+  QueueDialogAnswer(mrYes);              // "Close without survey lines?"
+  QueueDialogAnswer(mrOk);               // what the open says of the survey
+  ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("no_line_column.dat")));
+  EXPECT_EQ(PendingDialogAnswers(), 0u);
+  EXPECT_EQ(TableSaid, "5 of 5 points got coordinates from unit1_loaded_coordinates.txt");
+  ASSERT_EQ(Form->SurveyRecords.size(), 5u);
+  for (size_t I = 0; I < 5; ++I) {
+    EXPECT_EQ(Form->SurveyRecords[I][Slot::East], 1000 + 10 * static_cast<Double>(I % 3)) << "record " << I;
+    EXPECT_EQ(Form->SurveyRecords[I][Slot::North], I < 3 ? 5000 : 5100) << "record " << I;
+    EXPECT_EQ(Form->SurveyRecords[I][Slot::Elevation], 11 + static_cast<Double>(I)) << "record " << I;
+  }
+  // The map shows the stations where they were loaded.
+  EXPECT_EQ(Form->DisplayMode, 1);
+  EXPECT_EQ(Chart()->FNextVertex - 1, 5);
+  EXPECT_EQ(Chart()->BottomAxis()->Minimum(), 1000);
+  EXPECT_EQ(Chart()->BottomAxis()->Maximum(), 1020);
+  EXPECT_EQ(Chart()->LeftAxis()->Minimum(), 5000);
+  EXPECT_EQ(Chart()->LeftAxis()->Maximum(), 5100);
+  Form->Hide();
+  std::remove(Coordinates.c_str());
 }
 
 TEST_F(MainWindow, DisplayValuesFollowTheLogarithmicFlags) {

@@ -1221,10 +1221,14 @@ TEST(SurveyLineEditor, LinesAreNumberedByTheirNames) {
   EXPECT_EQ(LineNameOfNumber(-2), "-2");
 }
 
+// Closed without lines: the lines it gave are ignored, the coordinates the
+// user gave the stations there (loaded, typed) stay.
 TEST(SurveyLineEditor, CancelLeavesTheRecordsWithoutLines) {
   TFakeHost Host;
   Host.Editor = [](std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) {
-    Points.clear();  // whatever a cancelled editor did is ignored
+    Points[3].X = 499150;
+    Points[3].Y = 5800250;
+    Points[3].Z = 101;
     Lines = {{"x", {0}, {0}}};
     return false;
   };
@@ -1236,13 +1240,26 @@ TEST(SurveyLineEditor, CancelLeavesTheRecordsWithoutLines) {
   EXPECT_TRUE(Result.Lines.Points.empty());
   EXPECT_EQ(Result.UnassignedCount, 5);
   ASSERT_EQ(Records.size(), 5u);
-  EXPECT_EQ(Records[3][Slot::North], 100);
+  EXPECT_EQ(Records[3][Slot::East], 499150);
+  EXPECT_EQ(Records[3][Slot::North], 5800250);
+  EXPECT_EQ(Records[3][Slot::Elevation], 101);
+  EXPECT_EQ(Records[2][Slot::East], 20);
   EXPECT_EQ(Records[3][Slot::Line], NoDataValue);
   EXPECT_EQ(Records[3][Slot::Station], NoDataValue);
   EXPECT_NE(Records[3][Slot::Rho], NoDataValue);  // the resistivity is still computed
   EXPECT_EQ(Host.Texts.back(), "Process data,  points -5, lines - 0");
   // The views without lines are explained when the file is shown.
   EXPECT_NE(SurveyReadNotes(Result).find("closed without lines"), std::string::npos) << SurveyReadNotes(Result);
+
+  // An answer that does not fit the records gives no coordinates.
+  Host.Editor = [](std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>&) {
+    Points.pop_back();
+    Points[0].X = 7;
+    return false;
+  };
+  LoadSurveyFile(DataFile("no_line_column.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 5u);
+  EXPECT_EQ(Records[0][Slot::East], 0);
 }
 
 TEST(SurveyLineEditor, AnAnswerThatDoesNotFitIsRefused) {

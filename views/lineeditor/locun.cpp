@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 Tlocfrm* locfrm = nullptr;
 
@@ -49,6 +51,50 @@ arofstrM LineFields(const std::string& Line) {
   }
   if (!Field.empty()) Fields.push_back(std::move(Field));
   return Fields;
+}
+
+// Whether a word that is no number stands for one: mistyped or out of range
+// ("nan" or "inf", a number too large as "1e309", digits with a letter O, S,
+// l or I among them as "58OO250" and "4991S0", digits with two points) or
+// missing ("*", "-", "n/a"). A date ("2024-06-01", "01.06.2024") and a point
+// code ("GCP", "CP12") do not.
+bool ReadsAsNumber(std::string_view Word) {
+  std::string W = Lower(std::string(Word));
+  // What tables write for a missing number ("*", "-", "?", "n/a") holds its place.
+  if (W.find_first_not_of("*-?") == std::string::npos || W == "n/a" || W == "null") return true;
+  if (W[0] == '+' || W[0] == '-') W.erase(0, 1);
+  if (W == "nan" || W == "inf" || W == "infinity") return true;
+  // A date: three groups of digits, the same separator between them, the
+  // middle one of one or two digits (day or month), one end of four at most
+  // and the other of two at most.
+  std::vector<size_t> Groups(1, 0);
+  char Separator = 0;
+  size_t Digits = 0;
+  bool Date = true;
+  for (char C : W) {
+    if (std::isdigit(static_cast<unsigned char>(C))) {
+      ++Digits;
+      ++Groups.back();
+    } else if ((C == '-' || C == '.' || C == '/') && Groups.back() > 0 && (Separator == 0 || Separator == C)) {
+      Separator = C;
+      Groups.push_back(0);
+    } else {
+      Date = false;
+    }
+  }
+  if (Date && Groups.size() == 3 && Groups[1] >= 1 && Groups[1] <= 2 && Groups[0] >= 1 && Groups[2] >= 1 &&
+      std::min(Groups[0], Groups[2]) <= 2 && std::max(Groups[0], Groups[2]) <= 4)
+    return false;
+  // A letter first is a code ("S1", "E2") unless most of the word are digits.
+  const unsigned char First = static_cast<unsigned char>(W.empty() ? ' ' : W[0]);
+  if (!std::isdigit(First) && First != '.' && Digits < 3) return false;
+  if (Digits == 0) return false;
+  for (char C : W) {
+    const char N = C == 'o' ? '0' : C == 's' ? '5' : (C == 'l' || C == 'i') ? '1' : C;
+    if (!std::isdigit(static_cast<unsigned char>(N)) && N != '.' && N != ',' && N != '+' && N != '-' && N != 'e')
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -213,12 +259,23 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     // The name comes first. Where the first field names no station, a later
     // field that is no number may: a number there is one of the
     // coordinates, and with stations numbered 1, 2, ... a whole-number
-    // elevation or a local grid's X would otherwise name a station too.
+    // elevation or a local grid's X would otherwise name a station too. A
+    // word that names a station right after a first field that is a number
+    // is the name, the number before it a running number.
+    const auto IsNumber = [&Fields](size_t F) { return TextToNumber(Fields[F]) != NoDataValue; };
     size_t NameField = Fields.size();
-    if (ByName.count(Keys[0])) NameField = 0;
-    else
+    if (ByName.count(Keys[0])) {
+      NameField = 0;
+      if (IsNumber(0))
+        for (size_t F = 1; F < Fields.size() && !IsNumber(F); ++F)
+          if (ByName.count(Keys[F])) {
+            NameField = F;
+            break;
+          }
+    } else {
       for (size_t F = 1; F < Fields.size() && NameField == Fields.size(); ++F)
-        if (TextToNumber(Fields[F]) == NoDataValue && ByName.count(Keys[F])) NameField = F;
+        if (!IsNumber(F) && ByName.count(Keys[F])) NameField = F;
+    }
     // The fields from First on without the name, one blank between them, as
     // the number helpers read a line.
     const auto FieldsFrom = [&Fields, NameField](size_t First) {
@@ -229,12 +286,26 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     };
     // The numbers after the name are its coordinates (what comes before, a
     // running number say, is not); a name written last has them before it.
+    // Words before the first number (a point code, a date) label the point
+    // and move nothing.
+    // A word that reads as a mistyped number stands where X was meant.
+    const auto LabelCount = [](const std::string& Joined) {
+      Integer Labels = 0;
+      for (const std::string& Token : TextToStringArray(Joined, 0)) {
+        Double V = 0;
+        if (TryTextToNumber(Token, V) || ReadsAsNumber(Token)) break;
+        ++Labels;
+      }
+      return Labels;
+    };
     const std::string AfterName = NameField < Fields.size() ? FieldsFrom(NameField + 1) : std::string();
     std::string Source = AfterName;
-    arofdoubleM Numbers = TextToDoubleArray(Source, 0);
+    Integer Labels = LabelCount(Source);
+    arofdoubleM Numbers = TextToDoubleArray(Source, Labels);
     if (Numbers.size() < 2) {
       Source = FieldsFrom(0);
-      Numbers = TextToDoubleArray(Source, 0);
+      Labels = LabelCount(Source);
+      Numbers = TextToDoubleArray(Source, Labels);
     }
     if (NameField == Fields.size()) {
       // A line of fewer than two numbers (a header, a note) gives no position.
@@ -244,11 +315,12 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     // X, Y and Z are taken by their place: a word before the last of them (a
     // letter O for a zero, "nan", a number too large) would give a
     // coordinate the next number. The line is left out and said. With one
-    // number, a word after the name stands where the other was meant; a line
+    // number, a word after it stands where the other was meant; a line
     // without any (a header naming stations) is no line of coordinates.
-    const std::string_view Word = Numbers.size() >= 2 ? FirstNonNumberToken(Source, 0, std::min<size_t>(Numbers.size(), 3))
-                                  : Numbers.size() == 1 ? FirstNonNumberToken(AfterName, 0)
-                                                        : std::string_view();
+    const std::string_view Word =
+        Numbers.size() >= 2   ? FirstNonNumberToken(Source, Labels, std::min<size_t>(Numbers.size(), 3))
+        : Numbers.size() == 1 ? FirstNonNumberToken(AfterName, LabelCount(AfterName))
+                              : std::string_view();
     if (!Word.empty()) {
       if (Said.Refused == 0) Said.FirstRefusedWord = Word;
       Said.Count(Said.Refused, Said.FirstRefusedLine, LineNumber);
@@ -262,10 +334,14 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     if (Numbers.size() > 2) Point.Z = Numbers[2];
     // A word after X and Y stands where Z was meant ("3m"): the position
     // holds, and the user hears that the elevation was not read.
-    if (const std::string_view After = FirstNonNumberToken(Source, 0); Numbers.size() == 2 && !After.empty()) {
+    if (const std::string_view After = FirstNonNumberToken(Source, Labels); Numbers.size() == 2 && !After.empty()) {
       if (Said.NoZ == 0) Said.FirstNoZWord = After;
       Said.Count(Said.NoZ, Said.FirstNoZLine, LineNumber);
     }
+    // Numbers after Z (a receiver's precision, a count of satellites) are
+    // not read; the user hears of them, as a numeric point code before X
+    // would have put X where Y belongs.
+    if (Numbers.size() > 3) Said.Count(Said.Extra, Said.FirstExtraLine, LineNumber);
     Got[static_cast<size_t>(&Point - Points.data())] = true;
   }
   if (Notes) *Notes = Said;
@@ -288,6 +364,10 @@ std::string CoordinateTextNote(const TCoordinateTextNotes& N) {
   if (N.NoZ > 0)
     Note += (Note.empty() ? "" : "; ") + std::to_string(N.NoZ) + " line(s) gave X and Y but no Z" +
             First(N.FirstNoZLine, N.FirstNoZWord);
+  if (N.Extra > 0)
+    Note += (Note.empty() ? "" : "; ") + std::to_string(N.Extra) +
+            " line(s) had more numbers than X, Y, Z: the first three were taken" +
+            First(N.FirstExtraLine, "");
   return Note;
 }
 

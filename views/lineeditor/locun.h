@@ -31,6 +31,9 @@ struct TCoordinateTextNotes {
   // Lines whose X and Y were taken, with a word where Z would stand ("3m").
   Integer NoZ = 0, FirstNoZLine = 0;
   std::string FirstNoZWord;
+  // Lines with more than three numbers after the name: X, Y and Z are the
+  // first three, the others are not read.
+  Integer Extra = 0, FirstExtraLine = 0;
 
   void Count(Integer& Lines, Integer& FirstLine, Integer Line) {
     if (Lines++ == 0) FirstLine = Line;
@@ -40,11 +43,14 @@ struct TCoordinateTextNotes {
 // Gives the stations named in Text (a coordinates file's content) their
 // coordinates, as "Load" does: a line's name is its first field (a running
 // number too, where the stations are numbered), or where that names no
-// station, its first later field that names one and is no number; the
-// numbers after the name are X, Y and Z (all the line's other numbers where
-// fewer than two follow it). A line with a word before the last of the
-// numbers it gives is left out. The count of stations that got
-// coordinates; Notes (when given) says which lines gave none, and why.
+// station, its first later field that names one and is no number (also
+// after a first field that is a number); the numbers after the name are X,
+// Y and Z (all the line's other numbers where fewer than two follow it).
+// Words between the name and the numbers (a point code, a date) are labels
+// and move nothing, unless one reads as a mistyped number. A line with a
+// word among the numbers it takes is left out. The count of stations that
+// got coordinates; Notes (when given) says which lines gave none, and why,
+// and which gave numbers that were not read.
 Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateTextNotes* Notes = nullptr);
 // The status bar's words on Notes ("" when there is nothing to say).
 std::string CoordinateTextNote(const TCoordinateTextNotes& Notes);

@@ -132,17 +132,19 @@ bool TFormsurv::EditSurveyLines(std::vector<TLineEditorPoint>& Points, std::vect
   FLines.clear();
   SetDrawing(false);
   ResetEditor(0);
-  if (ShowModal() != mrOk) return false;
+  const bool Ok = ShowModal() == mrOk;
   if (FPoints.size() != Points.size())
     throw ERangeError("survey-line editor holds " + std::to_string(FPoints.size()) + " points for " +
                       std::to_string(Points.size()) + " records");
-  // The editor may have converted the coordinates: they are taken back.
+  // The coordinates loaded, typed or converted in the editor are the user's
+  // work: they are taken back also when the editor closes without lines.
   for (size_t J = 0; J < Points.size(); ++J) {
     Points[J].X = FPoints[J].X;
     Points[J].Y = FPoints[J].Y;
     Points[J].Z = FPoints[J].Z;
     FPoints[J].LineIndex = NoLineIndex;
   }
+  if (!Ok) return false;
   const size_t LineCount = FLines.size();
   Lines.assign(LineCount, {});
   for (size_t I = 0; I < LineCount; ++I) {

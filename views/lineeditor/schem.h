@@ -39,10 +39,10 @@ public:
 
   // The hand-over from the survey reader: the stations go into the editor
   // (named by their 1-based record number), the editor is shown modally, and
-  // on "Goto Interpretation mode" the (possibly converted) coordinates come
-  // back into Points and Lines receives every line with its stations in
-  // along-line order. False, with nothing changed, when the user closed the
-  // editor another way.
+  // the coordinates as the editor holds them (loaded, typed, converted) come
+  // back into Points however it closes. On "Goto Interpretation mode" Lines
+  // receives every line with its stations in along-line order; false, with
+  // Lines unchanged, when the user closed the editor another way.
   bool EditSurveyLines(std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines);
 
   // The stations, the polyline of every line (parallel to Lines) and the
@@ -230,6 +230,7 @@ private:
   // Leaves drawing mode; the last line takes the selected stations.
   void EndDrawing();
   void SetStatusText(Integer Panel, const std::string& Text);
+  // Shows every station: a zoom is undone and the axes follow the stations.
   void SetAllAxesAutomatic();
   // Every point selected or not.
   void SelectAllPoints(bool Selected);

@@ -125,6 +125,8 @@ void TFormsurv::FormCreate(TObject*) {
 
 void TFormsurv::SetAllAxesAutomatic() {
   if (!Chart1) return;
+  // A zoom would hold the axes where it left them, whatever the stations now.
+  Chart1->UndoZoomDone();
   for (TChartAxis* A : {Chart1->LeftAxis(), Chart1->BottomAxis(), Chart1->RightAxis(), Chart1->TopAxis()})
     A->SetAutomatic(true);
 }

@@ -229,7 +229,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     const char* What;
     const char* Text;
     std::vector<TMoved> Moved;
-    Integer Unnamed, Refused = 0, NoZ = 0;
+    Integer Unnamed, Refused = 0, NoZ = 0, Extra = 0;
   } Cases[] = {
       {"a whole-number elevation", "12 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
       {"a local grid", "5 12 40 3\n", {{"5", 12, 40, 3}}, 0},
@@ -253,8 +253,28 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"a word before Z", "12 499150 5800250 m 3\n", {}, 0, 1},
       {"the name last, a word among the numbers", "499150 58OO250 3 p9\n", {}, 0, 1},
       {"a word where one of two numbers was meant", "12 499150 58OO250\n", {}, 0, 1},
-      {"a running number names its station, and a word after it is none of the numbers", "1 a 40 12 3\n", {}, 0,
-       1},
+      {"a running number that names a station, then a word that names one", "1 a 40 12 3\n", {{"A", 40, 12, 3}}, 0},
+      // Words between the name and the numbers label the point (a code, a
+      // date, as receivers export them) and move nothing.
+      {"a point code", "5 GCP 499150 5800250 101\n", {{"5", 499150, 5800250, 101}}, 0},
+      {"a point code, commas between the fields", "6,CP,499151,5800251,102\n", {{"6", 499151, 5800251, 102}}, 0},
+      {"a date", "7 2024-06-01 499152 5800252 103\n", {{"7", 499152, 5800252, 103}}, 0},
+      {"a date with points, and a code", "7 01.06.2024 CP12 499152 5800252 103\n", {{"7", 499152, 5800252, 103}}, 0},
+      {"a code after the name written second", "101 a GCP 40 12 3\n", {{"A", 40, 12, 3}}, 0},
+      {"a code, then X and Y only", "5 GCP 499150 5800250\n", {{"5", 499150, 5800250, -1}}, 0},
+      {"a code and one number give nothing", "5 GCP 101\n", {}, 0},
+      {"a code, then a word among the numbers", "5 GCP 499150 58OO250 3\n", {}, 0, 1},
+      // A word before the numbers that reads as a mistyped number stands where X was meant.
+      {"a letter S in X, before the other numbers", "15 4991S0 5800250 3\n", {}, 0, 1},
+      {"two points in X", "15 499.150.5 5800250 3\n", {}, 0, 1},
+      {"nan where X stands", "12 nan 5800250 3\n", {}, 0, 1},
+      {"a missing X written as a star", "12 * 5800250 3\n", {}, 0, 1},
+      {"a code beginning with a letter, and a time", "12 S12 12:30:05 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
+      // More than three numbers: X, Y and Z are the first three, and the user hears of the rest.
+      {"quality after X, Y and Z", "9 499154 5800254 3 0.012 0.018 14\n", {{"9", 499154, 5800254, 3}}, 0, 0, 0, 1},
+      {"a numeric code before X", "9 12 499154 5800254 3\n", {{"9", 12, 499154, 5800254}}, 0, 0, 0, 1},
+      {"a date and a time after X, Y and Z", "8 499153 5800253 104 2024-06-01 12:30:05\n",
+       {{"8", 499153, 5800253, 104}}, 0},
       // After the numbers taken it shifts nothing: where Z stands, Z is not read, and the user hears so.
       {"a word after X, Y and Z", "12 499150 5800250 3 m\n", {{"12", 499150, 5800250, 3}}, 0},
       {"a word where Z stands", "14 499150 5800250 3m\n", {{"14", 499150, 5800250, -1}}, 0, 0, 1},
@@ -270,6 +290,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     EXPECT_EQ(Notes.Unnamed, C.Unnamed);
     EXPECT_EQ(Notes.Refused, C.Refused);
     EXPECT_EQ(Notes.NoZ, C.NoZ);
+    EXPECT_EQ(Notes.Extra, C.Extra);
     for (const fdata& S : Stations) {
       const auto M = std::find_if(C.Moved.begin(), C.Moved.end(), [&S](const TMoved& T) { return S.Name == T.Name; });
       const TMoved Want = M == C.Moved.end() ? TMoved{"", -1, -1, -1} : *M;
@@ -324,6 +345,28 @@ TEST_F(Locations, AWordAmongTheNumbersLeavesItsLineOutAndIsSaid) {
                 "; 2 line(s) left out: 1 named no station (first: line 1), 1 held a word among their numbers "
                 "(first: line 4, \"nan\" is not a number)");
   std::remove(Mixed.c_str());
+}
+
+// A receiver's export: a point code or a date between the name and the
+// numbers was taken for a word among them and the line left out; a line
+// with a fourth number put its station at the wrong place without a word.
+TEST_F(Locations, LabelsBeforeTheNumbersMoveNothingAndExtraNumbersAreSaid) {
+  for (const char* Name : {"5", "6", "7", "8", "9", "12"}) Points.push_back(Point(Name, -1, -1, -1));
+  const std::string File = std::string(SURVEY_TEST_DATA) + "/lineeditor/coordinates-labels-and-extra-numbers.txt";
+  Form->ShowPoints(&Points);
+  EXPECT_EQ(Form->LoadCoordinates(File), 5);
+  const struct {
+    Double X, Y, Z;
+  } Want[] = {{499150, 5800250, 101}, {499151, 5800251, 102}, {499152, 5800252, 103},
+              {499153, 5800253, 104}, {12, 499154, 5800254},  {-1, -1, -1}};
+  for (size_t I = 0; I < Points.size(); ++I) {
+    EXPECT_EQ(Points[I].X, Want[I].X) << "station " << Points[I].Name;
+    EXPECT_EQ(Points[I].Y, Want[I].Y) << "station " << Points[I].Name;
+    EXPECT_EQ(Points[I].Z, Want[I].Z) << "station " << Points[I].Name;
+  }
+  EXPECT_EQ(Form->StatusBar1->SimpleText(),
+            "5 of 6 points got coordinates from coordinates-labels-and-extra-numbers.txt"
+            "; 1 line(s) had more numbers than X, Y, Z: the first three were taken (first: line 5)");
 }
 
 TEST_F(Locations, APasteChangesOnlyThePastedCellsAndMarksWhatIsNoNumber) {

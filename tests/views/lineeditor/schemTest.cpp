@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -713,6 +714,54 @@ TEST_F(LineEditorChart, AxisTitlesShowTheirMarkUp) {
   EXPECT_GT(Beside, 0);
   EXPECT_LT(BelowRight - BelowLeft, Plain / 3);
   EXPECT_LT(BesideBottom - BesideTop, Plain / 3);
+}
+
+// A zoom is of the stations shown: stations moved by "Table" (coordinates
+// loaded) or those of the next survey are shown whole, not in the area
+// zoomed before, and an undo returns to their own full view.
+TEST_F(LineEditorChart, NewStationsAreShownWholeAfterAZoom) {
+  TChart* C = Editor->Chart1;
+  const auto FarAway = [this] {
+    Double X = 499000;
+    for (fdata& P : Editor->Points()) {
+      P.X = X;
+      P.Y = 5800000 + (X - 499000) / 2;
+      X += 20;
+    }
+  };
+  const std::function<void()> Moves[] = {
+      [this, &FarAway] {
+        TDialogAnswer Table;
+        Table.Action = [&FarAway](TObject*) { FarAway(); };  // as "Load coordinates" does
+        QueueDialogAnswer(Table);
+        Editor->SpeedButton9->Click();
+        EXPECT_EQ(PendingDialogAnswers(), 0u);
+      },
+      [this, &FarAway] {
+        FarAway();  // the next survey's stations, handed over
+        Editor->ResetEditor(0);
+      },
+  };
+  for (const auto& Move : Moves) {
+    FiveStations();
+    Editor->ResetEditor(0);
+    Paint();
+    C->ZoomToValues(0, 5, 0, 5, 0, 2, 0, 2);
+    Paint();
+    ASSERT_EQ(C->BottomAxis()->Maximum(), 5);
+    Move();
+    Paint();
+    EXPECT_LE(C->BottomAxis()->Minimum(), 499000);
+    EXPECT_GE(C->BottomAxis()->Maximum(), 499080);
+    EXPECT_LE(C->LeftAxis()->Minimum(), 5800000);
+    EXPECT_GE(C->LeftAxis()->Maximum(), 5800040);
+    // Zoomed and undone, the view is theirs again.
+    C->ZoomToValues(499000, 499010, 499000, 499010, 5800000, 5800010, 5800000, 5800010);
+    C->UndoZoomDone();
+    Paint();
+    EXPECT_LE(C->BottomAxis()->Minimum(), 499000);
+    EXPECT_GE(C->BottomAxis()->Maximum(), 499080);
+  }
 }
 
 TEST_F(LineEditorChart, EqualScaleToggles) {

@@ -199,6 +199,45 @@ TEST(ChartControl, ZoomAndUndoZoomByMouse) {
   EXPECT_EQ(C->BottomAxis()->ScaleMaximum(), 10);
 }
 
+// A window that shows other data on fixed axes keeps the zoom history of the
+// data before until it undoes their zoom: the undo of a later zoom returns
+// to the first saved view. Undone first, the history starts at the ranges
+// set for the new data.
+TEST(ChartControl, AnUndoneZoomStartsANewHistoryAtTheRangesSetNext) {
+  for (const bool UndoneFirst : {false, true}) {
+    SCOPED_TRACE(UndoneFirst ? "undone before the new ranges" : "kept");
+    TTwoLines Rig;
+    TCustomChart* C = Rig.Chart.get();
+    C->BottomAxis()->SetFixedRange(0, 10);
+    C->LeftAxis()->SetFixedRange(0, 9);
+    Rig.Draw();
+    const TRect P = C->PlotRect;
+    const TPoint A{P.Left + 40, P.Top + 30}, B{P.Left + 140, P.Top + 130};
+    Rig.Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, A, B);
+    ASSERT_TRUE(C->Zoomed);
+    // Other data, far away, shown on their own fixed axes.
+    Rig.Red->ClearPoints();
+    Rig.Red->AppendXY(5000, 7000);
+    Rig.Red->AppendXY(5100, 7200);
+    Rig.Blue->ClearPoints();
+    if (UndoneFirst) C->UndoZoomDone();
+    C->BottomAxis()->SetFixedRange(5000, 5100);
+    C->LeftAxis()->SetFixedRange(7000, 7200);
+    Rig.Draw();
+    Rig.Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, A, B);
+    Rig.Draw();
+    EXPECT_GT(C->BottomAxis()->Minimum(), 5000);
+    EXPECT_LT(C->BottomAxis()->Maximum(), 5100);
+    Rig.Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, B, A);
+    Rig.Draw();
+    EXPECT_FALSE(C->Zoomed);
+    EXPECT_EQ(C->BottomAxis()->Minimum(), UndoneFirst ? 5000 : 0);
+    EXPECT_EQ(C->BottomAxis()->Maximum(), UndoneFirst ? 5100 : 10);
+    EXPECT_EQ(C->LeftAxis()->Minimum(), UndoneFirst ? 7000 : 0);
+    EXPECT_EQ(C->LeftAxis()->Maximum(), UndoneFirst ? 7200 : 9);
+  }
+}
+
 TEST(ChartControl, LimitZoomRefusesTinyAndHugeRanges) {
   TChartRig Rig;
   TCustomChart* C = Rig.Chart.get();
