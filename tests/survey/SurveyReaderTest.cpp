@@ -260,8 +260,8 @@ TEST(SurveyFile, EachRecordIsComputedWithItsOwnReceiverKind) {
   const Double Kinds[] = {NoDataValue, 0, 1, 0};
   for (size_t I = 0; I < 4; ++I) EXPECT_EQ(Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
 
-  // The finding, against its twin of one kind: the offsets written as the
-  // absolute electrodes they give at their stations.
+  // A file of both kinds against its twin of one kind, where the offsets
+  // are written as the absolute electrodes they give at their stations.
   TSurveyRecords Mixed, Twin;
   const TSurveyLoadResult M = LoadSurveyFile(DataFile("survey-receivers-mixed-fix.dat"), Mixed, Host);
   const TSurveyLoadResult T = LoadSurveyFile(DataFile("survey-receivers-one-kind.dat"), Twin, Host);
