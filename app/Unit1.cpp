@@ -1024,11 +1024,13 @@ void TForm1::Chart1ClickSeries(TCustomChart*, TChartSeries* Series, Integer Valu
   Chart1->MoveSeriesToLast(Series3);
   Chart1->MoveSeriesToLast(Series4);
   const Double E = R[Slot::East], N = R[Slot::North];
-  // Receivers are offsets from the station, unless the file gave them as
-  // absolute coordinates ("fix"). An electrode the file did not give is not drawn.
+  // Receivers are offsets from the station, unless the record's receiver
+  // line gave them as absolute coordinates ("fix"). An electrode the file did
+  // not give is not drawn.
+  const bool Absolute = AbsoluteReceivers(R[Slot::ReceiverFix], FixedReceivers);
   const auto Receiver = [&](size_t SX, size_t SY) {
-    const Double X0 = FixedReceivers ? R[SX] : SumOrNoData(E, R[SX]);
-    const Double Y0 = FixedReceivers ? R[SY] : SumOrNoData(N, R[SY]);
+    const Double X0 = Absolute ? R[SX] : SumOrNoData(E, R[SX]);
+    const Double Y0 = Absolute ? R[SY] : SumOrNoData(N, R[SY]);
     if (X0 != NoDataValue && Y0 != NoDataValue) Series3->AppendXY(X0, Y0, "", static_cast<TColor>(0xFF0000));
   };
   const auto Source = [&](size_t SX, size_t SY) {

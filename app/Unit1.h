@@ -102,7 +102,8 @@ public:
   Integer DisplayMode = 0;
   // 0 measured value, 1 apparent resistivity, 2 apparent conductivity.
   Integer DisplayQuantity = 0;
-  // The receivers of the file read last are absolute coordinates ("fix").
+  // The last receiver line of the file read last said "fix": the kind of a
+  // record that keeps none of its own (Slot::ReceiverFix).
   bool FixedReceivers = false;
 
   // The plan-graph renderer that shows the survey lines (the chart's).

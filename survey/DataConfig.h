@@ -274,10 +274,11 @@ inline constexpr size_t RhoColumn = 32;  // |"ro_a" column| when the file has on
 // becomes the position in the line, and a saved file must give the user's
 // numbers back.
 inline constexpr size_t FileStation = 33;
-// The kind of the receiver line over the record: 1.0 it said "fix", 0.0 it
-// did not; empty before any receiver line and in user data. A file with
-// both kinds is computed with the last line's kind for every record, but
-// saved with each line's own.
+// The kind of the receiver line over the record: 1.0 it said "fix" (its
+// receivers are absolute coordinates), 0.0 it did not (offsets from the
+// station); empty before any receiver line and in user data. Every record is
+// computed, drawn and saved with its own line's kind, so a file may hold
+// lines of both kinds.
 inline constexpr size_t ReceiverFix = 34;
 inline constexpr size_t DirX = 38;       // direction cosines of the line ("alongline" files)
 inline constexpr size_t DirY = 39;
@@ -286,6 +287,13 @@ inline constexpr size_t Elevation = 40;  // station Z; 0.0 when the file has non
 
 // A record with every slot NoDataValue.
 TSurveyRecord NewSurveyRecord();
+
+// Whether a record's receivers are absolute coordinates, from its
+// Slot::ReceiverFix: its own receiver line's kind where it keeps one, else
+// Default (the kind of a table made without one per record).
+constexpr bool AbsoluteReceivers(Double Kind, bool Default) {
+  return Kind == NoDataValue ? Default : Kind == 1.0;
+}
 
 // One station of a plan-graph line: position, displayed value, optional
 // second value (NoDataValue for none), a spare, and the index of its record

@@ -346,8 +346,10 @@ bool LogConductivity(const TSurveyRecord& R, const TTrialConductivities& Sigmas,
   if (Value == NoDataValue || !std::isfinite(Value) || Value == 0) return false;
   const Double F = R[Slot::Frequency];
   if (F == NoDataValue || !(F > 0) || !std::isfinite(F)) return false;
-  const Double X0 = FixedReceivers ? 0.0 : R[Slot::East];
-  const Double Y0 = FixedReceivers ? 0.0 : R[Slot::North];
+  // Each record with its own receiver line's kind: a file may hold both.
+  const bool Absolute = AbsoluteReceivers(R[Slot::ReceiverFix], FixedReceivers);
+  const Double X0 = Absolute ? 0.0 : R[Slot::East];
+  const Double Y0 = Absolute ? 0.0 : R[Slot::North];
   if (X0 == NoDataValue || Y0 == NoDataValue) return false;
   if (R[Slot::MX] == NoDataValue || R[Slot::MY] == NoDataValue) return false;
   const TComplex M = {X0 + R[Slot::MX], Y0 + R[Slot::MY]};

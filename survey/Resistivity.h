@@ -68,7 +68,9 @@ std::array<Double, TrialCount> LogModulus(const TFieldTable& F);
 
 // ln of the apparent conductivity of one record from its layout, frequency
 // and measured value, by interpolation in the table of ln |F| against
-// ln sigma. Receivers are offsets from the station unless FixedReceivers.
+// ln sigma. Receivers are offsets from the station, or absolute, as the
+// record's own receiver kind says (Slot::ReceiverFix); FixedReceivers for a
+// record without one.
 // False when the record cannot be computed: no measured value, a source or
 // receiver electrode missing, or a non-finite or zero response.
 bool RecordLogConductivity(const TSurveyRecord& Record, const TTrialConductivities& Sigmas,
@@ -83,7 +85,8 @@ bool CompleteConductivity(Double& Rho, Double& Sigma);
 using TResistivityProgress = std::function<void(const std::string& Text)>;
 
 // Fills Rho and Sigma of every record: Rho from the "ro_a" column when the
-// record has one, else computed; Sigma = 1 / Rho. A record whose values would
+// record has one, else computed (receivers of each record's own kind, as
+// RecordLogConductivity); Sigma = 1 / Rho. A record whose values would
 // not be finite keeps NoDataValue in both. Returns how many records could not
 // be computed. The records are computed by Workers threads (0: MachineWorkers
 // for large tables, the calling thread alone for small ones) with the

@@ -77,15 +77,33 @@ bool StartsComment(std::string_view Word) {
 // resistivity from a wrong layout: the line then gives no numbers at all and
 // Bad is that word. A word after all the numbers the line needs (a unit, a
 // note) ends them: the numbers stand, and Rest is what follows the numbers
-// the line takes (with any numbers past them), for the user. The keyword's
-// "=" or ":" standing apart, and the word "fix" on a receiver line, are
-// words of the line, not numbers. Bad and Rest are views into the line,
-// empty when there is none.
+// the line takes (with any numbers past them), for the user. A receiver line
+// whose numbers before any word are a count that fits none of its forms (3,
+// 5, 6 or 7: a number lost) gives no numbers either: WrongCount is that
+// count. The keyword's "=" or ":" standing apart, and a word holding "fix" on
+// a receiver line (IsFixWord), are words of the line, not numbers. Bad and
+// Rest are views into the line, empty when there is none.
 struct TGeometryLine {
   arofdoubleM Numbers;  // those before the first word
   std::string_view Bad, Rest;
+  size_t WrongCount = 0;
   bool Fix = false;
 };
+
+// Whether a word of a receiver line (lower case) marks its receivers as
+// absolute: any word holding "fix" ("fixed", "(fix)", "fix,", "fixrx"), but
+// not a number typed together with it ("5fix", "-0.5fix"), which is a number
+// mistyped.
+bool IsFixWord(std::string_view Word) {
+  const size_t At = Word.find("fix");
+  if (At == std::string_view::npos) return false;
+  return std::none_of(Word.begin(), Word.begin() + static_cast<std::ptrdiff_t>(At),
+                      [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// Whether a receiver line can give Count numbers: M (2), M and N (4), a loop
+// (8), or the spacing alone (1); more than 8 give their first 8.
+bool ReceiverCountFits(size_t Count) { return Count != 3 && (Count < 5 || Count > 7); }
 
 // The numbers a line of its kind needs, where the last number before any
 // note stands at place Last (from 1; 0 for none): a source its 5 or 9; a
@@ -122,12 +140,14 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
   std::vector<std::string_view> Places;
   size_t Last = 0;
   bool InNote = false;
+  // "fix" in the keyword ("mn(fix)=") counts as well; in a note it does not.
+  G.Fix = Receiver && !Tokens.empty() && IsFixWord(Tokens[0]);
   for (size_t K = 1; K < Tokens.size(); ++K) {
     const std::string_view T = Tokens[K];
     InNote = InNote || StartsComment(T);
     if (!InNote) {
       if (T.find_first_not_of("=:") == std::string_view::npos) continue;
-      if (Receiver && T == "fix") {
+      if (Receiver && IsFixWord(T)) {
         G.Fix = true;
         continue;
       }
@@ -144,11 +164,19 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     G.Numbers.clear();
     return G;
   }
+  // "MN= -5 0 5": taken as M alone, the 5 said as a word after it, the
+  // records would get a resistivity from a point sensor.
+  if (Receiver && !ReceiverCountFits(Count)) {
+    G.WrongCount = Count;
+    G.Numbers.clear();
+    return G;
+  }
   const size_t Taken = GeometryTaken(Kind, Count);
   if (Taken < Places.size()) {
+    // From the first word not taken to the last one: a "fix" after them
+    // was read.
     const size_t Start = static_cast<size_t>(Places[Taken].data() - Line.data());
-    size_t Stop = Line.size();
-    while (Stop > Start && IsBlank(Line[Stop - 1])) --Stop;
+    const size_t Stop = static_cast<size_t>(Places.back().data() + Places.back().size() - Line.data());
     G.Rest = Line.substr(Start, Stop - Start);
   }
   return G;
@@ -586,7 +614,7 @@ public:
           FPos = FLen;
         } else if (Data[Q] == CtrlZ) {
           FPos = Q;
-          FAtCtrlZ = true;
+          FAtCtrlZ = FCtrlZInLine = true;
         } else {
           FSkipLineFeed = Data[Q] == '\r';
           FPos = Q + 1;
@@ -614,6 +642,10 @@ public:
       Fill();
     }
   }
+
+  // The line the Ctrl+Z that ended the text stands in: the last one handed
+  // out when it ended inside that line, else the one after it.
+  Integer CtrlZLine() const { return FCtrlZInLine ? FLineCount : FLineCount + 1; }
 
   // "UTF-16 (little-endian)" and the like when the file is text of 16 or
   // 32-bit units, whose lines cannot be read as bytes; else null.
@@ -678,6 +710,7 @@ private:
   size_t FPos = 0, FLen = 0;
   bool FSkipLineFeed = false;  // a CR ended the last line: a LF right after it belongs to it
   bool FAtCtrlZ = false;
+  bool FCtrlZInLine = false;  // the Ctrl+Z ended the last line handed out
   // Where the next LF at or after the line being looked at stands (FLen:
   // none in the bytes at hand; NoLf: not looked for since the last read).
   static constexpr size_t NoLf = std::numeric_limits<size_t>::max();
@@ -1045,7 +1078,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
 
   TSurveyFileInfo Info;
   std::string_view Line;
-  bool AnyFix = false, AnyOffset = false;
+  bool ReceiverLineMet = false;
   if (!File.Next(Line)) Line = {};
   Info.Header = ParseSurveyHeader(Line);
   const TSurveyHeader& H = Info.Header;
@@ -1127,8 +1160,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       R[Slot::Frequency] = UsableFrequency(NumberAt(S, 8));
     }
     const arofdoubleM& Rc = ReceiverNumbers;
-    // Each record keeps the kind of its own receiver line, for a save.
-    if (AnyFix || AnyOffset) R[Slot::ReceiverFix] = Info.FixedReceivers ? 1.0 : 0.0;
+    // Each record keeps the kind of its own receiver line: it is computed,
+    // drawn and saved with it.
+    if (ReceiverLineMet) R[Slot::ReceiverFix] = Info.FixedReceivers ? 1.0 : 0.0;
     if (Info.AlongLine && !Rc.empty()) R[Slot::MX] = Rc[0];
     if (Rc.size() >= 2) {
       R[Slot::MX] = Rc[0];
@@ -1439,11 +1473,12 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
     TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine);
     Numbers = std::move(G.Numbers);
-    Faulty = !G.Bad.empty() && !H.UserData;
+    Faulty = (!G.Bad.empty() || G.WrongCount > 0) && !H.UserData;
     if (Faulty) {
       if (Info.FaultyGeometryLines.Count == 0) {
         Info.FaultyGeometryKind = Kind;
-        FaultyWordOffset = static_cast<size_t>(G.Bad.data() - Line.data());
+        Info.FaultyGeometryCount = static_cast<Integer>(G.WrongCount);
+        if (!G.Bad.empty()) FaultyWordOffset = static_cast<size_t>(G.Bad.data() - Line.data());
         FaultyWord.assign(G.Bad);
       }
       Info.FaultyGeometryLines.Add(LineNumber);
@@ -1490,9 +1525,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
           TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::Receiver:
-          // Only the word "fix" itself: "5fix" is a number mistyped.
           Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty);
-          (Info.FixedReceivers ? AnyFix : AnyOffset) = true;
+          ReceiverLineMet = true;
           continue;
         case TSurveyLineKind::Other:
           break;
@@ -1533,8 +1567,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // editor opens over it).
   if (!Records.empty() && (Records.size() - 1) % ProgressStep != 0)
     Host.ShowProgress(std::to_string(Records.size()) + " records loaded");
-  if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.LineCount() + 1;
-  Info.MixedReceivers = AnyFix && AnyOffset;
+  if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.CtrlZLine();
   // The line is quoted as the file has it (the reading lowered its letters).
   if (Info.GeometryLikeRows.Count > 0) Info.GeometryLikeText = OriginalLine(FileName, Info.GeometryLikeRows.FirstLine, 60);
   if (Info.FaultyGeometryLines.Count > 0) {
@@ -1545,7 +1578,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     if (Original.size() >= FaultyWordOffset + FaultyWord.size())
       FaultyWord = Original.substr(FaultyWordOffset, FaultyWord.size());
     Info.FaultyGeometryText = ShortQuote(Original);
-    Info.FaultyGeometryWord = ShortQuote(FaultyWord);
+    if (!FaultyWord.empty()) Info.FaultyGeometryWord = ShortQuote(FaultyWord);
   }
   if (Info.TrailingGeometryLines.Count > 0) {
     const std::string Original = OriginalLine(FileName, Info.TrailingGeometryLines.FirstLine,
@@ -1811,8 +1844,14 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   }
   if (R.FaultyGeometryLines.Count > 0) {
     const Integer More = R.FaultyGeometryLines.Count - 1;
+    // A word among the numbers, or a count of numbers no receiver has.
+    const std::string Fault =
+        R.FaultyGeometryWord.empty()
+            ? std::to_string(R.FaultyGeometryCount) + " numbers, which fit no receiver (it takes " +
+                  (R.AlongLine ? "1, 2, 4 or 8" : "2, 4 or 8") + ")"
+            : R.FaultyGeometryWord + ", which is not a number";
     std::string S = "Line " + std::to_string(R.FaultyGeometryLines.FirstLine) + " (" + R.FaultyGeometryText +
-                    ") holds " + R.FaultyGeometryWord + ", which is not a number: its " +
+                    ") holds " + Fault + ": its " +
                     (R.FaultyGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
                     " geometry was left empty";
     if (More > 0) S += " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)");
@@ -1851,8 +1890,6 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         "contour map shows the records.");
   if (R.UnassignedCount > 0 && !R.LinesCancelled)
     Add(std::to_string(R.UnassignedCount) + " record(s) belong to no survey line and are not shown in the plan graphs.");
-  if (R.MixedReceivers)
-    Add("Receiver lines with and without \"fix\": the last one's kind is taken for every record.");
   return Text;
 }
 
@@ -1874,7 +1911,6 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.HasLineColumn = Info.Header.LineColumn >= 0;
   Result.HasStationColumn = Info.Header.StationColumn >= 0;
   Result.LogScaleFlag0 = Info.Header.LogScaleFlag0;
-  Result.MixedReceivers = Info.MixedReceivers;
   Result.WrongFieldCount = Info.WrongFieldCount;
   Result.NoReading = Info.NoReading;
   Result.CtrlZLine = Info.CtrlZLine;
@@ -1890,6 +1926,7 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.FaultyGeometryKind = Info.FaultyGeometryKind;
   Result.FaultyGeometryText = Info.FaultyGeometryText;
   Result.FaultyGeometryWord = Info.FaultyGeometryWord;
+  Result.FaultyGeometryCount = Info.FaultyGeometryCount;
   Result.FaultyGeometryRecords = Info.FaultyGeometryRecords;
   Result.TrailingGeometryLines = Info.TrailingGeometryLines;
   Result.TrailingGeometryKind = Info.TrailingGeometryKind;

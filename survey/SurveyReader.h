@@ -176,7 +176,6 @@ struct TSurveyFileInfo {
   TSurveyHeader Header;
   bool AlongLine = false;       // an "alongline" line was met
   bool FixedReceivers = false;  // the last receiver line said "fix"
-  bool MixedReceivers = false;  // receiver lines with and without "fix"
   TSkippedRows WrongFieldCount;  // rows whose field count is not the header's
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
@@ -190,13 +189,16 @@ struct TSurveyFileInfo {
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;
   // Electrode lines outside user data holding a word that is no number where
-  // the line still needs a number, whose numbers were not taken (their
+  // the line still needs a number, or receiver lines whose count of numbers
+  // fits no receiver (3, 5, 6 or 7), whose numbers were not taken (their
   // geometry is empty): how many, the first one's kind, its text and that
-  // word (both quoted as the file has them), and the records under such
-  // lines left without a resistivity for it.
+  // word (both quoted as the file has them; the word empty when the count
+  // was at fault, FaultyGeometryCount being that count), and the records
+  // under such lines left without a resistivity for it.
   TSkippedRows FaultyGeometryLines;
   TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
   std::string FaultyGeometryText, FaultyGeometryWord;
+  Integer FaultyGeometryCount = 0;
   Integer FaultyGeometryRecords = 0;
   // Electrode lines outside user data with words or numbers after those
   // they take, which stand: how many, the first one's kind, its text and
@@ -302,7 +304,6 @@ struct TSurveyLoadResult {
   Integer FailedCount = 0;        // records whose resistivity could not be computed
   Integer EdgeCount = 0;          // computed resistivities at an end of the trial range
   Integer FirstEdgeRecord = -1;   // 0-based
-  bool MixedReceivers = false;
   TSkippedRows WrongFieldCount, NoReading;
   Integer CtrlZLine = 0;
   TSkippedRows BadValue, BadFrequency, GeometryLikeRows;
@@ -313,6 +314,7 @@ struct TSurveyLoadResult {
   TSkippedRows FaultyGeometryLines;
   TSurveyLineKind FaultyGeometryKind = TSurveyLineKind::Other;
   std::string FaultyGeometryText, FaultyGeometryWord;
+  Integer FaultyGeometryCount = 0;
   Integer FaultyGeometryRecords = 0;
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;

@@ -74,13 +74,6 @@ constexpr std::initializer_list<size_t> ReceiverSlots = {Slot::MX, Slot::MY, Slo
                                                          Slot::OX, Slot::OY, Slot::PX, Slot::PY,
                                                          Slot::ReceiverFix};
 
-// Whether the record's receivers are absolute: its own line's kind, where
-// the reading kept it.
-bool FixedKind(const TSurveyRecordView& R, const TSurveyWriteOptions& Options) {
-  const Double Kind = R[Slot::ReceiverFix];
-  return Kind == NoDataValue ? Options.FixedReceivers : Kind == 1.0;
-}
-
 class TSurveyTextWriter {
 public:
   TSurveyTextWriter(const TSurveyRecords& Records, const TSurveyWriteOptions& Options)
@@ -137,11 +130,9 @@ private:
     if (!FOptions.UserData) {
       // A computed value the reading warned about is no measurement: written
       // as one it would come back without the warning it has now. So is a
-      // value at the range's end, and one computed with the receivers taken
-      // as the other kind than their own line says.
+      // value at the range's end.
       const bool Computed = R[Slot::RhoColumn] == NoDataValue;
-      const bool Warned = Computed && (FOptions.RhoColumn || IsRangeEndRho(R[Slot::Rho]) ||
-                                       FixedKind(R, FOptions) != FOptions.FixedReceivers);
+      const bool Warned = Computed && (FOptions.RhoColumn || IsRangeEndRho(R[Slot::Rho]));
       Out += ' ';
       AppendRealField(Out, Warned ? NoDataValue : R[Slot::Rho]);
     }
@@ -177,7 +168,7 @@ private:
     }
     // Absolute receivers must not come back as offsets from the station,
     // nor offsets as absolute ones: each line as the file had it.
-    if (FixedKind(R, FOptions)) Out += " fix";
+    if (AbsoluteReceivers(R[Slot::ReceiverFix], FOptions.FixedReceivers)) Out += " fix";
     Out += Eol;
   }
 

@@ -24,9 +24,8 @@ void AppendRealField(std::string& Out, Double Value);
 struct TSurveyWriteOptions {
   bool UserData = false;        // no electrode geometry, no resistivity
   Byte LogScaleFlag0 = 1;       // user data: 1 shown as log10 ("User_Field_log"), 0 as read
-  // Receiver coordinates are absolute ("fix"): the kind the resistivities
-  // were computed with, and the kind of a record whose receiver line's own
-  // kind is not known (Slot::ReceiverFix empty).
+  // Receiver coordinates are absolute ("fix"): the kind of a record whose
+  // receiver line's own kind is not known (Slot::ReceiverFix empty).
   bool FixedReceivers = false;
   // The records carry their file's station numbers (Slot::FileStation), and
   // the file's own line column ordered them: the numbers are written in
@@ -76,10 +75,8 @@ std::string RenumberedStationsText(Integer Count);
 // Each receiver line says "fix" as the record's own line did. A computed
 // resistivity the reading warned about is written as the no-data value, so
 // that read back it is computed, and said, again instead of taken for a
-// measurement: one at an end of the trial range (IsRangeEndRho), one
-// computed with the other receiver kind than its own line's (a file with
-// lines of both kinds), and one computed where the file's resistivity column
-// held no number.
+// measurement: one at an end of the trial range (IsRangeEndRho), and one
+// computed where the file's resistivity column held no number.
 std::string SurveyDataText(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 // Writes SurveyDataText to FileName, in pieces (large tables need not fit in
 // memory twice). The file's error (with its name) when it cannot be written.

@@ -190,6 +190,61 @@ TEST_F(MainWindowCommands, APressedStationShowsItsElectrodesUntilTheMouseIsRelea
   }
 }
 
+// Receiver lines of both kinds: the plan graphs, the contour map, a pressed
+// station's electrodes and the XYZ table show each record with its own
+// line's kind, as they show the file of one kind with the same electrodes,
+// where the records under the offsets were computed and drawn as absolute
+// (94.24 and 86.39 ohm m for 83.5 and 83.8), and the open says nothing.
+TEST_F(MainWindowCommands, ReceiverLinesOfBothKindsShowAsAFileOfOneKind) {
+  struct TSeen {
+    std::vector<Double> Rho, Graphs, Map;
+    std::vector<std::pair<Double, Double>> Electrodes;
+    std::string Xyz;
+  };
+  const std::string Table = ViewsTempFile("receiver_kinds_xyz.dat");
+  const auto See = [&](const char* File) {
+    SCOPED_TRACE(File);
+    TSeen S;
+    EXPECT_TRUE(Form->OpenSurveyFile(ViewsDataFile(File)));
+    EXPECT_EQ(Form->ReadNotes(), "");
+    for (const TSurveyRecord& R : Form->SurveyRecords) S.Rho.push_back(R[Slot::Rho]);
+    Form->SwitchQuantity(1);
+    for (const aroffloat3dM1& Line : Form->PlanGraphs()->LinePoints())
+      for (const TPlanGraphPoint& P : Line) S.Graphs.push_back(P.Value);
+    Form->SwitchMode(1);
+    for (Integer I = 1; I < Chart()->FNextVertex; ++I) S.Map.push_back(Chart()->FVertices[static_cast<size_t>(I)].value);
+    // The first station's electrodes: those of the first record, under the offsets.
+    Form->Chart1ClickSeries(Chart(), Chart()->FGridNodeSeries, 0, mbLeft, {}, 0, 0);
+    S.Electrodes = Points(Form->Series3);
+    Form->Chart1MouseUp(Chart(), mbLeft, {}, 0, 0);
+    DeleteFile(Table);
+    TDialogAnswer A;
+    A.Result = IDOK;
+    A.Text = Table;
+    A.Action = [](TObject* D) { dynamic_cast<TSaveDialog*>(D)->SetFilterIndex(3); };
+    QueueDialogAnswer(A);
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    std::ifstream In(Table, std::ios::binary);
+    S.Xyz.assign(std::istreambuf_iterator<char>(In), {});
+    return S;
+  };
+  const TSeen Mixed = See("survey-receivers-mixed-fix.dat");
+  const TSeen Twin = See("survey-receivers-one-kind.dat");
+  ASSERT_EQ(Mixed.Rho.size(), 4u);
+  EXPECT_NEAR(Mixed.Rho[0], 83.5, 0.05);
+  EXPECT_NEAR(Mixed.Rho[1], 83.8, 0.05);
+  EXPECT_EQ(Mixed.Rho, Twin.Rho);
+  EXPECT_EQ(Mixed.Graphs.size(), 4u);
+  EXPECT_EQ(Mixed.Graphs, Twin.Graphs);
+  EXPECT_FALSE(Mixed.Map.empty());
+  EXPECT_EQ(Mixed.Map, Twin.Map);
+  EXPECT_EQ(Mixed.Electrodes, (std::vector<std::pair<Double, Double>>{{-105, 0}, {-95, 0}}));
+  EXPECT_EQ(Mixed.Electrodes, Twin.Electrodes);
+  EXPECT_EQ(std::count(Mixed.Xyz.begin(), Mixed.Xyz.end(), '\n'), 5) << Mixed.Xyz;
+  EXPECT_EQ(Mixed.Xyz, Twin.Xyz);
+}
+
 TEST_F(MainWindowCommands, MenuItemsActAndShowTheActiveView) {
   Form->LoadSurveyData(ViewsDataFile("two_electrode.dat"));
   Form->Pointsmap1->Click();
@@ -607,8 +662,9 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedSaysWhatTheSaveWillNotWrite) 
 }
 
 // The question before a save replaces the survey opened names everything
-// the open said the save cannot write back: the text after a Ctrl+Z, the
-// numbers of an electrode line with the letter O among them, a station
+// the open said the save cannot write back: the text after a Ctrl+Z (in the
+// line it stands in), the numbers of an electrode line with the letter O
+// among them or of a receiver line that lost a number, a station
 // that is no number and the number it is saved as. Receiver lines of both
 // kinds it can write back, each as it was: nothing is said of them. "Yes"
 // writes a survey that opens to the same lines and resistivities, and that
@@ -625,6 +681,8 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
     std::string Note;
   } Cases[] = {
       {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
+      {"survey-ctrlz-in-line.dat", Lost + "what follows the Ctrl+Z in line 5.\n"},
+      {"survey-mn-three-numbers.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty.\n"},
       {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
       {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},
       {"survey-mn-trailing-unit.dat", Lost + "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\").\n"},

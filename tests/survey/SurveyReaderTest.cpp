@@ -1,6 +1,7 @@
 #include "survey/SurveyReader.h"
 
 #include "survey/Resistivity.h"
+#include "survey/SurveyWriter.h"
 
 #include "platform/classes/Workers.h"
 #include "platform/rtl/Exceptions.h"
@@ -241,21 +242,40 @@ TEST(SurveyFile, FourElectrodeSurveyWithResistivityColumn) {
 // resistivity and conductivity empty (for the computation), whatever the
 // records around it hold.
 // Every record keeps the kind of the receiver line over it ("fix" or not),
-// whatever kind the computation takes (the last line's), so that a save can
-// write each line back as it was: empty before any receiver line.
-TEST(SurveyFile, EachRecordKeepsItsReceiverLinesKind) {
-  const std::string Name = ::testing::TempDir() + "survey_reader_receiver_kinds.dat";
-  std::ofstream(Name, std::ios::binary) << "Line Station East North Field\r\nAB= -500 0 500 0 1\r\n1 0 0 0 1e-3\r\n"
-                                           "MN= -5 0 5 0\r\n1 1 10 0 1e-3\r\nMN= 5 0 15 0 fix\r\n1 2 20 0 1e-3\r\n"
-                                           "MN= -5 0 5 0\r\n1 3 30 0 1e-3\r\n";
+// empty before any receiver line, and is computed with it: in a file with
+// lines of both kinds each record has the resistivity it has in a file of
+// one kind with the same electrodes, where the records under the offsets
+// were computed as absolute (94.24 and 86.39 ohm m for 83.5 and 83.8), and
+// nothing is said of the kinds.
+TEST(SurveyFile, EachRecordIsComputedWithItsOwnReceiverKind) {
+  const std::string Name = TestTempPath("survey_reader_receiver_kinds.dat");
+  WriteAllText(Name, "Line Station East North Field\r\nAB= -500 0 500 0 1\r\n1 0 0 0 1e-3\r\n"
+                     "MN= -5 0 5 0\r\n1 1 10 0 1e-3\r\nMN= 5 0 15 0 fix\r\n1 2 20 0 1e-3\r\n"
+                     "MN= -5 0 5 0\r\n1 3 30 0 1e-3\r\n");
   TFakeHost Host;
   TSurveyRecords Records;
   const TSurveyLoadResult Result = LoadSurveyFile(Name, Records, Host);
-  EXPECT_TRUE(Result.MixedReceivers);
   EXPECT_FALSE(Result.FixedReceivers);
   ASSERT_EQ(Records.size(), 4u);
   const Double Kinds[] = {NoDataValue, 0, 1, 0};
   for (size_t I = 0; I < 4; ++I) EXPECT_EQ(Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
+
+  // A file of both kinds against its twin of one kind, where the offsets
+  // are written as the absolute electrodes they give at their stations.
+  TSurveyRecords Mixed, Twin;
+  const TSurveyLoadResult M = LoadSurveyFile(DataFile("survey-receivers-mixed-fix.dat"), Mixed, Host);
+  const TSurveyLoadResult T = LoadSurveyFile(DataFile("survey-receivers-one-kind.dat"), Twin, Host);
+  EXPECT_EQ(SurveyReadNotes(M), "");
+  EXPECT_EQ(SurveyReadNotes(T), "");
+  ASSERT_EQ(Mixed.size(), 4u);
+  ASSERT_EQ(Twin.size(), 4u);
+  const Double Rho[] = {83.5, 83.8, 83.5, 76.5};
+  for (size_t I = 0; I < 4; ++I) {
+    EXPECT_EQ(Mixed[I][Slot::ReceiverFix], I < 2 ? 0.0 : 1.0) << "record " << I;
+    EXPECT_NEAR(Mixed[I][Slot::Rho], Rho[I], 0.05) << "record " << I;
+    EXPECT_NEAR(Mixed[I][Slot::Rho], Twin[I][Slot::Rho], Twin[I][Slot::Rho] * 1e-12) << "record " << I;
+    EXPECT_EQ(Mixed[I][Slot::Sigma], 1 / Mixed[I][Slot::Rho]) << "record " << I;
+  }
   std::remove(Name.c_str());
 }
 
@@ -367,14 +387,51 @@ TEST(SurveyFile, WhatIsNotTakenIsCountedWithItsFirstLine) {
   EXPECT_EQ(R.NoReading.Count, 2);
   EXPECT_EQ(R.NoReading.FirstLine, 6);
   EXPECT_EQ(R.CtrlZLine, 12);
-  EXPECT_TRUE(R.MixedReceivers);
   const std::string Notes = SurveyReadNotes(R);
   for (const char* Part : {"2 rows with another number of fields than the header were not read (first: line 5)",
-                           "2 rows with a value of 0 were not read (first: line 6)", "Ctrl+Z in line 12", "\"fix\""})
+                           "2 rows with a value of 0 were not read (first: line 6)", "Ctrl+Z in line 12"})
     EXPECT_NE(Notes.find(Part), std::string::npos) << Part << " in\n" << Notes;
+  // Receiver lines of both kinds are no fault: each record has its own.
+  EXPECT_EQ(Notes.find("fix"), std::string::npos) << Notes;
   // A clean file has nothing to say.
   TSurveyRecords Clean;
   EXPECT_EQ(SurveyReadNotes(LoadSurveyFile(DataFile("four_electrode.dat"), Clean, Host)), "");
+}
+
+// A Ctrl+Z ends the text where it stands. Inside a line it stands in that
+// line, which the notes and the question before a save replaces the file
+// named one line late; the text before it on its line is read.
+TEST(SurveyFile, ACtrlZIsSaidInTheLineItStandsIn) {
+  const std::string Head = "Line Station X Y Field\r\nab -500 0 500 0 0.001\r\nmn -5 0 5 0\r\n1 0 -100 0 0.0012\r\n";
+  const struct {
+    const char* Case;
+    std::string Tail;  // lines 5 on
+    Integer Line;      // 0: nothing follows it
+    size_t Records;
+  } Cases[] = {
+      {"at the start of a line", "\x1a" "1 10 -50 0 0.0011\r\n", 5, 1},
+      {"inside a row", "1 10 -50 0 0.0011\x1a" "1 20 0 0 0.001\r\n", 5, 2},
+      {"inside a short line", " \x1a" "1 10 -50 0 0.0011\r\n", 5, 1},
+      {"on a line of its own", "1 10 -50 0 0.0011\r\n\x1a\r\n1 20 0 0 0.001\r\n", 6, 2},
+      {"after lines ended by CR", "1 10 -50 0 0.0011\r1 20 0 0 0.001\r\x1a tail", 7, 3},
+      {"inside a line ended by CR", "1 10 -50 0 0.0011\r1 20 0 0 0.001 \x1a tail\r", 6, 3},
+      {"with blanks after it only", "1 10 -50 0 0.0011 \x1a\r\n\x1a  \r\n", 0, 2},
+  };
+  const std::string Name = TestTempPath("survey_ctrlz.dat");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    WriteAllText(Name, Head + C.Tail);
+    TFakeHost Host;
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+    EXPECT_EQ(Records.size(), C.Records);
+    EXPECT_EQ(R.CtrlZLine, C.Line);
+    const std::string Said = "The text ends at a Ctrl+Z in line " + std::to_string(C.Line) + ": what follows it was not read.";
+    EXPECT_EQ(SurveyReadNotes(R), C.Line > 0 ? Said : "");
+    EXPECT_EQ(SurveySaveLosses(R, Records),
+              C.Line > 0 ? "what follows the Ctrl+Z in line " + std::to_string(C.Line) : "");
+  }
+  std::remove(Name.c_str());
 }
 
 TEST(SurveyFile, RowsThatLookLikeGeometryOrCannotBeComputedAreSaidApart) {
@@ -547,7 +604,8 @@ TEST(SurveyFile, ElectrodeLineWordsThatAreNoNumber) {
 // A word after every number an electrode line needs (a unit, a comment) once
 // left the records under the line without a resistivity: the numbers now
 // stand and the words are said. A word where the line still needs a number
-// voids it as before; only the word "fix" itself is the receivers' flag.
+// voids it as before, and so does a count of numbers that no receiver has;
+// a word holding "fix" is the receivers' flag.
 TEST(SurveyFile, WordsAfterTheNumbersAnElectrodeLineNeedsAreSaidAndTheNumbersStand) {
   TFakeHost Host;
   TSurveyRecords Twin, Records;
@@ -578,10 +636,23 @@ TEST(SurveyFile, WordsAfterTheNumbersAnElectrodeLineNeedsAreSaidAndTheNumbersSta
        5, No, false},
       // A number past those the line takes is said too: a receiver takes
       // 2, 4 or 8 numbers by their place, a source its 5 or 9.
-      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 8", "holds \"8\" after the numbers of its receiver geometry", true, -5, 5,
-       No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 5 5 -5 5 9", "holds \"9\" after the numbers of its receiver geometry",
+       true, -5, 5, 5, false},
       {"AB= -500 0 500 0 2.5 1", "MN= -5 0 5 0", "holds \"1\" after the numbers of its source geometry", true, -5, 5,
        No, false},
+      // A count between those forms lost a number somewhere: which ones
+      // the others are cannot be told, so the line gives none.
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5",
+       "Line 3 (\"MN= -5 0 5\") holds 3 numbers, which fit no receiver (it takes 2, 4 or 8): its receiver geometry "
+       "was left empty, so the 2 record(s) under it have no apparent resistivity.",
+       false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 8", "holds 5 numbers, which fit no receiver", false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 5 5", "holds 6 numbers, which fit", false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 5 5 -5", "holds 7 numbers, which fit", false, No, No, No, false},
+      {"AB= -500 0 500 0 2.5", "MN= -5 0 5 fixed", "holds 3 numbers, which fit", false, No, No, No, true},
+      // What a "fix" after them leaves unread is said without it.
+      {"AB= -500 0 500 0 2.5", "MN= -105 200 -95 200 cm FIXED.",
+       "holds \"cm\" after the numbers of its receiver geometry: that was not read", true, -105, -95, No, true},
       {"AB= -500 0 500 0 2.5", "MN= -5 0 5 0 5 5 -5 5 cm", "holds \"cm\" after", true, -5, 5, 5, false},
       {"AB= -500 0 500 0 2.5", "M= -5 0 mV", "holds \"mV\" after", true, -5, No, No, false},
       // "fix" anywhere is the flag and no number; "=" standing apart is the keyword's.
@@ -630,6 +701,105 @@ TEST(SurveyFile, WordsAfterTheNumbersAnElectrodeLineNeedsAreSaidAndTheNumbersSta
   EXPECT_NE(SurveyReadNotes(A).find("Line 4 (\"M 10 m\") holds \"m\" after the numbers of its receiver geometry"),
             std::string::npos)
       << SurveyReadNotes(A);
+  // Three numbers are no receiver there either.
+  WriteAllText(Name,
+               "Line Station East North Field\r\nalongline\r\nAB= -500 0 500 0 2.5\r\nM 10 0 5\r\n"
+               "1 1 -100 200 1.5e-4\r\n1 2 -80 200 1.5e-4\r\n");
+  const TSurveyLoadResult Three = LoadSurveyFile(Name, Along, Host);
+  EXPECT_EQ(Along[0][Slot::MX], NoDataValue);
+  EXPECT_NE(SurveyReadNotes(Three).find("holds 3 numbers, which fit no receiver (it takes 1, 2, 4 or 8)"),
+            std::string::npos)
+      << SurveyReadNotes(Three);
+  std::remove(Name.c_str());
+}
+
+// A receiver line says its receivers are absolute with any word that holds
+// "fix", in any case, wherever it stands outside a note: "fixed" was said as
+// a word after the numbers and the receivers taken as offsets (57.3 and 65.6
+// ohm m where "fix" gives 83.5 and 76.5). A number typed together with it
+// ("5fix") is a number mistyped, as before, and "fix" in a note is the note's.
+TEST(SurveyFile, AnyWordHoldingFixMakesTheReceiversAbsolute) {
+  TFakeHost Host;
+  TSurveyRecords Fix, Fixed;
+  LoadSurveyFile(DataFile("survey-receiver-fix.dat"), Fix, Host);
+  const TSurveyLoadResult F = LoadSurveyFile(DataFile("survey-receiver-fixed.dat"), Fixed, Host);
+  EXPECT_TRUE(F.FixedReceivers);
+  EXPECT_EQ(SurveyReadNotes(F), "");
+  ASSERT_EQ(Fix.size(), 2u);
+  ASSERT_EQ(Fixed.size(), 2u);
+  EXPECT_NEAR(Fixed[0][Slot::Rho], 83.5, 0.05);
+  EXPECT_NEAR(Fixed[1][Slot::Rho], 76.5, 0.05);
+
+  // The same electrodes as offsets from the stations.
+  const std::string Name = TestTempPath("survey_fix_words.dat");
+  const auto Read = [&](const std::string& Receiver, TSurveyRecords& Records) {
+    WriteAllText(Name, "Line Station X Y Field\r\nab -500 0 500 0 0.001\r\n" + Receiver +
+                           "\r\n1 20 -100 0 0.0012\r\n1 30 -50 0 0.0011\r\n");
+    return LoadSurveyFile(Name, Records, Host);
+  };
+  TSurveyRecords Offsets;
+  Read("mn -105 0 -95 0", Offsets);
+  EXPECT_NEAR(Offsets[0][Slot::Rho], 57.3, 0.05);
+  enum TKind { Absolute, Offset, None };
+  const struct {
+    const char* Receiver;
+    TKind Kind;
+    const char* Notes;  // a part of the notes; "" for none at all
+  } Cases[] = {
+      {"mn -105 0 -95 0 FIXED", Absolute, ""},
+      {"mn -105 0 -95 0 Fixed.", Absolute, ""},
+      {"mn -105 0 -95 0 fix,", Absolute, ""},
+      {"mn -105 0 -95 0 fixRx", Absolute, ""},
+      {"mn -105 0 fixed -95 0", Absolute, ""},
+      {"MN(fix) = -105 0 -95 0", Absolute, ""},
+      {"mn -105 0 -95 0 ; fixed later", Offset, "holds \"; fixed later\" after the numbers of its receiver geometry"},
+      {"mn -105 0 -95 0 # FIX", Offset, "holds \"# FIX\" after"},
+      {"mn -105 0 -95 5fix", None, "holds \"5fix\", which is not a number"},
+      {"mn -105 0 -95 0fixed", None, "holds \"0fixed\", which is not a number"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Receiver);
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = Read(C.Receiver, Records);
+    ASSERT_EQ(Records.size(), 2u);
+    const std::string Notes = SurveyReadNotes(R);
+    if (*C.Notes == '\0') {
+      EXPECT_EQ(Notes, "");
+    } else {
+      EXPECT_NE(Notes.find(C.Notes), std::string::npos) << Notes;
+    }
+    EXPECT_EQ(Notes.find("fixed\" after"), std::string::npos) << Notes;
+    for (size_t I = 0; I < 2; ++I) {
+      const Double Rho = Records[I][Slot::Rho];
+      const Double Expected = C.Kind == None ? NoDataValue : (C.Kind == Absolute ? Fix : Offsets)[I][Slot::Rho];
+      EXPECT_EQ(Rho, Expected) << "record " << I;
+      EXPECT_EQ(Records[I][Slot::ReceiverFix], C.Kind == Absolute ? 1.0 : 0.0) << "record " << I;
+    }
+  }
+  std::remove(Name.c_str());
+}
+
+// A receiver line that lost a number ("MN= -5 0 5") was taken as M alone, the
+// 5 said as a word after the numbers: 0.244 ohm m where the four numbers give
+// 56.47. A count of numbers that no receiver has gives the line no geometry,
+// and the notes say so.
+TEST(SurveyFile, AReceiverLineThatLostANumberIsVoidedAndSaid) {
+  TFakeHost Host;
+  TSurveyRecords Records, Twin;
+  const TSurveyLoadResult R = LoadSurveyFile(DataFile("survey-mn-three-numbers.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 20u);
+  for (const TSurveyRecord& Rec : Records) EXPECT_EQ(Rec[Slot::Rho], NoDataValue);
+  EXPECT_EQ(R.FailedCount, 20);
+  EXPECT_EQ(SurveyReadNotes(R),
+            "Line 3 (\"MN= -5 0 5\") holds 3 numbers, which fit no receiver (it takes 2, 4 or 8): its receiver "
+            "geometry was left empty, so the 20 record(s) under it have no apparent resistivity.");
+  std::string Text = ReadAllText(DataFile("survey-mn-three-numbers.dat"));
+  Text.replace(Text.find("MN= -5 0 5"), 10, "MN= -5 0 5 0");
+  const std::string Name = TestTempPath("survey_mn_four_numbers.dat");
+  WriteAllText(Name, Text);
+  LoadSurveyFile(Name, Twin, Host);
+  ASSERT_EQ(Twin.size(), 20u);
+  EXPECT_NEAR(Twin[3][Slot::Rho], 56.47, 0.005);
   std::remove(Name.c_str());
 }
 

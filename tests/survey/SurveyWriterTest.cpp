@@ -89,7 +89,7 @@ void ExpectRoundTrip(const TLoaded& A, const std::string& Name) {
                           Slot::AY, Slot::BX, Slot::BY, Slot::Frequency, Slot::MX, Slot::MY, Slot::NX,
                           Slot::NY, Slot::FourElectrodeSource, Slot::CX, Slot::CY, Slot::DX, Slot::DY,
                           Slot::OX, Slot::OY, Slot::PX, Slot::PY, Slot::Rho, Slot::Elevation,
-                          Slot::FileStation};
+                          Slot::FileStation, Slot::ReceiverFix};
   for (size_t I = 0; I < A.Records.size(); ++I)
     for (size_t S : Slots) {
       const Double X = A.Records[I][S], Y = B.Records[I][S];
@@ -125,7 +125,11 @@ TEST(RealField, TwentyThreeCharactersWithFourExponentDigits) {
 }
 
 TEST(SurveyDataFile, RoundTripsKeepRecordsAndLines) {
-  for (const char* Name : {"two_electrode.dat", "four_electrode.dat", "alongline.dat", "user_data.dat"})
+  for (const char* Name : {"two_electrode.dat", "four_electrode.dat", "alongline.dat", "user_data.dat",
+                           // "fixed" for "fix", receiver lines of both kinds,
+                           // one that lost a number, a Ctrl+Z inside a row
+                           "survey-receiver-fixed.dat", "survey-receivers-mixed-fix.dat",
+                           "survey-mn-three-numbers.dat", "survey-ctrlz-in-line.dat"})
     ExpectRoundTrip(Load(WriterDataFile(Name)), Name);
 }
 
@@ -485,38 +489,39 @@ TEST(SurveyDataFile, StationNumbersGivingWayToDrawnPositionsAreCounted) {
   }
 }
 
-// A file whose receiver lines are of both kinds is computed with the last
-// line's kind for every record, and says so. The save writes each receiver
-// line as the file had it, and the resistivities computed with the kind
-// that is not their line's as no value: read back, the file is the same
-// mixed file, computed and warned about again, where before every line came
-// back "fix" and those values as measurements.
-TEST(SurveyDataFile, ReceiverLinesOfBothKindsAreSavedEachAsItWas) {
+// A file whose receiver lines are of both kinds computes each record with
+// its own line's kind, as a file of one kind with the same electrodes does.
+// The save writes each receiver line as the file had it and every
+// resistivity as computed, where those under the lines of the kind that was
+// not the last's were written as no value: read back, each record takes its
+// value from the file, and a second save writes the same rows. The XYZ table
+// is that of the file of one kind.
+TEST(SurveyDataFile, ReceiverLinesOfBothKindsAreSavedEachAsItWasWithItsValues) {
   const TLoaded A = Load(WriterDataFile("survey-receivers-mixed-fix.dat"));
-  ASSERT_TRUE(A.Result.MixedReceivers);
-  ASSERT_TRUE(A.Result.FixedReceivers);
+  const TLoaded Twin = Load(WriterDataFile("survey-receivers-one-kind.dat"));
   ASSERT_EQ(A.Records.size(), 4u);
   const Double Kinds[] = {0, 0, 1, 1};
   for (size_t I = 0; I < 4; ++I) EXPECT_EQ(A.Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
   const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
   EXPECT_EQ(CountLinesStartingWith(Text, "MN="), 2) << Text;
   EXPECT_EQ(Text.find(" fix\r\n"), Text.rfind(" fix\r\n")) << "one receiver line says fix:\n" << Text;
+  EXPECT_EQ(Text.find("1.23456789"), std::string::npos) << "every value is written:\n" << Text;
   EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "");
   const std::string Saved = TempFile("mixed_fix.dat");
   SaveSurveyData(Saved, A.Records, OptionsOf(A));
   const TLoaded B = Load(Saved);
-  EXPECT_TRUE(B.Result.MixedReceivers);
-  EXPECT_TRUE(B.Result.FixedReceivers);
+  EXPECT_EQ(SurveyReadNotes(B.Result), "");
   for (size_t I = 0; I < 4; ++I) {
     EXPECT_EQ(B.Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
-    // The records under the offsets were computed as absolute: not taken
-    // for measurements.
-    EXPECT_EQ(B.Records[I][Slot::RhoColumn] == NoDataValue, Kinds[I] == 0) << "record " << I;
-    const Double Rho = A.Records[I][Slot::Rho];
+    const Double Rho = Twin.Records[I][Slot::Rho];
+    EXPECT_EQ(A.Records[I][Slot::Rho], Rho) << "record " << I;
+    EXPECT_NEAR(B.Records[I][Slot::RhoColumn], Rho, Rho * 1e-12) << "record " << I;
     EXPECT_NEAR(B.Records[I][Slot::Rho], Rho, Rho * 1e-12) << "record " << I;
   }
-  EXPECT_NE(SurveyReadNotes(B.Result).find("Receiver lines with and without \"fix\""), std::string::npos);
   EXPECT_EQ(DataRows(SurveyDataText(B.Records, OptionsOf(B))), DataRows(Text));
+  TXyzSkipped Skipped;
+  EXPECT_EQ(SurferXyzText(A.Records, false, &Skipped), SurferXyzText(Twin.Records, false));
+  EXPECT_EQ(Skipped.Total(), 0);
 }
 
 // What the open said it did not take, and a save cannot write back, is named
@@ -530,6 +535,8 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
       {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
       {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
       {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")"},
+      {"survey-ctrlz-in-line.dat", "what follows the Ctrl+Z in line 5"},
+      {"survey-mn-three-numbers.dat", "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty"},
       // A word where a value or a resistivity stands was read as empty,
       // which the no-data value written says as well: nothing to name.
       {"survey-user-column-nan.dat", ""},
