@@ -457,8 +457,10 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
   // values, its values codes) cannot reach; a value that happens to be a
   // number is thus not taken for a code. Where they do not, the next line
   // is taken as stray too, up to a run of MaxRun lines. Each look is
-  // bounded, and a run that is not found is not looked for again over the
-  // lines it passed: a damaged file costs a few passes over it at most.
+  // bounded, a look that reaches the bound ends the search (one from a line
+  // further would too), and a run that is not found is not looked for again
+  // over the lines it passed: a damaged file costs a few passes over it at
+  // most.
   constexpr Integer MaxRun = 16;
   constexpr Integer MaxGroups = Integer(1) << 16;
   constexpr size_t MaxBytes = size_t(1) << 20;
@@ -467,6 +469,8 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
   // keeping the text from Base).
   const Byte* Base = FStart + (After - FWindowOffset);
   size_t Seen = 0;
+  // Whether a look reached the bound: one from further on would too.
+  bool Bounded = false;
   // The line at At (its end at At on return); false at the text's end or
   // past the bound.
   const auto LineAt = [&](size_t& At, std::string_view& Line) {
@@ -476,7 +480,10 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       while (E < FEnd && *E != '\n' && *E != '\r') ++E;
       const size_t End = static_cast<size_t>(E - Base);
       Seen = std::max(Seen, End);
-      if (End > MaxBytes) return false;
+      if (End > MaxBytes) {
+        Bounded = true;
+        return false;
+      }
       const bool Open = E == FEnd || (*E == '\r' && E + 1 == FEnd);
       if (Open && !FSourceDone) {
         Base = ReadPieceKeeping(Base);
@@ -499,7 +506,11 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
   // name is the first group), or for a few groups up to another line that
   // is no number where a code belongs (the next stray line of the object).
   const auto Pairs = [&](size_t At, bool& AtStart) {
-    for (Integer Groups = 0; Groups < MaxGroups; ++Groups) {
+    for (Integer Groups = 0;; ++Groups) {
+      if (Groups == MaxGroups) {
+        Bounded = true;
+        return false;
+      }
       std::string_view Line;
       do {
         if (!LineAt(At, Line)) return false;
@@ -513,7 +524,6 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
         return true;
       }
     }
-    return false;
   };
   size_t At = 0;
   // Whether a line of the run after its first reads as a group code: it
@@ -538,7 +548,7 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       return true;
     }
     std::string_view Line;
-    if (!LineAt(At, Line)) break;
+    if (Bounded || !LineAt(At, Line)) break;
     Integer Code = 0;
     if (Line.empty())
       Blank |= uint32_t(1) << Run;
