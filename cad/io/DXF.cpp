@@ -158,6 +158,11 @@ bool NamesAnObject(std::string_view V) {
   return Letter;
 }
 
+// A value that is the number 0 as a code line writes it ("0", "  0").
+bool IsZero(std::string_view V) {
+  return V.size() <= 3 && !V.empty() && V.back() == '0' && V.find_first_not_of(' ') == V.size() - 1;
+}
+
 // Entities that draw something (and vertices, which a polyline draws).
 bool DrawsGeometry(const TcdDXFEntity* Model) {
   return Model && (Model->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Model));
@@ -269,41 +274,43 @@ TdxfReader::TdxfReader(TcdDXFConverter* Converter) : FConverter(Converter) {
 TdxfReader::~TdxfReader() = default;
 
 const Byte* TdxfReader::ReadPiece(const Byte* Keep) {
-  const size_t Kept = static_cast<size_t>(FEnd - Keep);
-  const size_t CursorAt = static_cast<size_t>(FCursor - Keep);
+  // The current value, where the window holds it, is kept as well and stays
+  // readable (a stray line's look back reads it).
+  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
+  const bool HoldsValue = Value && Value >= FStart && Value <= FEnd;
+  const Byte* From = HoldsValue && Value < Keep ? Value : Keep;
+  const size_t Kept = static_cast<size_t>(FEnd - From);
+  const size_t CursorAt = static_cast<size_t>(FCursor - From);
   const size_t Piece = FPieceSize;
   if (!FWindow || Kept + (Piece + 1) / 2 > FWindowCapacity) {
     // A line longer than the window (a long text, a block of binary data)
     // grows it.
     const size_t Capacity = std::max(Piece, Kept * 2);
     std::unique_ptr<Byte[]> Larger(new Byte[Capacity]);
-    if (Kept) std::memcpy(Larger.get(), Keep, Kept);
+    if (Kept) std::memcpy(Larger.get(), From, Kept);
     FWindow = std::move(Larger);
     FWindowCapacity = Capacity;
-  } else if (Kept && Keep != FWindow.get()) {
-    std::memmove(FWindow.get(), Keep, Kept);
+  } else if (Kept && From != FWindow.get()) {
+    std::memmove(FWindow.get(), From, Kept);
   }
-  FWindowOffset += Keep - FStart;
+  FWindowOffset += From - FStart;
   Byte* Window = FWindow.get();
   const Int64 Read = FPieceSource->Read(Window + Kept, static_cast<Int64>(FWindowCapacity - Kept));
   if (Read <= 0) FSourceDone = true;
+  if (HoldsValue)
+    FValue = std::string_view(reinterpret_cast<const char*>(Window + (Value - From)), FValue.size());
+  const Byte* Kept0 = Window + (Keep - From);
   FStart = Window;
   FEnd = Window + Kept + static_cast<size_t>(std::max<Int64>(Read, 0));
   FCursor = Window + CursorAt;
-  return Window;
+  return Kept0;
 }
 
 bool TdxfReader::AtEnd() {
   if (FCursor < FEnd) return false;
   if (FSourceDone) return true;
-  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
-  if (Value && Value >= FStart && Value <= FCursor) {
-    const size_t Size = FValue.size();
-    const Byte* Moved = ReadPiece(Value);
-    FValue = std::string_view(reinterpret_cast<const char*>(Moved), Size);
-  } else {
-    ReadPiece(FCursor);
-  }
+  // The current value is kept with the window.
+  ReadPiece(FCursor);
   return FCursor >= FEnd;
 }
 
@@ -318,10 +325,7 @@ std::string_view TdxfReader::ReadLine() {
     const bool Open = P == FEnd || (*P == '\r' && P + 1 == FEnd);
     if (!Open || FSourceDone) break;
     Scanned = static_cast<size_t>(P - FCursor);
-    // The current value stays in the window with the line: a stray line's
-    // look back reads it.
-    const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
-    ReadPieceKeeping(Value && Value >= FStart && Value <= FCursor ? Value : FCursor);
+    ReadPiece(FCursor);
   }
   const std::string_view Line(reinterpret_cast<const char*>(FCursor), static_cast<size_t>(P - FCursor));
   if (P < FEnd) {
@@ -381,22 +385,22 @@ void TdxfReader::ReadGroup() {
         FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
       }
     }
-    if (!NoNumber && !AtEnd()) {
-      const Int64 ValueOffset = FWindowOffset + (reinterpret_cast<const Byte*>(FValue.data()) - FStart);
-      if (FCode == 0) {
-        // An object's start whose value names no object ("  0" before
-        // "100"): the "0" line is stray where the groups pair again from
-        // its value on.
-        const char First = FValue.empty() ? ' ' : FValue.front();
-        const bool Letter = (First >= 'A' && First <= 'Z') || (First >= 'a' && First <= 'z');
-        if (!Letter && !NamesAnObject(FValue) && SkipStrayLines(CodeLine, ValueOffset, CodeLine)) continue;
-      } else if (FValue.size() <= 8 && Trimmed(FValue) == "0" && NextLineNamesAnObject()) {
+    if (!NoNumber && FCode == 0) {
+      // An object's start whose value names no object ("  0" before "100"):
+      // the "0" line is stray where the groups pair again from its value on.
+      const char First = FValue.empty() ? ' ' : FValue.front();
+      const bool Letter = (First >= 'A' && First <= 'Z') || (First >= 'a' && First <= 'z');
+      if (!Letter && !NamesAnObject(FValue) && (FCursor < FEnd || !AtEnd()) &&
+          SkipStrayLines(CodeLine, ValueOffset(), CodeLine))
+        continue;
+    } else if (!NoNumber && IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
+      if (NextLineNamesAnObject()) {
         // A stray line that reads as a code right before an object's start
         // ("10", then "  0" and "CIRCLE"): what it took for its value is the
         // start's code line. The object before it has all its groups.
         FConverter->LoadNotes().Add(DxfNoteStrayLine, CodeLine, "line " + std::to_string(CodeLine));
         FCode = 0;
-        FGroupOffset = ValueOffset;
+        FGroupOffset = ValueOffset();
         FValue = ReadLine();
       }
     }
@@ -422,17 +426,14 @@ void TdxfReader::ReadGroup() {
   }
 }
 
-const Byte* TdxfReader::ReadPieceKeeping(const Byte* Keep) {
-  // The current value stays readable where it stands at or after Keep.
-  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
-  const bool MoveValue = Value && Value >= FStart && Value >= Keep && Value <= FEnd;
-  const size_t ValueAt = MoveValue ? static_cast<size_t>(Value - Keep) : 0;
-  const Byte* Moved = ReadPiece(Keep);
-  if (MoveValue) FValue = std::string_view(reinterpret_cast<const char*>(Moved + ValueAt), FValue.size());
-  return Moved;
+Int64 TdxfReader::ValueOffset() const {
+  return FWindowOffset + (reinterpret_cast<const Byte*>(FValue.data()) - FStart);
 }
 
 bool TdxfReader::NextLineNamesAnObject() {
+  // Code lines begin with a blank or a digit: most are passed over by
+  // their first byte (object names are capitals; "3DFACE").
+  if (FCursor < FEnd && !((*FCursor >= 'A' && *FCursor <= 'Z') || *FCursor == '3')) return false;
   // The line after the value, whole, with more text after it.
   const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
   for (;;) {
@@ -447,7 +448,7 @@ bool TdxfReader::NextLineNamesAnObject() {
       return NamesAnObject(Line);
     }
     if (FSourceDone) return false;
-    Value = ReadPieceKeeping(Value);
+    Value = ReadPiece(Value);
   }
 }
 
@@ -486,7 +487,7 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       }
       const bool Open = E == FEnd || (*E == '\r' && E + 1 == FEnd);
       if (Open && !FSourceDone) {
-        Base = ReadPieceKeeping(Base);
+        Base = ReadPiece(Base);
         continue;
       }
       if (P >= FEnd) return false;

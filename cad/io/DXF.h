@@ -210,16 +210,16 @@ private:
   bool SourceIsUtf8();
   std::unique_ptr<Byte[]> FWindow;
   size_t FWindowCapacity = 0;
-  // Reads the next piece, keeping the bytes from Keep on; answers where
-  // Keep's byte now is (FCursor moves with it).
+  // Reads the next piece, keeping the bytes from Keep on (and the current
+  // value, where the window holds it); answers where Keep's byte now is
+  // (FCursor and the value move with it).
   const Byte* ReadPiece(const Byte* Keep);
   // Whether the text ends at FCursor (reads the next piece when the
   // window is used up, keeping the current value).
   bool AtEnd();
   std::string_view ReadLine();
-  // ReadPiece keeping the bytes from Keep on, and the current value with
-  // them where it stands there.
-  const Byte* ReadPieceKeeping(const Byte* Keep);
+  // The offset in the file of the current value.
+  Int64 ValueOffset() const;
   // Skips the stray lines from line FirstLine on, whose next line is at
   // offset After: the fewest lines (from FirstLine, a few at most) after
   // which the lines pair as group codes and values up to a "0" group that
