@@ -158,6 +158,11 @@ bool NamesAnObject(std::string_view V) {
   return Letter;
 }
 
+// A value that is the number 0 as a code line writes it ("0", "  0").
+bool IsZero(std::string_view V) {
+  return V.size() <= 3 && !V.empty() && V.back() == '0' && V.find_first_not_of(' ') == V.size() - 1;
+}
+
 // Entities that draw something (and vertices, which a polyline draws).
 bool DrawsGeometry(const TcdDXFEntity* Model) {
   return Model && (Model->GetEntityKind() != CADKindNone || dynamic_cast<const TcdDXFVertex*>(Model));
@@ -269,41 +274,43 @@ TdxfReader::TdxfReader(TcdDXFConverter* Converter) : FConverter(Converter) {
 TdxfReader::~TdxfReader() = default;
 
 const Byte* TdxfReader::ReadPiece(const Byte* Keep) {
-  const size_t Kept = static_cast<size_t>(FEnd - Keep);
-  const size_t CursorAt = static_cast<size_t>(FCursor - Keep);
+  // The current value, where the window holds it, is kept as well and stays
+  // readable (a stray line's look back reads it).
+  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
+  const bool HoldsValue = Value && Value >= FStart && Value <= FEnd;
+  const Byte* From = HoldsValue && Value < Keep ? Value : Keep;
+  const size_t Kept = static_cast<size_t>(FEnd - From);
+  const size_t CursorAt = static_cast<size_t>(FCursor - From);
   const size_t Piece = FPieceSize;
   if (!FWindow || Kept + (Piece + 1) / 2 > FWindowCapacity) {
     // A line longer than the window (a long text, a block of binary data)
     // grows it.
     const size_t Capacity = std::max(Piece, Kept * 2);
     std::unique_ptr<Byte[]> Larger(new Byte[Capacity]);
-    if (Kept) std::memcpy(Larger.get(), Keep, Kept);
+    if (Kept) std::memcpy(Larger.get(), From, Kept);
     FWindow = std::move(Larger);
     FWindowCapacity = Capacity;
-  } else if (Kept && Keep != FWindow.get()) {
-    std::memmove(FWindow.get(), Keep, Kept);
+  } else if (Kept && From != FWindow.get()) {
+    std::memmove(FWindow.get(), From, Kept);
   }
-  FWindowOffset += Keep - FStart;
+  FWindowOffset += From - FStart;
   Byte* Window = FWindow.get();
   const Int64 Read = FPieceSource->Read(Window + Kept, static_cast<Int64>(FWindowCapacity - Kept));
   if (Read <= 0) FSourceDone = true;
+  if (HoldsValue)
+    FValue = std::string_view(reinterpret_cast<const char*>(Window + (Value - From)), FValue.size());
+  const Byte* Kept0 = Window + (Keep - From);
   FStart = Window;
   FEnd = Window + Kept + static_cast<size_t>(std::max<Int64>(Read, 0));
   FCursor = Window + CursorAt;
-  return Window;
+  return Kept0;
 }
 
 bool TdxfReader::AtEnd() {
   if (FCursor < FEnd) return false;
   if (FSourceDone) return true;
-  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
-  if (Value && Value >= FStart && Value <= FCursor) {
-    const size_t Size = FValue.size();
-    const Byte* Moved = ReadPiece(Value);
-    FValue = std::string_view(reinterpret_cast<const char*>(Moved), Size);
-  } else {
-    ReadPiece(FCursor);
-  }
+  // The current value is kept with the window.
+  ReadPiece(FCursor);
   return FCursor >= FEnd;
 }
 
@@ -331,110 +338,225 @@ std::string_view TdxfReader::ReadLine() {
 }
 
 void TdxfReader::ReadGroup() {
-  FGroupOffset = CursorOffset();
-  FValue = {};
-  std::string_view Line;
-  do {
-    Line = ReadLine();
-  } while (Line.empty() && !AtEnd());
-  // The code is taken before the value line is read: reading it may move
-  // the window.
-  Integer Code = 0;
-  bool NoNumber = !ReadWholeInteger(Line, Code);
-  if (NoNumber && !AtEnd() && PairsAgainAtCursor()) {
-    // A stray line: the groups go on in step after it. What it stands in
-    // may have lost a line instead (that breaks the pairs alike): cut.
-    FObjectCut = true;
-    FConverter->LoadNotes().Add(DxfNoteStrayLine, FLineNumber, "line " + std::to_string(FLineNumber));
+  for (;;) {
     FGroupOffset = CursorOffset();
+    // The value of the group before stays readable up to the code line.
+    const Integer Before = FLineNumber;
+    std::string_view Line;
     do {
       Line = ReadLine();
     } while (Line.empty() && !AtEnd());
-    NoNumber = !ReadWholeInteger(Line, Code);
-  }
-  const bool HaveCode = !AtEnd();
-  if (HaveCode) {
-    FCode = Code;
-    // A code line that is no number breaks the group stream.
-    if (NoNumber) FObjectCut = true;
-  }
-  FValue = ReadLine();
-  if (FLoad && FLoad->Position() == 0 && !AtEnd()) {
-    FCursor = FEnd;
-    FSourceDone = true;
-    if (!FStopped) {
-      FStopped = true;
-      FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
+    const Integer CodeLine = FLineNumber;
+    // The code is taken before the value line is read: reading it may move
+    // the window.
+    Integer Code = 0;
+    const bool NoNumber = !ReadWholeInteger(Line, Code);
+    if (NoNumber && !AtEnd()) {
+      // A code line that is no number: stray lines, skipped where the
+      // groups pair again after them. Where the group before's value reads
+      // as a number code that this line's value fits ("10" then "9.0"), or
+      // as a subclass mark before its name, the group before was a stray
+      // number line and the next group: the stray line is its code line,
+      // and the object took it.
+      Integer Previous = 0;
+      const bool LookBack = CodeLine == Before + 1 && CodeLine > 2 && ReadWholeInteger(FValue, Previous) &&
+                            KnownGroupCode(Previous) &&
+                            ((NumericGroupCode(Previous) && BeginsAsNumber(Line)) ||
+                             (Previous == 100 && Trimmed(Line).substr(0, 4) == "AcDb"));
+      FValue = {};
+      if (SkipStrayLines(CodeLine, CursorOffset(), LookBack ? CodeLine - 2 : CodeLine)) {
+        if (LookBack) FObjectCut = true;
+        continue;
+      }
     }
-  }
-  if (AtEnd()) {
-    if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF" && !FSawEof) {
+    FValue = {};
+    const bool HaveCode = !AtEnd();
+    if (HaveCode) {
+      FCode = Code;
+      // A code line that is no number breaks the group stream.
+      if (NoNumber) FObjectCut = true;
+    }
+    FValue = ReadLine();
+    if (FLoad && FLoad->Position() == 0 && !AtEnd()) {
+      FCursor = FEnd;
+      FSourceDone = true;
+      if (!FStopped) {
+        FStopped = true;
+        FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
+      }
+    }
+    if (!NoNumber && FCode == 0) {
+      // An object's start whose value names no object ("  0" before "100"):
+      // the "0" line is stray where the groups pair again from its value on.
+      const char First = FValue.empty() ? ' ' : FValue.front();
+      const bool Letter = (First >= 'A' && First <= 'Z') || (First >= 'a' && First <= 'z');
+      if (!Letter && !NamesAnObject(FValue) && (FCursor < FEnd || !AtEnd()) &&
+          SkipStrayLines(CodeLine, ValueOffset(), CodeLine))
+        continue;
+    } else if (!NoNumber && IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
+      if (NextLineNamesAnObject()) {
+        // A stray line that reads as a code right before an object's start
+        // ("10", then "  0" and "CIRCLE"): what it took for its value is the
+        // start's code line. The object before it has all its groups.
+        FConverter->LoadNotes().Add(DxfNoteStrayLine, CodeLine, "line " + std::to_string(CodeLine));
+        FCode = 0;
+        FGroupOffset = ValueOffset();
+        FValue = ReadLine();
+      }
+    }
+    if (AtEnd()) {
+      if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF" && !FSawEof) {
+        FSawEof = true;
+        FEofLine = FLineNumber;
+      }
+      if (!FSawEof && !FStopped) {
+        FObjectCut = true;
+        if (!FEndNoted) {
+          FEndNoted = true;
+          FConverter->LoadNotes().Add(DxfNoteTruncated, FLineNumber);
+        }
+      }
+      FCode = 0;
+      FValue = "SEQEND";
+    } else if (FCode == 0 && FValue.size() == 3 && FValue == "EOF" && !FSawEof) {
       FSawEof = true;
       FEofLine = FLineNumber;
     }
-    if (!FSawEof && !FStopped) {
-      FObjectCut = true;
-      if (!FEndNoted) {
-        FEndNoted = true;
-        FConverter->LoadNotes().Add(DxfNoteTruncated, FLineNumber);
-      }
-    }
-    FCode = 0;
-    FValue = "SEQEND";
-  } else if (FCode == 0 && FValue.size() == 3 && FValue == "EOF" && !FSawEof) {
-    FSawEof = true;
-    FEofLine = FLineNumber;
+    return;
   }
 }
 
-bool TdxfReader::PairsAgainAtCursor() {
-  // A value that happens to be a number must not be taken for a code: the
-  // lines must pair as known codes with fitting values right up to an
-  // object's name, which a run out of step (its codes are values, its values
-  // codes) cannot reach. Within a bound, so that a damaged file costs at
-  // most a pass over it.
+Int64 TdxfReader::ValueOffset() const {
+  return FWindowOffset + (reinterpret_cast<const Byte*>(FValue.data()) - FStart);
+}
+
+bool TdxfReader::NextLineNamesAnObject() {
+  // Code lines begin with a blank or a digit: most are passed over by
+  // their first byte (object names are capitals; "3DFACE").
+  if (FCursor < FEnd && !((*FCursor >= 'A' && *FCursor <= 'Z') || *FCursor == '3')) return false;
+  // The line after the value, whole, with more text after it.
+  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
+  for (;;) {
+    const Byte* E = FCursor;
+    while (E < FEnd && *E != '\n' && *E != '\r') ++E;
+    if (E < FEnd && !(*E == '\r' && E + 1 == FEnd)) {
+      const std::string_view Line = Trimmed(BytesView(FCursor, static_cast<size_t>(E - FCursor)));
+      // Object names are written in capitals; a text left over in lower case
+      // ("AcDbEntity") is no object's start.
+      for (const char C : Line)
+        if (C >= 'a' && C <= 'z') return false;
+      return NamesAnObject(Line);
+    }
+    if (FSourceDone) return false;
+    Value = ReadPiece(Value);
+  }
+}
+
+bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNamed) {
+  // The lines from After on must pair as known codes with fitting values
+  // right up to an object's name, which a run out of step (its codes are
+  // values, its values codes) cannot reach; a value that happens to be a
+  // number is thus not taken for a code. Where they do not, the next line
+  // is taken as stray too, up to a run of MaxRun lines. Each look is
+  // bounded, a look that reaches the bound ends the search (one from a line
+  // further would too), and a run that is not found is not looked for again
+  // over the lines it passed: a damaged file costs a few passes over it at
+  // most.
+  constexpr Integer MaxRun = 16;
   constexpr Integer MaxGroups = Integer(1) << 16;
   constexpr size_t MaxBytes = size_t(1) << 20;
-  if (CursorOffset() < FNoResyncBefore) return false;
-  size_t At = 0;
-  // The next line after At, false at the text's end or past the bound. A
-  // piece source reads on, keeping the text from the cursor.
-  const auto NextLine = [&](std::string_view& Line) {
+  if (After < FNoResyncBefore) return false;
+  // Offsets from Base, which stays in the window (a piece source reads on,
+  // keeping the text from Base).
+  const Byte* Base = FStart + (After - FWindowOffset);
+  size_t Seen = 0;
+  // Whether a look reached the bound: one from further on would too.
+  bool Bounded = false;
+  // The line at At (its end at At on return); false at the text's end or
+  // past the bound.
+  const auto LineAt = [&](size_t& At, std::string_view& Line) {
     for (;;) {
-      const Byte* P = FCursor + At;
+      const Byte* P = Base + At;
       const Byte* E = P;
       while (E < FEnd && *E != '\n' && *E != '\r') ++E;
-      const size_t Seen = At + static_cast<size_t>(E - P);
-      if (Seen > MaxBytes) return false;
+      const size_t End = static_cast<size_t>(E - Base);
+      Seen = std::max(Seen, End);
+      if (End > MaxBytes) {
+        Bounded = true;
+        return false;
+      }
       const bool Open = E == FEnd || (*E == '\r' && E + 1 == FEnd);
       if (Open && !FSourceDone) {
-        ReadPiece(FCursor);
+        Base = ReadPiece(Base);
         continue;
       }
       if (P >= FEnd) return false;
       Line = BytesView(P, static_cast<size_t>(E - P));
       if (E < FEnd && *E == '\r') ++E;
       if (E < FEnd && *E == '\n') ++E;
-      At = static_cast<size_t>(E - FCursor);
+      At = static_cast<size_t>(E - Base);
       return true;
     }
   };
-  const auto Pairs = [&] {
-    for (Integer Groups = 0; Groups < MaxGroups; ++Groups) {
+  // Whether Value fits a group of Code.
+  const auto Fits = [](Integer Code, std::string_view Value) {
+    if (Code == 0) return NamesAnObject(Value);
+    return !NumericGroupCode(Code) || BeginsAsNumber(Value);
+  };
+  // Whether the groups pair from At up to an object's name (AtStart: that
+  // name is the first group), or for a few groups up to another line that
+  // is no number where a code belongs (the next stray line of the object).
+  const auto Pairs = [&](size_t At, bool& AtStart) {
+    for (Integer Groups = 0;; ++Groups) {
+      if (Groups == MaxGroups) {
+        Bounded = true;
+        return false;
+      }
       std::string_view Line;
       do {
-        if (!NextLine(Line)) return false;
+        if (!LineAt(At, Line)) return false;
       } while (Line.empty());
       Integer Code = 0;
-      if (!ReadWholeInteger(Line, Code) || !KnownGroupCode(Code)) return false;
-      if (!NextLine(Line)) return false;
-      if (Code == 0) return NamesAnObject(Line);
-      if (NumericGroupCode(Code) && !BeginsAsNumber(Line)) return false;
+      if (!ReadWholeInteger(Line, Code)) return Groups >= 2;
+      if (!KnownGroupCode(Code)) return false;
+      if (!LineAt(At, Line) || !Fits(Code, Line)) return false;
+      if (Code == 0) {
+        AtStart = Groups == 0;
+        return true;
+      }
     }
-    return false;
   };
-  if (Pairs()) return true;
-  FNoResyncBefore = CursorOffset() + static_cast<Int64>(At);
+  size_t At = 0;
+  // Whether a line of the run after its first reads as a group code: it
+  // may be one of the object's own whose value was lost.
+  bool CodeInRun = false;
+  // Blank lines of the run (no stray lines: the reader passes over them).
+  uint32_t Blank = 0;
+  for (Integer Run = 1; Run <= MaxRun; ++Run) {
+    bool AtStart = false;
+    if (Pairs(At, AtStart)) {
+      for (Integer K = 0; K < Run; ++K) {
+        const Integer Stray = K == 0 ? FirstNamed : FirstLine + K;
+        if (!(Blank >> K & 1)) FConverter->LoadNotes().Add(DxfNoteStrayLine, Stray, "line " + std::to_string(Stray));
+      }
+      // Between two objects the one before has all its groups. Inside
+      // one, what the run stands in may be a lost line (that breaks the
+      // pairs alike): the object is left out as cut short.
+      if (!AtStart || CodeInRun) FObjectCut = true;
+      FCursor = Base + At;
+      FLineNumber = FirstLine + Run - 1;
+      FValue = {};
+      return true;
+    }
+    std::string_view Line;
+    if (Bounded || !LineAt(At, Line)) break;
+    Integer Code = 0;
+    if (Line.empty())
+      Blank |= uint32_t(1) << Run;
+    else if (ReadWholeInteger(Line, Code) && KnownGroupCode(Code))
+      CodeInRun = true;
+  }
+  FNoResyncBefore = After + static_cast<Int64>(Seen);
   return false;
 }
 

@@ -35,10 +35,13 @@ inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
 inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
 inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordinates that are not numbers, left out";
 // A line where a group code belongs that is no number (a writer's leftover
-// between the groups) puts every group after it out of step. It is skipped
-// when the lines after it pair again as codes and values up to the start of
-// an object; counted at its line. The object it stands in is left out as
-// one cut short: a lost line breaks the pairs the same way.
+// between the groups), a run of such lines, a "0" line whose value names no
+// object, and a number line right before an object's start (it takes the
+// start's "0" line for its value) put the groups after them out of step.
+// The fewest lines after which the groups pair again up to the start of an
+// object are skipped, each counted at its own line. Between two objects
+// nothing is lost; the object the lines stand in is left out as one cut
+// short: a lost line breaks the pairs the same way.
 inline constexpr const char* DxfNoteStrayLine = "stray lines among the groups skipped";
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
@@ -207,16 +210,27 @@ private:
   bool SourceIsUtf8();
   std::unique_ptr<Byte[]> FWindow;
   size_t FWindowCapacity = 0;
-  // Reads the next piece, keeping the bytes from Keep on; answers where
-  // Keep's byte now is (FCursor moves with it).
+  // Reads the next piece, keeping the bytes from Keep on (and the current
+  // value, where the window holds it); answers where Keep's byte now is
+  // (FCursor and the value move with it).
   const Byte* ReadPiece(const Byte* Keep);
   // Whether the text ends at FCursor (reads the next piece when the
   // window is used up, keeping the current value).
   bool AtEnd();
   std::string_view ReadLine();
-  // Whether the lines from the cursor on pair as group codes and values up
-  // to a "0" group that names an object (bounded; the cursor stays).
-  bool PairsAgainAtCursor();
+  // The offset in the file of the current value.
+  Int64 ValueOffset() const;
+  // Skips the stray lines from line FirstLine on, whose next line is at
+  // offset After: the fewest lines (from FirstLine, a few at most) after
+  // which the lines pair as group codes and values up to a "0" group that
+  // names an object (bounded). Notes each at its line (the first at
+  // FirstNamed), marks the object cut where the run stands inside it, and
+  // leaves the cursor after the run; false (the cursor where it was) where
+  // no such run is found.
+  bool SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNamed);
+  // Whether the line at the cursor names an object in capitals, and text
+  // follows it (the cursor stays).
+  bool NextLineNamesAnObject();
   // No look for the pairs again before this offset: a look that failed far
   // on is not repeated for every line it passed over.
   Int64 FNoResyncBefore = 0;

@@ -309,8 +309,9 @@ std::vector<TRect> GetRegionRects(HRGN Region);
 HRGN CreatePolygonParityRgn(const TPoint* Points, const Integer* Counts, Integer Polygons,
                             const std::function<void()>& Step = {});
 // The spans and crossings that region operations and the parity scan have
-// handled since the start, and the rectangles listed or written into
-// metafile records: tests compare the work of two sizes of a task.
+// handled since the start, the crossings the polygon fill has put in column
+// order, and the rectangles listed or written into metafile records: tests
+// compare the work of two sizes of a task, or of a task and its twin.
 Int64 RegionWorkCount();
 bool FillRgn(HDC Dc, HRGN Region, HBRUSH Brush);
 bool FrameRgn(HDC Dc, HRGN Region, HBRUSH Brush, Integer Width, Integer Height);

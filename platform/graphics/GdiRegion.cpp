@@ -284,6 +284,8 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
             [](const TScanEdge& A, const TScanEdge& B) { return A.RowStart < B.RowStart; });
   Integer At = Edges.front().RowStart;
   size_t Next = 0;
+  // The crossings put in column order, counted as region work.
+  Int64 Ordered = 0;
   std::vector<const TScanEdge*>& Active = Scratch.Active;
   std::vector<std::pair<double, int>>& Xs = Scratch.Xs;
   std::vector<TSpan>& Spans = Scratch.Spans;
@@ -327,6 +329,7 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
       if (LeftCount % 2 == 1) Xs.push_back({LeftX, 1});
       if (RightCount > 0) Xs.push_back({RightX, 1});
     }
+    Ordered += static_cast<Int64>(Xs.size());
     OrderByColumn(Xs, Scratch.Spare, Scratch.Order,
                   [](const std::pair<double, int>& C) { return CrossingColumn(C.first); });
     Spans.clear();
@@ -353,6 +356,7 @@ void ScanPolygons(const TPolygonView* Polygons, size_t Count, bool Winding, cons
     Row(At, Spans);
     ++At;
   }
+  AddRegionWork(Ordered);
 }
 
 void FillPolygons(const std::vector<std::vector<TPointF>>& Polygons, bool Winding,

@@ -246,13 +246,16 @@ TEST(DxfReader, GroupsPairAgainOnlyUpToAnObjectsName) {
        false, {500000, 300, 400}, 53, 0},
       {"a stray line inside a line: that line is left out",
        "0\nLINE\n8\n0\n10\n200\nLT;\n20\n6000000\n11\n201\n21\n6000001\n", false, {500000, 300, 400}, 35, 1},
+      // Named at the code line that lost its value: a stray number line
+      // there reads the same.
       {"a value line lost: the line it was in is not read with x = 20",
-       "0\nLINE\n8\n0\n10\n20\n6000010.5\n11\n201\n21\n6000001\n", false, {500000, 300, 400}, 35, 1},
+       "0\nLINE\n8\n0\n10\n20\n6000010.5\n11\n201\n21\n6000001\n", false, {500000, 300, 400}, 33, 1},
       // The pairs after the break reach a "0" group that names no object:
-      // read out of step as before, up to the next line's name, where the
-      // pairs come again (the line it starts is lost among the rest).
+      // the lines up to the next line's start are skipped as a run of
+      // stray lines; the line they stand in, which may have lost its y
+      // among them, is left out.
       {"a break followed by numbers that name no object",
-       "0\nLINE\n8\n0\n10\n200\nLT;\n20\n0\n0\n5\n", false, {500000, 400}, 41, 1},
+       "0\nLINE\n8\n0\n10\n200\nLT;\n20\n0\n0\n5\n", false, {500000, 300, 400}, 35, 1},
       {"a break and then the text's end", "0\nLINE\n8\n0\n10\n200\nLT;\n20\n6000000\n11\n201\n", true, {500000}, 0,
        1},
   };
@@ -272,6 +275,94 @@ TEST(DxfReader, GroupsPairAgainOnlyUpToAnObjectsName) {
     const TcdLoadNote* Cut = C.LoadNotes().Find(DxfNoteCutObject);
     EXPECT_EQ(Cut ? Cut->Count : 0, Case.Cut);
     EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated) != nullptr, Case.TextEnds);
+  }
+}
+
+// Stray lines (a writer's leftovers: texts, numbers that read as codes, a
+// "0", runs of them) are each named at their own line, and nothing else is
+// said of them. Between two objects nothing is lost; inside one, that
+// object is left out as cut short, never read with what the file does not
+// hold. The objects read are those of the drawing without the strays.
+TEST(DxfReader, StrayLinesAreNamedAtTheirLinesAndLoseAtMostTheirObject) {
+  TDxfGroups W;
+  W.Header("AC1015", "").BeginEntities();
+  W.G(0, "LINE").G(5, "A1").G(330, "17").G(100, "AcDbEntity").G(8, "WALLS").G(100, "AcDbLine");
+  W.G(10, "9.0").G(20, "0.0").G(30, "0.0").G(11, "14.0").G(21, "3.0").G(31, "0");
+  W.G(0, "CIRCLE").G(5, "A2").G(330, "17").G(100, "AcDbEntity").G(8, "PIPES").G(100, "AcDbCircle");
+  W.G(10, "18.0").G(20, "10.0").G(30, "0.0").G(40, "1.5").G(62, "3");
+  W.G(0, "LINE").G(5, "A3").G(8, "0").G(10, "1").G(20, "2").G(11, "3").G(21, "4");
+  W.EndSection().Eof();
+  std::vector<std::string> Lines;
+  for (size_t At = 0, End; (End = W.Text().find('\n', At)) != std::string::npos; At = End + 1)
+    Lines.push_back(W.Text().substr(At, End - At));
+  // The index of the line after the first Before, Skip lines on.
+  const auto Place = [&](const char* Before, int Skip) {
+    return static_cast<size_t>(std::find(Lines.begin(), Lines.end(), Before) - Lines.begin() + Skip);
+  };
+  // Each entity read: handle, layer and box.
+  const auto Entities = [](TcdDXFConverter& C) {
+    std::vector<std::string> Out;
+    for (const auto& E : Model(C)->Children()) {
+      TCADBox3D Box;
+      E->GetEntityBox(Box);
+      Out.push_back(std::to_string(E->GetEntityHandle()) + " " + E->GetEntityLayer()->GetEntityName() + " " +
+                    std::to_string(Box.x1) + " " + std::to_string(Box.y1) + " " + std::to_string(Box.x2) + " " +
+                    std::to_string(Box.y2));
+    }
+    return Out;
+  };
+  TcdDXFConverter Clean;
+  LoadDxfText(Clean, W.Text());
+  const std::vector<std::string> All = Entities(Clean);
+  ASSERT_EQ(All.size(), 3u);
+  const size_t BeforeCircle = Place("CIRCLE", -1);
+  const size_t AfterHandleOwner = Place("17", 1);
+  const size_t BeforeRadius = Place("1.5", -1);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Strays;
+    size_t At;     // the index of the line the first stray comes before
+    Integer Lost;  // the entity left out (1-based), 0: none
+    std::vector<std::string> Later = {};  // strays before BeforeCircle too
+  };
+  const TCase Cases[] = {
+      {"a text between two entities", {"LT2,0.0534;"}, BeforeCircle, 0},
+      {"a code's number between two entities", {"10"}, BeforeCircle, 0},
+      {"a colour's code between two entities", {"62"}, BeforeCircle, 0},
+      {"a negative code between two entities", {"-5"}, BeforeCircle, 0},
+      {"a \"0\" between two entities", {"  0"}, BeforeCircle, 0},
+      {"two texts between two entities", {"LT2,0.0534;", "LT2,0.0534;"}, BeforeCircle, 0},
+      {"three texts between two entities", {"LT;", "x", "LT;"}, BeforeCircle, 0},
+      {"a \"0\" inside a line", {"  0"}, AfterHandleOwner, 1},
+      {"a text inside a line", {"LT2,0.0534;"}, AfterHandleOwner, 1},
+      {"two texts inside a line", {"LT;", "LT;"}, AfterHandleOwner, 1},
+      {"a code's number inside a line", {"62"}, AfterHandleOwner, 1},
+      {"a code's number inside a circle", {"10"}, BeforeRadius, 2},
+      {"a text inside a circle", {"LT;"}, BeforeRadius, 2},
+      {"a \"0\" inside a line and texts at its end", {"  0"}, AfterHandleOwner, 1, {"LT;", "LT;"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::string Text;
+    for (size_t K = 0; K <= Lines.size(); ++K) {
+      if (K == Case.At)
+        for (const std::string& Stray : Case.Strays) Text += Stray + "\n";
+      if (K == BeforeCircle)
+        for (const std::string& Stray : Case.Later) Text += Stray + "\n";
+      if (K < Lines.size()) Text += Lines[K] + "\n";
+    }
+    TcdDXFConverter C;
+    LoadDxfText(C, Text);
+    std::vector<std::string> Expected = All;
+    if (Case.Lost) Expected.erase(Expected.begin() + (Case.Lost - 1));
+    EXPECT_EQ(Entities(C), Expected);
+    const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
+    ASSERT_NE(Stray, nullptr);
+    EXPECT_EQ(Stray->Count, static_cast<Integer>(Case.Strays.size() + Case.Later.size()));
+    EXPECT_EQ(Stray->FirstPlace, static_cast<Integer>(Case.At) + 1);
+    const TcdLoadNote* Cut = C.LoadNotes().Find(DxfNoteCutObject);
+    EXPECT_EQ(Cut ? Cut->Count : 0, Case.Lost ? 1 : 0);
+    EXPECT_EQ(C.LoadNotes().Items().size(), Case.Lost ? 2u : 1u);
   }
 }
 
@@ -362,7 +453,10 @@ TEST(DxfReader, ReadingInPiecesReadsAsTheWholeText) {
   // look ahead goes over the pieces' seams).
   TDxfGroups Stray;
   Stray.Header("AC1015", "").BeginEntities().G(0, "POLYLINE").G(66, "1").G(0, "SEQEND").Raw("LT;\n");
-  Stray.Line("1", "0", 0, 0, 1, 1).Raw("LT;\n20\n0\n0\n5\n").Line("2", "0", 0, 0, 2, 2).EndSection().Eof();
+  Stray.Line("1", "0", 0, 0, 1, 1).Raw("LT;\n20\n0\n0\n5\n").Line("2", "0", 0, 0, 2, 2).Raw("62\n");
+  Stray.G(0, "LINE").G(5, "3").Raw("  0\n").G(8, "0").G(10, "1.0").G(20, "1.0").Raw("LT;\nLT;\n");
+  Stray.Line("4", "0", 0, 0, 4, 4).G(0, "CIRCLE").G(8, "0").G(10, "1.0").Raw("10\n").G(20, "2.0").G(40, "1.0");
+  Stray.EndSection().Eof();
   struct TCase {
     const char* Name;
     std::string Text;

@@ -597,3 +597,77 @@ TEST(GdiFill, FiguresReachingFarBesideThePictureFillByTheRule) {
     EXPECT_LT(Filled, W * H) << "mode " << Mode;
   }
 }
+
+// A fan of wedges seen far from its centre (a deep zoom into a band's
+// dashes fanned about their centres): nearly every crossing of a row lies
+// beside the picture. Those are counted on the picture's edge columns and
+// not put in column order with the ones inside: the fill orders about as
+// many crossings as its twin, the few wedges that reach the picture, and
+// paints the same pixels. Ordered with the rest, they were some hundred
+// times as many (a repaint of seconds where the twin takes a blink).
+TEST(GdiFill, CrossingsBesideThePictureAreNotOrderedWithThoseInside) {
+  const Integer W = 64, H = 32;
+  const double CX = -3000.0, CY = 16.3, Reach = 20000.0;
+  const double Pi = 3.14159265358979323846;
+  using TFigure = std::vector<TPoint>;
+  std::vector<TFigure> Fan, Twin;
+  for (int K = 0; K < 2000; ++K) {
+    // Wedges over 60 degrees that overlap their neighbours, every fifth the
+    // other way round.
+    const double A0 = Pi / 3 * (K / 2000.0 - 0.5) + 0.00013, A1 = A0 + Pi / 3 / 1300;
+    TFigure F;
+    for (const auto& [X, Y] : {std::pair{CX + 0.6 * std::cos(A0 + 1), CY + 0.6 * std::sin(A0 + 1)},
+                               std::pair{CX + Reach * std::cos(A0), CY + Reach * std::sin(A0)},
+                               std::pair{CX + Reach * std::cos(A1), CY + Reach * std::sin(A1)}})
+      F.push_back({static_cast<Integer>(std::lround(X)), static_cast<Integer>(std::lround(Y))});
+    if (K % 5 == 0) std::reverse(F.begin(), F.end());
+    // The twin takes the wedges that span a column of the picture on the
+    // centre line of one of its rows.
+    bool Reaches = false;
+    for (Integer Row = 0; Row < H && !Reaches; ++Row) {
+      const double Y = Row + 0.5;
+      double X0 = 1e300, X1 = -1e300;
+      for (size_t I = 0; I < F.size(); ++I) {
+        const TPoint &A = F[I], &B = F[(I + 1) % F.size()];
+        if ((A.Y <= Y) == (B.Y <= Y)) continue;
+        const double X = A.X + (Y - A.Y) * (B.X - A.X) / static_cast<double>(B.Y - A.Y);
+        X0 = std::min(X0, X), X1 = std::max(X1, X);
+      }
+      Reaches = X0 <= W + 1 && X1 >= -1;
+    }
+    Fan.push_back(F);
+    if (Reaches) Twin.push_back(F);
+  }
+  ASSERT_GT(Twin.size(), 2u);
+  ASSERT_LT(Twin.size() * 20, Fan.size());
+  // Fills the figures; answers the crossings ordered and the picture.
+  const auto Fill = [&](const std::vector<TFigure>& Figures, Integer Mode, std::string& Picture) {
+    std::vector<TPoint> Points;
+    std::vector<Integer> Counts;
+    for (const TFigure& F : Figures) {
+      Points.insert(Points.end(), F.begin(), F.end());
+      Counts.push_back(static_cast<Integer>(F.size()));
+    }
+    TTestSurface S(W, H);
+    TScopedPen P(S.Dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    TScopedBrush B(S.Dc, CreateSolidBrush(Blue));
+    SetPolyFillMode(S.Dc, Mode);
+    const Int64 Before = RegionWorkCount();
+    PolyPolygon(S.Dc, Points.data(), Counts.data(), static_cast<Integer>(Counts.size()));
+    const Int64 Work = RegionWorkCount() - Before;
+    Picture = S.Picture();
+    return Work;
+  };
+  for (const Integer Mode : {WINDING, ALTERNATE}) {
+    SCOPED_TRACE(Mode == WINDING ? "winding" : "alternate");
+    std::string FanPicture, TwinPicture;
+    const Int64 FanWork = Fill(Fan, Mode, FanPicture);
+    const Int64 TwinWork = Fill(Twin, Mode, TwinPicture);
+    EXPECT_EQ(FanPicture, TwinPicture);
+    EXPECT_NE(FanPicture.find('#'), std::string::npos);
+    EXPECT_GT(TwinWork, 0);
+    // A row of the fan may hold a crossing on an edge column where the
+    // twin's holds none.
+    EXPECT_LE(FanWork, 2 * TwinWork + 4 * H) << "the twin orders " << TwinWork;
+  }
+}
