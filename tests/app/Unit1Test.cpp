@@ -77,6 +77,26 @@ protected:
     E.BuildActiveLine(0);
     if (!Name.empty()) E.Lines().back().Name = Name;
   }
+  // The line editor's answer: the user draws one line through Vertices over
+  // Stations (every station when empty) and goes to interpretation.
+  static void QueueOneDrawnLine(const arofcomplexM& Vertices, const std::vector<Integer>& Stations) {
+    TDialogAnswer Draw;
+    Draw.Action = [Vertices, Stations](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      DrawLine(*E, Vertices, Stations);
+      E->SpeedButton4->Click();  // "Goto Interpretation mode"
+    };
+    QueueDialogAnswer(Draw);
+  }
+  // The East of every station of the plan graphs, line by line in order.
+  std::vector<Double> EastInLineOrder() const {
+    std::vector<Double> Out;
+    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints())
+      for (const TPlanGraphPoint& P : Points)
+        Out.push_back(Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)][Slot::East]);
+    return Out;
+  }
   // The user draws line 1 along y = 0 over stations 0-2 and line 2 along
   // y = 100 over stations 3-4 (no_line_column.dat), then closes with OK.
   static void DrawTwoLines(TObject* Dialog) {
@@ -388,27 +408,13 @@ TEST_F(MainWindow, LinesDrawnOverAStationTableKeepTheirOrderThroughSaves) {
        {0, 10, 20, 30, 40, 50, 60, 70, 80}},
       {"1..6, drawn from the east", Numbered, {{55, 0}, {-5, 0}}, {50, 40, 30, 20, 10, 0}},
   };
-  const auto EastInOrder = [this] {
-    std::vector<Double> Out;
-    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints())
-      for (const TPlanGraphPoint& P : Points)
-        Out.push_back(Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)][Slot::East]);
-    return Out;
-  };
   const std::string Saved = ::testing::TempDir() + "unit1_drawn_saved.dat";
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
-    TDialogAnswer Draw;
-    Draw.Action = [&C](TObject* Dialog) {
-      auto* E = dynamic_cast<TFormsurv*>(Dialog);
-      ASSERT_NE(E, nullptr);
-      DrawLine(*E, C.Vertices, {});
-      E->SpeedButton4->Click();  // "Goto Interpretation mode"
-    };
-    QueueDialogAnswer(Draw);
+    QueueOneDrawnLine(C.Vertices, {});
     ASSERT_TRUE(Form->OpenSurveyFile(C.File));
     ASSERT_EQ(Form->PlanGraphs()->LineCount(), 1);
-    ASSERT_EQ(EastInOrder(), C.East);
+    ASSERT_EQ(EastInLineOrder(), C.East);
     DeleteFile(Saved);
     for (Integer Save = 1; Save <= 3; ++Save) {
       SCOPED_TRACE("save " + std::to_string(Save));
@@ -421,7 +427,7 @@ TEST_F(MainWindow, LinesDrawnOverAStationTableKeepTheirOrderThroughSaves) {
       EXPECT_EQ(PendingDialogAnswers(), 0u);
       ASSERT_TRUE(Form->OpenSurveyFile(Saved));  // a line column now: no editor
       EXPECT_EQ(PendingDialogAnswers(), 0u);
-      EXPECT_EQ(EastInOrder(), C.East);
+      EXPECT_EQ(EastInLineOrder(), C.East);
     }
   }
 }
@@ -462,13 +468,6 @@ TEST_F(MainWindow, SavingDrawnLinesOverAStationTableSaysTheirNumbersBecomePositi
        "the station numbers of 4 records, which are saved as their positions along the drawn lines (counted from 0 "
        "at each line's start)"},
   };
-  const auto EastInOrder = [this] {
-    std::vector<Double> Out;
-    for (const aroffloat3dM1& Points : Form->PlanGraphs()->LinePoints())
-      for (const TPlanGraphPoint& P : Points)
-        Out.push_back(Form->SurveyRecords[static_cast<size_t>(P.RecordIndex)][Slot::East]);
-    return Out;
-  };
   // "Save data" over the table, answering "Yes"; the question asked.
   const auto SaveOver = [&] {
     ClearShownDialogs();
@@ -485,22 +484,15 @@ TEST_F(MainWindow, SavingDrawnLinesOverAStationTableSaysTheirNumbersBecomePositi
     SCOPED_TRACE(C.What);
     DeleteFile(Table);
     std::ofstream(Table, std::ios::binary) << Head + C.Rows;
-    TDialogAnswer Draw;
-    Draw.Action = [&C](TObject* Dialog) {
-      auto* E = dynamic_cast<TFormsurv*>(Dialog);
-      ASSERT_NE(E, nullptr);
-      DrawLine(*E, C.Vertices, {});
-      E->SpeedButton4->Click();  // "Goto Interpretation mode"
-    };
-    QueueDialogAnswer(Draw);
+    QueueOneDrawnLine(C.Vertices, {});
     ASSERT_TRUE(Form->OpenSurveyFile(Table));
-    ASSERT_EQ(EastInOrder(), C.East);
+    ASSERT_EQ(EastInLineOrder(), C.East);
     EXPECT_EQ(SaveOver(), Table + " already exists.\nIt is the survey file that was opened, and the save will not "
                                   "write " + C.Said + ".\nDo you want to replace it?");
     EXPECT_EQ(Panel(0), "Data saved to unit1_pickets.dat; " + std::string(C.Said));
     ASSERT_TRUE(Form->OpenSurveyFile(Table));  // a line column now: no editor
     EXPECT_EQ(PendingDialogAnswers(), 0u);
-    EXPECT_EQ(EastInOrder(), C.East);
+    EXPECT_EQ(EastInLineOrder(), C.East);
     EXPECT_EQ(SaveOver(), Table + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(Panel(0), "Data saved to unit1_pickets.dat");
   }
@@ -525,14 +517,7 @@ TEST_F(MainWindow, APartlyDrawnTableSavesTheSameFileTwice) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
-    TDialogAnswer Draw;
-    Draw.Action = [&C](TObject* Dialog) {
-      auto* E = dynamic_cast<TFormsurv*>(Dialog);
-      ASSERT_NE(E, nullptr);
-      DrawLine(*E, C.Vertices, {0, 1, 2});
-      E->SpeedButton4->Click();  // "Goto Interpretation mode"
-    };
-    QueueDialogAnswer(Draw);
+    QueueOneDrawnLine(C.Vertices, {0, 1, 2});
     ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("survey-table-no-line-no-station.dat")));
     const std::vector<std::string> Line = LineRecords(0);
     ASSERT_EQ(Line.size(), 3u);
