@@ -227,6 +227,11 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   FPoints.clear();
   FCounts.clear();
   std::vector<TCADPoint2D> Projected;
+  // The box of the whole area in device units, before the clip cuts it: a
+  // gradient spans it wherever the target shows a part of the area (a
+  // window far inside it, a band of rows).
+  Double WholeLeft = 0, WholeTop = 0, WholeRight = 0, WholeBottom = 0;
+  bool WholeSeen = false;
   size_t Since = 0;
   for (const TCADPolygon2D& Polygon : Poly->Polygons) {
     // A fill of a great many boundaries: an export looks at Escape meanwhile.
@@ -245,6 +250,13 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
         break;
       }
       Projected.push_back({D.x, D.y});
+    }
+    for (const TCADPoint2D& P : Projected) {
+      WholeLeft = WholeSeen ? std::min(WholeLeft, P.x) : P.x;
+      WholeTop = WholeSeen ? std::min(WholeTop, P.y) : P.y;
+      WholeRight = WholeSeen ? std::max(WholeRight, P.x) : P.x;
+      WholeBottom = WholeSeen ? std::max(WholeBottom, P.y) : P.y;
+      WholeSeen = true;
     }
     Projected = ClipToRect(Projected, Bounds);
     if (Projected.size() < 3) continue;
@@ -429,10 +441,28 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   // Without a second colour the gradient runs to white.
   ARGB C2 = Gradient->GradientColor2 < 0 ? 0xFFFFFFFFu : ArgbOf(Gradient->GradientColor2);
   const Byte Type = Gradient->GradientType;
+  // The gradient spans the whole area, R is the part of it painted: a
+  // window far inside the area, or a band of its rows, shows the colours
+  // the whole area has there.
+  const Integer WholeX = RoundDevice(WholeLeft), WholeY = RoundDevice(WholeTop);
+  const GpRect Whole{WholeX, WholeY,
+                     std::max(1, TcdFrameState::SaturatingAdd(RoundDevice(WholeRight), -Int64(WholeX))),
+                     std::max(1, TcdFrameState::SaturatingAdd(RoundDevice(WholeBottom), -Int64(WholeY)))};
   if (!GdiPlus) {
     const COLORREF A = ((C1 >> 16) & 0xFF) | (C1 & 0xFF00) | ((C1 & 0xFF) << 16);
     const COLORREF B = ((C2 >> 16) & 0xFF) | (C2 & 0xFF00) | ((C2 & 0xFF) << 16);
-    TRIVERTEX V[2] = {Vertex(Box.Left, Box.Top, A), Vertex(Box.Right, Box.Bottom, B)};
+    // From A at the area's top to B at its bottom: the painted rows take
+    // the colours between that they have there.
+    const auto At = [&](Integer Y) {
+      const Double T = std::clamp((Double(Y) - Whole.Y) / Whole.Height, 0.0, 1.0);
+      COLORREF Mixed = 0;
+      for (int Shift = 0; Shift < 24; Shift += 8) {
+        const Double From = (A >> Shift) & 0xFF, To = (B >> Shift) & 0xFF;
+        Mixed |= static_cast<COLORREF>(std::lround(From + (To - From) * T)) << Shift;
+      }
+      return Mixed;
+    };
+    TRIVERTEX V[2] = {Vertex(Box.Left, Box.Top, At(Box.Top)), Vertex(Box.Right, Box.Bottom, At(Box.Bottom))};
     GRADIENT_RECT Mesh{0, 1};
     if (GradientFillEntry) GradientFillEntry(CanvasDc, V, 2, &Mesh, 1, GRADIENT_FILL_RECT_V);
     return;
@@ -441,13 +471,14 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   const bool Shifted = Gradient->GradientCentered == 0;
   const Double Angle = Gradient->GradientAngle;
   TcdGDIPlusGraphics G(CanvasDc);
-  // The box grown to hold its own corners turned by (360 - angle) degrees.
-  GpRect Turned = R;
+  // The area's box grown to hold its own corners turned by (360 - angle)
+  // degrees.
+  GpRect Turned = Whole;
   if (std::fabs(Angle) > 1e-6) {
     const Double A = (360.0 - Angle) * std::numbers::pi / 180.0;
     const Double C = std::fabs(std::cos(A)), S = std::fabs(std::sin(A));
-    const Double W = R.Width * C + R.Height * S, H = R.Width * S + R.Height * C;
-    const Double Cx = R.X + R.Width / 2.0, Cy = R.Y + R.Height / 2.0;
+    const Double W = Whole.Width * C + Whole.Height * S, H = Whole.Width * S + Whole.Height * C;
+    const Double Cx = Whole.X + Whole.Width / 2.0, Cy = Whole.Y + Whole.Height / 2.0;
     Turned = {RoundDevice(Cx - W / 2), RoundDevice(Cy - H / 2), RoundDevice(W), RoundDevice(H)};
   }
   static const Single CentredPeak[3] = {0, 1, 0}, CentredAt[3] = {0, 0.5f, 1};
@@ -462,7 +493,7 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
                           Turned.Y + Turned.Height / 2.0f, gdiplus::MatrixOrderAppend);
       Brush.MultiplyTransform(&M, gdiplus::MatrixOrderAppend);
     }
-    G.FillRectWithBrush(&Brush, Turned);
+    G.FillRectWithBrush(&Brush, R);
   };
   const auto Radial = [&](const GpRect& Circle, const GpPoint& Centre) {
     TcdGDIPlusGraphicsPath Path;
@@ -479,7 +510,7 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   switch (Type) {
     case 1:
     case 6: {
-      TcdGDIPlusLinearGradientBrush Brush(R, C1, C2, 1);
+      TcdGDIPlusLinearGradientBrush Brush(Whole, C1, C2, 1);
       G.FillRectWithBrush(&Brush, R);
       break;
     }
@@ -495,9 +526,9 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     case 8: {
       TcdGDIPlusSolidBrush Base(C1);
       G.FillRectWithBrush(&Base, R);
-      const Integer Radius = std::max(R.Width, R.Height);
+      const Integer Radius = std::max(Whole.Width, Whole.Height);
       const auto Add = [](Integer A, Int64 B) { return TcdFrameState::SaturatingAdd(A, B); };
-      const GpPoint Centre{Shifted ? R.X : Add(R.X, R.Width / 2), Add(R.Y, R.Height)};
+      const GpPoint Centre{Shifted ? Whole.X : Add(Whole.X, Whole.Width / 2), Add(Whole.Y, Whole.Height)};
       Radial({Add(Centre.X, -Int64(Radius)), Add(Centre.Y, -Int64(Radius)), Add(Radius, Radius), Add(Radius, Radius)},
              Centre);
       break;
