@@ -19,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -118,12 +120,29 @@ std::vector<TCADPoint3D> PointsOfLayout(TcdDXFImage& P) {
   return Points;
 }
 
+// A number as a DXF holds it, to its last digit, whatever the locale.
+std::string Exact(double V) {
+  char Buffer[32];
+  return std::string(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, V).ptr);
+}
+
 // The largest step of red, green or blue between two colours.
 int ColourStep(COLORREF A, COLORREF B) {
   int Step = 0;
   for (int Shift = 0; Shift < 24; Shift += 8)
     Step = std::max(Step, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
   return Step;
+}
+
+// The frame of the box zoomed Zoom times with the drawing's column X at the
+// window's middle, and its row Y there where the box has a height (without
+// one, the frame's middle row on the window's).
+TRect FrameAboutColumn(const TCADBox3D& Box, double Zoom, double X, double Y) {
+  const double W = Zoom * (WindowW - 1), H = Zoom * (WindowH - 1);
+  const double Left = WindowW / 2 - (X - Box.x1) / (Box.x2 - Box.x1) * W;
+  const double Top = Box.y1 > Box.y2 ? WindowH / 2 - (Box.y1 - Y) / (Box.y1 - Box.y2) * H : WindowH / 2 - H / 2;
+  const auto Px = [](double V) { return static_cast<Integer>(std::lround(V)); };
+  return {Px(Left), Px(Top), Px(Left + W), Px(Top + H)};
 }
 
 }  // namespace
@@ -335,6 +354,100 @@ TEST(DrawingBackground, PaintsAtManyZoomsLeaveTheTableOfRecordedPatternsAsItWas)
   }
   EXPECT_GT(InkedPixels(Window), 0);
   EXPECT_EQ(RecordedPatternNumber(After, 3.7, {}), First + 1);
+}
+
+// Profiles far flatter than long (some 100,000:1, recorded a pixel tall or
+// none at all) stretched over the window as the map stretches a drawing
+// under a single survey line, and zoomed in about a point of theirs: each
+// profile inks the window where it runs, and nowhere else, at every zoom.
+// From their recording of one row, a sine showed as a square wave in the
+// window's top half, a zigzag filled that half, and zoomed in the figures
+// were gone or off their place; a single line inked the window's top row
+// at zoom 1 and nothing zoomed in.
+TEST(DrawingBackground, FlatProfilesStretchedOverTheWindowStandWhereTheyRun) {
+  struct TCase {
+    std::string Name;
+    std::vector<TCADPoint2D> Profile;  // along x, as one polyline
+    bool AsLines;                      // LINE entities rather than an LWPOLYLINE
+  };
+  std::vector<TCase> Cases;
+  {
+    TCase Sine{"sine 6000 x 0.08 far from the origin", {}, false};
+    for (int K = 0; K <= 1200; ++K)
+      Sine.Profile.push_back({350000.0 + 5.0 * K, 5000.04 + 0.04 * std::sin(2 * std::numbers::pi * K / 120)});
+    Cases.push_back(Sine);
+    TCase Zigzag{"zigzag 5000 x 0.05 of lines", {}, true};
+    for (int K = 0; K <= 100; ++K) Zigzag.Profile.push_back({50.0 * K, 0.025 * (K % 3)});
+    Cases.push_back(Zigzag);
+    Cases.push_back({"one horizontal line", {{0, 0}, {1000, 0}}, true});
+  }
+  for (const TCase& C : Cases) {
+    TDxfGroups G;
+    G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(0, "ENDSEC");
+    G.BeginEntities();
+    if (C.AsLines) {
+      for (size_t K = 0; K + 1 < C.Profile.size(); ++K) {
+        const TCADPoint2D &A = C.Profile[K], &B = C.Profile[K + 1];
+        G.G(0, "LINE").G(8, "0").G(10, Exact(A.x)).G(20, Exact(A.y)).G(11, Exact(B.x)).G(21, Exact(B.y));
+      }
+    } else {
+      G.G(0, "LWPOLYLINE").G(8, "0").G(90, std::to_string(C.Profile.size())).G(70, "0");
+      for (const TCADPoint2D& P : C.Profile) G.G(10, Exact(P.x)).G(20, Exact(P.y));
+    }
+    TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
+    ASSERT_NE(D.Recording, nullptr);
+    ASSERT_LT(std::min(D.Picture->RecordedPixels.X, D.Picture->RecordedPixels.Y), 2) << C.Name;
+    // The profile's rows from x = From to x = To.
+    const auto RowsBetween = [&](const TRect& Frame, double From, double To) {
+      const auto RowOf = [&](double Y) {
+        return D.Box.y1 > D.Box.y2 ? TShownDrawing::Down(Frame, D.Box, Y) : (Frame.Top + Frame.Bottom) / 2.0;
+      };
+      const auto YAt = [&](double X) {
+        for (size_t K = 0; K + 1 < C.Profile.size(); ++K)
+          if (X <= C.Profile[K + 1].x || K + 2 == C.Profile.size()) {
+            const TCADPoint2D &A = C.Profile[K], &B = C.Profile[K + 1];
+            return A.y + (B.y - A.y) * std::clamp((X - A.x) / (B.x - A.x), 0.0, 1.0);
+          }
+        return C.Profile.back().y;
+      };
+      double Low = std::min(RowOf(YAt(From)), RowOf(YAt(To))), High = std::max(RowOf(YAt(From)), RowOf(YAt(To)));
+      for (const TCADPoint2D& P : C.Profile)
+        if (P.x > From && P.x < To) Low = std::min(Low, RowOf(P.y)), High = std::max(High, RowOf(P.y));
+      return std::pair{Low, High};
+    };
+    const TCADPoint2D On = C.Profile[C.Profile.size() * 3 / 7];
+    for (const double Zoom : {1.0, 18.0, 200.0}) {
+      SCOPED_TRACE(C.Name + " at zoom " + std::to_string(int(Zoom)));
+      const TRect Frame = Zoom == 1 ? TRect{0, 0, WindowW - 1, WindowH - 1} : FrameAboutColumn(D.Box, Zoom, On.x, On.y);
+      auto B = D.Shown(Frame);
+      // Column by column: the window inked on the profile's rows there
+      // (within two pixels, and a pixel and a half across: a steep part),
+      // and nowhere else.
+      int Columns = 0, Unlinked = 0, Stray = 0;
+      for (int X = 2; X < WindowW - 2; ++X) {
+        const auto WorldX = [&](double Px) {
+          return D.Box.x1 + (Px - Frame.Left) / (Frame.Right - Frame.Left) * (D.Box.x2 - D.Box.x1);
+        };
+        if (WorldX(X) < C.Profile.front().x || WorldX(X) > C.Profile.back().x) continue;
+        const auto [Low, High] = RowsBetween(Frame, WorldX(X - 1.5), WorldX(X + 1.5));
+        const auto [Top, Bottom] = RowsBetween(Frame, WorldX(X - 0.5), WorldX(X + 0.5));
+        // A column where the profile leaves the window is looked at only
+        // for stray ink.
+        const bool Within = Top >= 2 && Bottom <= WindowH - 3;
+        Columns += Within;
+        bool Found = !Within;
+        for (int Y = 0; Y < WindowH; ++Y) {
+          if ((B->Image()->GetColor(X, Y) & 0xFFFFFF) == 0xFFFFFF) continue;
+          if (Y >= Low - 2 && Y <= High + 2) Found = true;
+          else ++Stray;
+        }
+        Unlinked += !Found;
+      }
+      EXPECT_GT(Columns, 20);
+      EXPECT_EQ(Unlinked, 0) << "of " << Columns << " columns the profile crosses";
+      EXPECT_EQ(Stray, 0) << "pixels off the profile";
+    }
+  }
 }
 
 // A gradient hatch shown over the map: a world point keeps its colour
