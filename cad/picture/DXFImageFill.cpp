@@ -493,7 +493,10 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
                           Turned.Y + Turned.Height / 2.0f, gdiplus::MatrixOrderAppend);
       Brush.MultiplyTransform(&M, gdiplus::MatrixOrderAppend);
     }
-    G.FillRectWithBrush(&Brush, R);
+    // The clip shapes the fill. A recording keeps the fill as a picture
+    // played at another size: one larger than the area, so that its edge
+    // pixels are not blended with what lies past the picture.
+    G.FillRectWithBrush(&Brush, Metafile ? Turned : R);
   };
   const auto Radial = [&](const GpRect& Circle, const GpPoint& Centre) {
     TcdGDIPlusGraphicsPath Path;
