@@ -453,64 +453,75 @@ TEST(DrawingBackground, FlatProfilesStretchedOverTheWindowStandWhereTheyRun) {
 // A gradient hatch shown over the map: a world point keeps its colour
 // across the zoom where the recording gives way to the paint at the
 // window's scale, at every deeper zoom, and painted band by band as a long
-// paint goes. Painted at the window's scale the gradient spread over the
-// window instead of the hatch (a point left of the middle (130, 0, 125) at
-// zoom 17 and (176, 0, 79) at 18), and each band over the band: white at
-// both of its ends, one colour between.
+// paint goes; so also on a sheet of other proportions than the window's,
+// which the map stretches. Painted at the window's scale the gradient
+// spread over the window instead of the hatch (a point left of the middle
+// (130, 0, 125) at zoom 17 and (176, 0, 79) at 18), and each band over the
+// band: white at both of its ends, one colour between; on a stretched sheet
+// a turned or round gradient was made in the stretched pixels, some 30
+// steps off the recording's colours.
 TEST(DrawingBackground, GradientsKeepTheirColoursWhereTheDrawingIsInOnePieceAndInBands) {
-  for (const char* Kind : {"LINEAR", "CYLINDER", "SPHERICAL", "CURVED"}) {
-    SCOPED_TRACE(Kind);
-    // A frame of 1920 x 1080 units, the hatch within it, its colours from
-    // red to blue turned 30 degrees.
-    TDxfGroups G;
-    G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1018").G(0, "ENDSEC");
-    G.BeginEntities();
-    G.Line("F1", "0", 0, 0, 1920, 0).Line("F2", "0", 1920, 0, 1920, 1080);
-    G.Line("F3", "0", 1920, 1080, 0, 1080).Line("F4", "0", 0, 1080, 0, 0);
-    G.G(0, "HATCH").G(8, "0").G(62, "7").G(10, "0").G(20, "0").G(30, "0").G(2, "SOLID").G(70, "1").G(71, "0");
-    G.G(91, "1").G(92, "3").G(72, "0").G(73, "1").G(93, "4");
-    G.G(10, "200").G(20, "150").G(10, "1700").G(20, "150").G(10, "1700").G(20, "950").G(10, "200").G(20, "950");
-    G.G(97, "0").G(75, "0").G(76, "1").G(98, "0");
-    G.G(450, "1").G(451, "0").G(460, "0.5235987755982988").G(461, "0").G(452, "0").G(462, "0").G(453, "2");
-    G.G(463, "0").G(421, "16711680").G(463, "1").G(421, "255").G(470, Kind);
-    TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
-    ASSERT_NE(D.Recording, nullptr);
-    for (const TCADPoint2D About : {TCADPoint2D{700, 540}, TCADPoint2D{1500, 300}}) {
-      // The recording at the deepest zoom it holds for.
-      const TRect Recorded = D.FrameAbout(17, About.x, About.y);
-      ASSERT_TRUE(DrawingRecordingHolds(*D.Picture, Recorded));
-      const auto Reference = D.Shown(Recorded);
-      for (const double Zoom : {18.0, 50.0, 200.0, 2000.0}) {
-        SCOPED_TRACE("zoom " + std::to_string(int(Zoom)) + " about " + std::to_string(int(About.x)));
-        const TRect Frame = D.FrameAbout(Zoom, About.x, About.y);
-        ASSERT_FALSE(DrawingRecordingHolds(*D.Picture, Frame));
-        const auto Whole = D.Shown(Frame);
-        // Band by band, each a clip of its rows, as a long paint goes.
-        TBitmap Banded(WindowW, WindowH);
-        const HDC Dc = Banded.Canvas()->Handle();
-        for (int Top = 0; Top < WindowH; Top += 67) {
-          const Integer Saved = SaveDC(Dc);
-          IntersectClipRect(Dc, 0, Top, WindowW, std::min(WindowH, Top + 67));
-          EXPECT_TRUE(PaintDrawingBackground(D.Picture.get(), *D.Recording, Dc, Frame, {}));
-          RestoreDC(Dc, Saved);
-        }
-        // Points of the window at the colours the recording gives them.
-        for (int PY = 140; PY < WindowH; PY += 200)
-          for (int PX = 160; PX < WindowW; PX += 400) {
-            const double X = D.Box.x1 + (PX - Frame.Left) / double(Frame.Right - Frame.Left) * (D.Box.x2 - D.Box.x1);
-            const double Y = D.Box.y1 - (PY - Frame.Top) / double(Frame.Bottom - Frame.Top) * (D.Box.y1 - D.Box.y2);
-            const int RX = static_cast<int>(std::lround(TShownDrawing::Across(Recorded, D.Box, X)));
-            const int RY = static_cast<int>(std::lround(TShownDrawing::Down(Recorded, D.Box, Y)));
-            const COLORREF Want = Reference->Image()->GetColor(RX, RY), Got = Whole->Image()->GetColor(PX, PY);
-            EXPECT_LE(ColourStep(Want, Got), 10) << std::hex << "at (" << X << ", " << Y << "): " << Got
-                                                   << " where the recording shows " << Want;
+  for (const auto& [SheetW, SheetH] : {std::pair{1920.0, 1080.0}, {2400.0, 600.0}})
+    for (const char* Kind : {"LINEAR", "CYLINDER", "SPHERICAL", "CURVED"}) {
+      SCOPED_TRACE(std::string(Kind) + " on a sheet of " + std::to_string(int(SheetW)) + " x " +
+                   std::to_string(int(SheetH)));
+      // A frame on the sheet's edges, the hatch within it, its colours from
+      // red to blue turned 30 degrees.
+      TDxfGroups G;
+      G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1018").G(0, "ENDSEC");
+      G.BeginEntities();
+      G.Line("F1", "0", 0, 0, SheetW, 0).Line("F2", "0", SheetW, 0, SheetW, SheetH);
+      G.Line("F3", "0", SheetW, SheetH, 0, SheetH).Line("F4", "0", 0, SheetH, 0, 0);
+      const double L = SheetW * 0.1, R = SheetW * 0.9, B = SheetH * 0.14, T = SheetH * 0.88;
+      G.G(0, "HATCH").G(8, "0").G(62, "7").G(10, "0").G(20, "0").G(30, "0").G(2, "SOLID").G(70, "1").G(71, "0");
+      G.G(91, "1").G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+      for (const auto& [X, Y] : {std::pair{L, B}, {R, B}, {R, T}, {L, T}})
+        G.G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+      G.G(97, "0").G(75, "0").G(76, "1").G(98, "0");
+      G.G(450, "1").G(451, "0").G(460, "0.5235987755982988").G(461, "0").G(452, "0").G(462, "0").G(453, "2");
+      G.G(463, "0").G(421, "16711680").G(463, "1").G(421, "255").G(470, Kind);
+      TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
+      ASSERT_NE(D.Recording, nullptr);
+      for (const TCADPoint2D About : {TCADPoint2D{SheetW * 0.36, SheetH / 2}, TCADPoint2D{SheetW * 0.78, SheetH * 0.28}}) {
+        // The recording at the deepest zoom it holds for, then the zooms
+        // past it.
+        double Last = 17;
+        while (Last > 1 && !DrawingRecordingHolds(*D.Picture, D.FrameAbout(Last, About.x, About.y))) --Last;
+        const TRect Recorded = D.FrameAbout(Last, About.x, About.y);
+        ASSERT_TRUE(DrawingRecordingHolds(*D.Picture, Recorded));
+        const auto Reference = D.Shown(Recorded);
+        for (const double Zoom : {Last + 1, 18.0, 200.0, 2000.0}) {
+          if (Zoom == 18 && Last == 17) continue;
+          SCOPED_TRACE("zoom " + std::to_string(int(Zoom)) + " about " + std::to_string(int(About.x)));
+          const TRect Frame = D.FrameAbout(Zoom, About.x, About.y);
+          ASSERT_FALSE(DrawingRecordingHolds(*D.Picture, Frame));
+          const auto Whole = D.Shown(Frame);
+          // Band by band, each a clip of its rows, as a long paint goes.
+          TBitmap Banded(WindowW, WindowH);
+          const HDC Dc = Banded.Canvas()->Handle();
+          for (int Top = 0; Top < WindowH; Top += 67) {
+            const Integer Saved = SaveDC(Dc);
+            IntersectClipRect(Dc, 0, Top, WindowW, std::min(WindowH, Top + 67));
+            EXPECT_TRUE(PaintDrawingBackground(D.Picture.get(), *D.Recording, Dc, Frame, {}));
+            RestoreDC(Dc, Saved);
           }
-        Integer Apart = 0;
-        for (Integer Y = 0; Y < WindowH; ++Y)
-          for (Integer X = 0; X < WindowW; ++X)
-            Apart += ColourStep(Banded.Image()->GetColor(X, Y), Whole->Image()->GetColor(X, Y)) > 10;
-        EXPECT_EQ(Apart, 0) << "pixels of the bands apart from the paint in one piece";
+          // Points of the window at the colours the recording gives them.
+          for (int PY = 140; PY < WindowH; PY += 200)
+            for (int PX = 160; PX < WindowW; PX += 400) {
+              const double X = D.Box.x1 + (PX - Frame.Left) / double(Frame.Right - Frame.Left) * (D.Box.x2 - D.Box.x1);
+              const double Y = D.Box.y1 - (PY - Frame.Top) / double(Frame.Bottom - Frame.Top) * (D.Box.y1 - D.Box.y2);
+              const int RX = static_cast<int>(std::lround(TShownDrawing::Across(Recorded, D.Box, X)));
+              const int RY = static_cast<int>(std::lround(TShownDrawing::Down(Recorded, D.Box, Y)));
+              const COLORREF Want = Reference->Image()->GetColor(RX, RY), Got = Whole->Image()->GetColor(PX, PY);
+              EXPECT_LE(ColourStep(Want, Got), 10) << std::hex << "at (" << X << ", " << Y << "): " << Got
+                                                     << " where the recording shows " << Want;
+            }
+          Integer Apart = 0;
+          for (Integer Y = 0; Y < WindowH; ++Y)
+            for (Integer X = 0; X < WindowW; ++X)
+              Apart += ColourStep(Banded.Image()->GetColor(X, Y), Whole->Image()->GetColor(X, Y)) > 10;
+          EXPECT_EQ(Apart, 0) << "pixels of the bands apart from the paint in one piece";
+        }
       }
     }
-  }
 }
