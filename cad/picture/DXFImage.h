@@ -284,6 +284,7 @@ public:
   TCADDrawParams& PaintParams() override { return DrawParams; }
   bool DrawsToMetafile() const override { return DrawingToMetafile; }
   bool PlaysRecordedComments() const override { return PlaysRecordedDashes && !DrawingToMetafile; }
+  TCADPoint2D PaintScale() const override { return {ScaleFactors.x, ScaleFactors.y}; }
   bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const override {
     Points = ScreenPoints;
     Count = ScreenPointCount;

@@ -227,6 +227,11 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   FPoints.clear();
   FCounts.clear();
   std::vector<TCADPoint2D> Projected;
+  // The box of the whole area in device units, before the clip cuts it: a
+  // gradient spans it wherever the target shows a part of the area (a
+  // window far inside it, a band of rows).
+  Double WholeLeft = 0, WholeTop = 0, WholeRight = 0, WholeBottom = 0;
+  bool WholeSeen = false;
   size_t Since = 0;
   for (const TCADPolygon2D& Polygon : Poly->Polygons) {
     // A fill of a great many boundaries: an export looks at Escape meanwhile.
@@ -245,6 +250,13 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
         break;
       }
       Projected.push_back({D.x, D.y});
+    }
+    for (const TCADPoint2D& P : Projected) {
+      WholeLeft = WholeSeen ? std::min(WholeLeft, P.x) : P.x;
+      WholeTop = WholeSeen ? std::min(WholeTop, P.y) : P.y;
+      WholeRight = WholeSeen ? std::max(WholeRight, P.x) : P.x;
+      WholeBottom = WholeSeen ? std::max(WholeBottom, P.y) : P.y;
+      WholeSeen = true;
     }
     Projected = ClipToRect(Projected, Bounds);
     if (Projected.size() < 3) continue;
@@ -429,10 +441,28 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   // Without a second colour the gradient runs to white.
   ARGB C2 = Gradient->GradientColor2 < 0 ? 0xFFFFFFFFu : ArgbOf(Gradient->GradientColor2);
   const Byte Type = Gradient->GradientType;
+  // The gradient spans the whole area, R is the part of it painted: a
+  // window far inside the area, or a band of its rows, shows the colours
+  // the whole area has there.
+  const Integer WholeX = RoundDevice(WholeLeft), WholeY = RoundDevice(WholeTop);
+  const GpRect Whole{WholeX, WholeY,
+                     std::max(1, TcdFrameState::SaturatingAdd(RoundDevice(WholeRight), -Int64(WholeX))),
+                     std::max(1, TcdFrameState::SaturatingAdd(RoundDevice(WholeBottom), -Int64(WholeY)))};
   if (!GdiPlus) {
     const COLORREF A = ((C1 >> 16) & 0xFF) | (C1 & 0xFF00) | ((C1 & 0xFF) << 16);
     const COLORREF B = ((C2 >> 16) & 0xFF) | (C2 & 0xFF00) | ((C2 & 0xFF) << 16);
-    TRIVERTEX V[2] = {Vertex(Box.Left, Box.Top, A), Vertex(Box.Right, Box.Bottom, B)};
+    // From A at the area's top to B at its bottom: the painted rows take
+    // the colours between that they have there.
+    const auto At = [&](Integer Y) {
+      const Double T = std::clamp((Double(Y) - Whole.Y) / Whole.Height, 0.0, 1.0);
+      COLORREF Mixed = 0;
+      for (int Shift = 0; Shift < 24; Shift += 8) {
+        const Double From = (A >> Shift) & 0xFF, To = (B >> Shift) & 0xFF;
+        Mixed |= static_cast<COLORREF>(std::lround(From + (To - From) * T)) << Shift;
+      }
+      return Mixed;
+    };
+    TRIVERTEX V[2] = {Vertex(Box.Left, Box.Top, At(Box.Top)), Vertex(Box.Right, Box.Bottom, At(Box.Bottom))};
     GRADIENT_RECT Mesh{0, 1};
     if (GradientFillEntry) GradientFillEntry(CanvasDc, V, 2, &Mesh, 1, GRADIENT_FILL_RECT_V);
     return;
@@ -440,14 +470,43 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   if (Type >= 6 && Type <= 9) std::swap(C1, C2);
   const bool Shifted = Gradient->GradientCentered == 0;
   const Double Angle = Gradient->GradientAngle;
+  // Area is the gradient's box and Shown the part painted, in the units the
+  // gradient is made in: the device's, or, where a drawing's recording
+  // would be played (the target stretches the drawing one way more than
+  // the other, as a map's frame may), the device's with the less stretched
+  // side stretched as the other, as the recording has them, the device's
+  // transform stretching them back. So the colours stand where the
+  // recording played over the same frame puts them.
+  GpRect Area = Whole, Shown = R;
+  if (FFrame.PlaysRecordedComments() && !Metafile) {
+    const TCADPoint2D Scale = FFrame.PaintScale();
+    const Double Across = std::fabs(Scale.x), Down = std::fabs(Scale.y);
+    const Double FX = Down > Across ? Down / Across : 1, FY = Across > Down ? Across / Down : 1;
+    const auto Fits = [](Double V) { return std::fabs(V) < 1e9; };
+    if (std::isfinite(FX) && std::isfinite(FY) && std::max(FX, FY) > 1 + 1e-6 && Fits(WholeLeft * FX) &&
+        Fits(WholeRight * FX) && Fits(WholeTop * FY) && Fits(WholeBottom * FY) && Fits(Double(Box.Left) * FX) &&
+        Fits(Double(Box.Right) * FX) && Fits(Double(Box.Top) * FY) && Fits(Double(Box.Bottom) * FY)) {
+      const auto Round = [](Double V) { return static_cast<Integer>(std::lround(V)); };
+      const auto Down1 = [](Double V) { return static_cast<Integer>(std::floor(V)); };
+      const auto Up1 = [](Double V) { return static_cast<Integer>(std::ceil(V)); };
+      Area = {Round(WholeLeft * FX), Round(WholeTop * FY), std::max(1, Round((WholeRight - WholeLeft) * FX)),
+              std::max(1, Round((WholeBottom - WholeTop) * FY))};
+      Shown = {Down1(Box.Left * FX), Down1(Box.Top * FY), Up1(Box.Right * FX) - Down1(Box.Left * FX),
+               Up1(Box.Bottom * FY) - Down1(Box.Top * FY)};
+      SetGraphicsMode(CanvasDc, GM_ADVANCED);
+      const XFORM Back{static_cast<Single>(1 / FX), 0, 0, static_cast<Single>(1 / FY), 0, 0};
+      ModifyWorldTransform(CanvasDc, &Back, MWT_LEFTMULTIPLY);
+    }
+  }
   TcdGDIPlusGraphics G(CanvasDc);
-  // The box grown to hold its own corners turned by (360 - angle) degrees.
-  GpRect Turned = R;
+  // The area's box grown to hold its own corners turned by (360 - angle)
+  // degrees.
+  GpRect Turned = Area;
   if (std::fabs(Angle) > 1e-6) {
     const Double A = (360.0 - Angle) * std::numbers::pi / 180.0;
     const Double C = std::fabs(std::cos(A)), S = std::fabs(std::sin(A));
-    const Double W = R.Width * C + R.Height * S, H = R.Width * S + R.Height * C;
-    const Double Cx = R.X + R.Width / 2.0, Cy = R.Y + R.Height / 2.0;
+    const Double W = Area.Width * C + Area.Height * S, H = Area.Width * S + Area.Height * C;
+    const Double Cx = Area.X + Area.Width / 2.0, Cy = Area.Y + Area.Height / 2.0;
     Turned = {RoundDevice(Cx - W / 2), RoundDevice(Cy - H / 2), RoundDevice(W), RoundDevice(H)};
   }
   static const Single CentredPeak[3] = {0, 1, 0}, CentredAt[3] = {0, 0.5f, 1};
@@ -462,7 +521,10 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
                           Turned.Y + Turned.Height / 2.0f, gdiplus::MatrixOrderAppend);
       Brush.MultiplyTransform(&M, gdiplus::MatrixOrderAppend);
     }
-    G.FillRectWithBrush(&Brush, Turned);
+    // The clip shapes the fill. A recording keeps the fill as a picture
+    // played at another size: one larger than the area, so that its edge
+    // pixels are not blended with what lies past the picture.
+    G.FillRectWithBrush(&Brush, Metafile ? Turned : Shown);
   };
   const auto Radial = [&](const GpRect& Circle, const GpPoint& Centre) {
     TcdGDIPlusGraphicsPath Path;
@@ -479,8 +541,8 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
   switch (Type) {
     case 1:
     case 6: {
-      TcdGDIPlusLinearGradientBrush Brush(R, C1, C2, 1);
-      G.FillRectWithBrush(&Brush, R);
+      TcdGDIPlusLinearGradientBrush Brush(Area, C1, C2, 1);
+      G.FillRectWithBrush(&Brush, Shown);
       break;
     }
     case 2:
@@ -494,10 +556,10 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     case 3:
     case 8: {
       TcdGDIPlusSolidBrush Base(C1);
-      G.FillRectWithBrush(&Base, R);
-      const Integer Radius = std::max(R.Width, R.Height);
+      G.FillRectWithBrush(&Base, Shown);
+      const Integer Radius = std::max(Area.Width, Area.Height);
       const auto Add = [](Integer A, Int64 B) { return TcdFrameState::SaturatingAdd(A, B); };
-      const GpPoint Centre{Shifted ? R.X : Add(R.X, R.Width / 2), Add(R.Y, R.Height)};
+      const GpPoint Centre{Shifted ? Area.X : Add(Area.X, Area.Width / 2), Add(Area.Y, Area.Height)};
       Radial({Add(Centre.X, -Int64(Radius)), Add(Centre.Y, -Int64(Radius)), Add(Radius, Radius), Add(Radius, Radius)},
              Centre);
       break;
@@ -505,7 +567,7 @@ void TcdFillPainter::Paint(TcdDXFEntity* Entity) {
     case 5:
     case 9: {
       TcdGDIPlusSolidBrush Base(C1);
-      G.FillRectWithBrush(&Base, R);
+      G.FillRectWithBrush(&Base, Shown);
       const Integer Side = std::max(Turned.Width, Turned.Height);
       const auto Add = [](Integer A, Int64 B) { return TcdFrameState::SaturatingAdd(A, B); };
       GpPoint Centre{Add(Turned.X, Turned.Width / 2), Add(Turned.Y, Turned.Height / 2)};

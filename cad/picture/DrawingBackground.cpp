@@ -16,6 +16,12 @@ TMetafile* RecordDrawingBackground(TcdDXFImage& Drawing) {
   return Drawing.ExportToMetafile(Side(W >= H ? Long : Long * W / H), Side(H >= W ? Long : Long * H / W));
 }
 
+bool DrawingWasRecorded(const TcdDXFImage& Drawing) {
+  // A recording's long side is thousands of pixels; its short one may be
+  // none at all (a drawing far flatter than it is long).
+  return std::max(Drawing.RecordedPixels.X, Drawing.RecordedPixels.Y) >= 2;
+}
+
 bool DrawingRecordingHolds(const TcdDXFImage& Drawing, const TRect& Frame) {
   const TPoint& Recorded = Drawing.RecordedPixels;
   const Int64 Across = std::llabs(Int64(Frame.Right) - Frame.Left), Down = std::llabs(Int64(Frame.Bottom) - Frame.Top);
@@ -26,8 +32,7 @@ bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, 
                             const TPlayStop& Stop) {
   if (Recording.Empty()) return true;
   const bool Upright = Frame.Right >= Frame.Left && Frame.Bottom >= Frame.Top;
-  if (!Drawing || !Upright || Drawing->RecordedPixels.X < 2 || Drawing->RecordedPixels.Y < 2)
-    return PlayEnhMetaFile(Dc, Recording.Handle(), Frame, Stop);
+  if (!Drawing || !Upright || !DrawingWasRecorded(*Drawing)) return PlayEnhMetaFile(Dc, Recording.Handle(), Frame, Stop);
   if (DrawingRecordingHolds(*Drawing, Frame)) {
     // The box spans the recording from its first pixel to its last: so it
     // spans the frame, its far edge on the frame's last pixel.

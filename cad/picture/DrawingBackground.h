@@ -18,15 +18,23 @@ class TcdDXFImage;
 // it. Progress and Escape as ExportToMetafile reports and looks at them.
 TMetafile* RecordDrawingBackground(TcdDXFImage& Drawing);
 
+// Whether Drawing was recorded (RecordDrawingBackground), however few
+// pixels its recording has across its short side.
+bool DrawingWasRecorded(const TcdDXFImage& Drawing);
+
 // Whether Drawing's last recording (RecordDrawingBackground) holds for
-// Frame: none of its pixels larger than a pixel of the frame.
+// Frame: none of its pixels larger than a pixel of the frame (never for a
+// recording of fewer than two pixels on a side: a drawing far flatter
+// than long).
 bool DrawingRecordingHolds(const TcdDXFImage& Drawing, const TRect& Frame);
 
 // Shows Drawing on Dc in Frame, from the pixel of the drawing box's near
 // corner (left, top) to the pixel of its far corner (right, bottom), both
 // included: its recording played from its first pixel to its last where it
-// holds, else the drawing painted there (mirrored frames: the recording
-// played over Frame). Without a drawing, the recording played over Frame.
+// holds, else the drawing painted there (a drawing without height or
+// width: on the frame's middle line). Mirrored frames, and a drawing never
+// recorded: the recording played over Frame. Without a drawing, the
+// recording played over Frame.
 // Stop is asked as it goes; false when it answered true (Dc keeps what was
 // drawn).
 bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, const TRect& Frame,

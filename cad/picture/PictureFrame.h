@@ -70,6 +70,9 @@ public:
   // Whether a record after a dashes comment is drawn as this program's
   // player draws it (PlaysRecordedDashes), not recorded after the comment.
   virtual bool PlaysRecordedComments() const = 0;
+  // The device pixels a drawing unit spans across and down in this paint
+  // (the frame's own scale, before any insert's).
+  virtual TCADPoint2D PaintScale() const = 0;
   // Called now and then inside an entity that takes long to draw (a fill of
   // very many boundaries or crossings): a metafile export reports and stops
   // on Escape (EAbort) there as it does between entities; nothing else.

@@ -573,8 +573,8 @@ namespace {
 // draws only what the clip shows). A short paint goes in one piece after
 // its first band. The recording's own play asks Stop as it goes.
 bool PaintDrawingInBands(TcdDXFImage& Drawing, TMetafile& Meta, HDC Dc, const TRect& Frame, const TPlayStop& Stop) {
-  const bool Painted = Frame.Right >= Frame.Left && Frame.Bottom >= Frame.Top && Drawing.RecordedPixels.X >= 2 &&
-                       Drawing.RecordedPixels.Y >= 2 && !DrawingRecordingHolds(Drawing, Frame);
+  const bool Painted = Frame.Right >= Frame.Left && Frame.Bottom >= Frame.Top && DrawingWasRecorded(Drawing) &&
+                       !DrawingRecordingHolds(Drawing, Frame);
   TRect Box{0, 0, 0, 0};
   if (!Stop || !Painted || GetClipBox(Dc, &Box) == RGN_ERROR)
     return PaintDrawingBackground(&Drawing, Meta, Dc, Frame, Stop);

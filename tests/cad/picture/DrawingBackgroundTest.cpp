@@ -9,6 +9,7 @@
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
 #include "cad/picture/RecordedDashes.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Metafile.h"
 #include "tests/cad/io/DxfGroupWriter.h"
@@ -18,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,31 @@ std::vector<TCADPoint3D> PointsOfLayout(TcdDXFImage& P) {
   for (const auto& Child : P.Converter()->ModelLayout()->Block()->Children())
     if (auto* Point = dynamic_cast<TcdDXFPoint*>(Child.get())) Points.push_back(Point->BasePoint());
   return Points;
+}
+
+// A number as a DXF holds it, to its last digit, whatever the locale.
+std::string Exact(double V) {
+  char Buffer[32];
+  return std::string(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, V).ptr);
+}
+
+// The largest step of red, green or blue between two colours.
+int ColourStep(COLORREF A, COLORREF B) {
+  int Step = 0;
+  for (int Shift = 0; Shift < 24; Shift += 8)
+    Step = std::max(Step, std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)));
+  return Step;
+}
+
+// The frame of the box zoomed Zoom times with the drawing's column X at the
+// window's middle, and its row Y there where the box has a height (without
+// one, the frame's middle row on the window's).
+TRect FrameAboutColumn(const TCADBox3D& Box, double Zoom, double X, double Y) {
+  const double W = Zoom * (WindowW - 1), H = Zoom * (WindowH - 1);
+  const double Left = WindowW / 2 - (X - Box.x1) / (Box.x2 - Box.x1) * W;
+  const double Top = Box.y1 > Box.y2 ? WindowH / 2 - (Box.y1 - Y) / (Box.y1 - Box.y2) * H : WindowH / 2 - H / 2;
+  const auto Px = [](double V) { return static_cast<Integer>(std::lround(V)); };
+  return {Px(Left), Px(Top), Px(Left + W), Px(Top + H)};
 }
 
 }  // namespace
@@ -326,4 +354,174 @@ TEST(DrawingBackground, PaintsAtManyZoomsLeaveTheTableOfRecordedPatternsAsItWas)
   }
   EXPECT_GT(InkedPixels(Window), 0);
   EXPECT_EQ(RecordedPatternNumber(After, 3.7, {}), First + 1);
+}
+
+// Profiles far flatter than long (some 100,000:1, recorded a pixel tall or
+// none at all) stretched over the window as the map stretches a drawing
+// under a single survey line, and zoomed in about a point of theirs: each
+// profile inks the window where it runs, and nowhere else, at every zoom.
+// From their recording of one row, a sine showed as a square wave in the
+// window's top half, a zigzag filled that half, and zoomed in the figures
+// were gone or off their place; a single line inked the window's top row
+// at zoom 1 and nothing zoomed in.
+TEST(DrawingBackground, FlatProfilesStretchedOverTheWindowStandWhereTheyRun) {
+  struct TCase {
+    std::string Name;
+    std::vector<TCADPoint2D> Profile;  // along x, as one polyline
+    bool AsLines;                      // LINE entities rather than an LWPOLYLINE
+  };
+  std::vector<TCase> Cases;
+  {
+    TCase Sine{"sine 6000 x 0.08 far from the origin", {}, false};
+    for (int K = 0; K <= 1200; ++K)
+      Sine.Profile.push_back({350000.0 + 5.0 * K, 5000.04 + 0.04 * std::sin(2 * std::numbers::pi * K / 120)});
+    Cases.push_back(Sine);
+    TCase Zigzag{"zigzag 5000 x 0.05 of lines", {}, true};
+    for (int K = 0; K <= 100; ++K) Zigzag.Profile.push_back({50.0 * K, 0.025 * (K % 3)});
+    Cases.push_back(Zigzag);
+    Cases.push_back({"one horizontal line", {{0, 0}, {1000, 0}}, true});
+  }
+  for (const TCase& C : Cases) {
+    TDxfGroups G;
+    G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(0, "ENDSEC");
+    G.BeginEntities();
+    if (C.AsLines) {
+      for (size_t K = 0; K + 1 < C.Profile.size(); ++K) {
+        const TCADPoint2D &A = C.Profile[K], &B = C.Profile[K + 1];
+        G.G(0, "LINE").G(8, "0").G(10, Exact(A.x)).G(20, Exact(A.y)).G(11, Exact(B.x)).G(21, Exact(B.y));
+      }
+    } else {
+      G.G(0, "LWPOLYLINE").G(8, "0").G(90, std::to_string(C.Profile.size())).G(70, "0");
+      for (const TCADPoint2D& P : C.Profile) G.G(10, Exact(P.x)).G(20, Exact(P.y));
+    }
+    TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
+    ASSERT_NE(D.Recording, nullptr);
+    ASSERT_LT(std::min(D.Picture->RecordedPixels.X, D.Picture->RecordedPixels.Y), 2) << C.Name;
+    // The profile's rows from x = From to x = To.
+    const auto RowsBetween = [&](const TRect& Frame, double From, double To) {
+      const auto RowOf = [&](double Y) {
+        return D.Box.y1 > D.Box.y2 ? TShownDrawing::Down(Frame, D.Box, Y) : (Frame.Top + Frame.Bottom) / 2.0;
+      };
+      const auto YAt = [&](double X) {
+        for (size_t K = 0; K + 1 < C.Profile.size(); ++K)
+          if (X <= C.Profile[K + 1].x || K + 2 == C.Profile.size()) {
+            const TCADPoint2D &A = C.Profile[K], &B = C.Profile[K + 1];
+            return A.y + (B.y - A.y) * std::clamp((X - A.x) / (B.x - A.x), 0.0, 1.0);
+          }
+        return C.Profile.back().y;
+      };
+      double Low = std::min(RowOf(YAt(From)), RowOf(YAt(To))), High = std::max(RowOf(YAt(From)), RowOf(YAt(To)));
+      for (const TCADPoint2D& P : C.Profile)
+        if (P.x > From && P.x < To) Low = std::min(Low, RowOf(P.y)), High = std::max(High, RowOf(P.y));
+      return std::pair{Low, High};
+    };
+    const TCADPoint2D On = C.Profile[C.Profile.size() * 3 / 7];
+    for (const double Zoom : {1.0, 18.0, 200.0}) {
+      SCOPED_TRACE(C.Name + " at zoom " + std::to_string(int(Zoom)));
+      const TRect Frame = Zoom == 1 ? TRect{0, 0, WindowW - 1, WindowH - 1} : FrameAboutColumn(D.Box, Zoom, On.x, On.y);
+      auto B = D.Shown(Frame);
+      // Column by column: the window inked on the profile's rows there
+      // (within two pixels, and a pixel and a half across: a steep part),
+      // and nowhere else.
+      int Columns = 0, Unlinked = 0, Stray = 0;
+      for (int X = 2; X < WindowW - 2; ++X) {
+        const auto WorldX = [&](double Px) {
+          return D.Box.x1 + (Px - Frame.Left) / (Frame.Right - Frame.Left) * (D.Box.x2 - D.Box.x1);
+        };
+        if (WorldX(X) < C.Profile.front().x || WorldX(X) > C.Profile.back().x) continue;
+        const auto [Low, High] = RowsBetween(Frame, WorldX(X - 1.5), WorldX(X + 1.5));
+        const auto [Top, Bottom] = RowsBetween(Frame, WorldX(X - 0.5), WorldX(X + 0.5));
+        // A column where the profile leaves the window is looked at only
+        // for stray ink.
+        const bool Within = Top >= 2 && Bottom <= WindowH - 3;
+        Columns += Within;
+        bool Found = !Within;
+        for (int Y = 0; Y < WindowH; ++Y) {
+          if ((B->Image()->GetColor(X, Y) & 0xFFFFFF) == 0xFFFFFF) continue;
+          if (Y >= Low - 2 && Y <= High + 2) Found = true;
+          else ++Stray;
+        }
+        Unlinked += !Found;
+      }
+      EXPECT_GT(Columns, 20);
+      EXPECT_EQ(Unlinked, 0) << "of " << Columns << " columns the profile crosses";
+      EXPECT_EQ(Stray, 0) << "pixels off the profile";
+    }
+  }
+}
+
+// A gradient hatch shown over the map: a world point keeps its colour
+// across the zoom where the recording gives way to the paint at the
+// window's scale, at every deeper zoom, and painted band by band as a long
+// paint goes; so also on a sheet of other proportions than the window's,
+// which the map stretches. Painted at the window's scale the gradient
+// spread over the window instead of the hatch (a point left of the middle
+// (130, 0, 125) at zoom 17 and (176, 0, 79) at 18), and each band over the
+// band: white at both of its ends, one colour between; on a stretched sheet
+// a turned or round gradient was made in the stretched pixels, some 30
+// steps off the recording's colours.
+TEST(DrawingBackground, GradientsKeepTheirColoursWhereTheDrawingIsInOnePieceAndInBands) {
+  for (const auto& [SheetW, SheetH] : {std::pair{1920.0, 1080.0}, {2400.0, 600.0}})
+    for (const char* Kind : {"LINEAR", "CYLINDER", "SPHERICAL", "CURVED"}) {
+      SCOPED_TRACE(std::string(Kind) + " on a sheet of " + std::to_string(int(SheetW)) + " x " +
+                   std::to_string(int(SheetH)));
+      // A frame on the sheet's edges, the hatch within it, its colours from
+      // red to blue turned 30 degrees.
+      TDxfGroups G;
+      G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1018").G(0, "ENDSEC");
+      G.BeginEntities();
+      G.Line("F1", "0", 0, 0, SheetW, 0).Line("F2", "0", SheetW, 0, SheetW, SheetH);
+      G.Line("F3", "0", SheetW, SheetH, 0, SheetH).Line("F4", "0", 0, SheetH, 0, 0);
+      const double L = SheetW * 0.1, R = SheetW * 0.9, B = SheetH * 0.14, T = SheetH * 0.88;
+      G.G(0, "HATCH").G(8, "0").G(62, "7").G(10, "0").G(20, "0").G(30, "0").G(2, "SOLID").G(70, "1").G(71, "0");
+      G.G(91, "1").G(92, "3").G(72, "0").G(73, "1").G(93, "4");
+      for (const auto& [X, Y] : {std::pair{L, B}, {R, B}, {R, T}, {L, T}})
+        G.G(10, TDxfGroups::Num(X)).G(20, TDxfGroups::Num(Y));
+      G.G(97, "0").G(75, "0").G(76, "1").G(98, "0");
+      G.G(450, "1").G(451, "0").G(460, "0.5235987755982988").G(461, "0").G(452, "0").G(462, "0").G(453, "2");
+      G.G(463, "0").G(421, "16711680").G(463, "1").G(421, "255").G(470, Kind);
+      TShownDrawing D(PictureOfDxfText(G.EndSection().Eof().Text()));
+      ASSERT_NE(D.Recording, nullptr);
+      for (const TCADPoint2D About : {TCADPoint2D{SheetW * 0.36, SheetH / 2}, TCADPoint2D{SheetW * 0.78, SheetH * 0.28}}) {
+        // The recording at the deepest zoom it holds for, then the zooms
+        // past it.
+        double Last = 17;
+        while (Last > 1 && !DrawingRecordingHolds(*D.Picture, D.FrameAbout(Last, About.x, About.y))) --Last;
+        const TRect Recorded = D.FrameAbout(Last, About.x, About.y);
+        ASSERT_TRUE(DrawingRecordingHolds(*D.Picture, Recorded));
+        const auto Reference = D.Shown(Recorded);
+        for (const double Zoom : {Last + 1, 18.0, 200.0, 2000.0}) {
+          if (Zoom == 18 && Last == 17) continue;
+          SCOPED_TRACE("zoom " + std::to_string(int(Zoom)) + " about " + std::to_string(int(About.x)));
+          const TRect Frame = D.FrameAbout(Zoom, About.x, About.y);
+          ASSERT_FALSE(DrawingRecordingHolds(*D.Picture, Frame));
+          const auto Whole = D.Shown(Frame);
+          // Band by band, each a clip of its rows, as a long paint goes.
+          TBitmap Banded(WindowW, WindowH);
+          const HDC Dc = Banded.Canvas()->Handle();
+          for (int Top = 0; Top < WindowH; Top += 67) {
+            const Integer Saved = SaveDC(Dc);
+            IntersectClipRect(Dc, 0, Top, WindowW, std::min(WindowH, Top + 67));
+            EXPECT_TRUE(PaintDrawingBackground(D.Picture.get(), *D.Recording, Dc, Frame, {}));
+            RestoreDC(Dc, Saved);
+          }
+          // Points of the window at the colours the recording gives them.
+          for (int PY = 140; PY < WindowH; PY += 200)
+            for (int PX = 160; PX < WindowW; PX += 400) {
+              const double X = D.Box.x1 + (PX - Frame.Left) / double(Frame.Right - Frame.Left) * (D.Box.x2 - D.Box.x1);
+              const double Y = D.Box.y1 - (PY - Frame.Top) / double(Frame.Bottom - Frame.Top) * (D.Box.y1 - D.Box.y2);
+              const int RX = static_cast<int>(std::lround(TShownDrawing::Across(Recorded, D.Box, X)));
+              const int RY = static_cast<int>(std::lround(TShownDrawing::Down(Recorded, D.Box, Y)));
+              const COLORREF Want = Reference->Image()->GetColor(RX, RY), Got = Whole->Image()->GetColor(PX, PY);
+              EXPECT_LE(ColourStep(Want, Got), 10) << std::hex << "at (" << X << ", " << Y << "): " << Got
+                                                     << " where the recording shows " << Want;
+            }
+          Integer Apart = 0;
+          for (Integer Y = 0; Y < WindowH; ++Y)
+            for (Integer X = 0; X < WindowW; ++X)
+              Apart += ColourStep(Banded.Image()->GetColor(X, Y), Whole->Image()->GetColor(X, Y)) > 10;
+          EXPECT_EQ(Apart, 0) << "pixels of the bands apart from the paint in one piece";
+        }
+      }
+    }
 }
