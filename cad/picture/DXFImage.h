@@ -284,6 +284,7 @@ public:
   TCADDrawParams& PaintParams() override { return DrawParams; }
   bool DrawsToMetafile() const override { return DrawingToMetafile; }
   bool PlaysRecordedComments() const override { return PlaysRecordedDashes && !DrawingToMetafile; }
+  bool DashWindowOfPaint(TcdDashWindow& Window) const override { return DashWindow(Window); }
   bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const override {
     Points = ScreenPoints;
     Count = ScreenPointCount;

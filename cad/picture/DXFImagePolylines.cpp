@@ -348,6 +348,8 @@ TcdCurveWalk TcdPolylinePainter::WalkForThisPaint() {
   Walk.Tolerance = DevicePixelLength(FFrame.PaintParams()) / 2;
   // Dashes the device cannot show are not cut: the curve is drawn as one.
   Walk.SolidBelow = ShortestShownPattern(FFrame.PaintParams());
+  // A segment too long to be cut whole is cut where the paint shows it.
+  if (FFrame.DashWindowOfPaint(FWindow)) Walk.Window = &FWindow;
   return Walk;
 }
 

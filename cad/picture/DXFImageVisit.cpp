@@ -611,9 +611,11 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines, TRecordedMetric
   return std::isfinite(Scale) && Scale >= 1e-6 && std::isfinite(Metric.XX + Metric.XY + Metric.YY) ? Scale : 0;
 }
 
-bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) const {
+bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,
+                                const Double* Ways) const {
   if (Comment.empty()) return false;
-  if (FState.PlaysRecordedDashes && !FState.DrawingToMetafile) return DrawCommentedRecord(Dc, Comment, Points, Count);
+  if (FState.PlaysRecordedDashes && !FState.DrawingToMetafile)
+    return DrawCommentedRecord(Dc, Comment, Points, Count, Ways);
   GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
   return false;
 }
@@ -644,10 +646,15 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths)
                            : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths);
   }
+  // Played here, the pattern is laid along the figure's own lengths, in
+  // its units, of which the device points are a rounded picture.
+  const Double Unit = Lines.Scale();
+  for (Double& W : FRecordedWays) W /= Unit;
+  const bool Ways = FRecordedWays.size() == Device.size() && std::isfinite(FRecordedWays.back());
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
     // the line.
-    if (!Matrix && Commented(Dc, Comment, Device.data(), Count)) return;
+    if (!Matrix && Commented(Dc, Comment, Device.data(), Count, Ways ? FRecordedWays.data() : nullptr)) return;
     Polyline(Dc, Device.data(), Count);
   });
 }
@@ -782,8 +789,12 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
   std::vector<TPoint>& Device = FState.PointBuffer;
   Device.clear();
   FRecordedParts.clear();
+  FRecordedWays.clear();
+  const bool Ways = FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
+  Double Way = 0;
   size_t Part = 0;
   for (size_t I = 0; I < Points.size(); ++I) {
+    if (Ways && I > 0) Way += Distance3D(Points[I - 1], Points[I]);
     const TPoint D = FState.ProjectPoint(Points[I]);
     const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
     const size_t N = Device.size();
@@ -799,6 +810,7 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     if (Keep) {
       Device.push_back(D);
       if (Deep) Depths.push_back(static_cast<Single>(At));
+      if (Ways) FRecordedWays.push_back(Way);
     }
     for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
       FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});

@@ -8,6 +8,7 @@
 // RasterPainter.h) holds its own working state and reaches the
 // picture through this interface only.
 #include "cad/model/core/CADRecords.h"
+#include "cad/model/lines/CDLines.h"
 #include "cad/picture/PictureSettings.h"
 #include "platform/graphics/GdiTypes.h"
 
@@ -70,6 +71,8 @@ public:
   // Whether a record after a dashes comment is drawn as this program's
   // player draws it (PlaysRecordedDashes), not recorded after the comment.
   virtual bool PlaysRecordedComments() const = 0;
+  // The drawing's x and y the target shows, as TcdFrameState::DashWindow.
+  virtual bool DashWindowOfPaint(TcdDashWindow& Window) const = 0;
   // Called now and then inside an entity that takes long to draw (a fill of
   // very many boundaries or crossings): a metafile export reports and stops
   // on Escape (EAbort) there as it does between entities; nothing else.

@@ -68,6 +68,8 @@ private:
   // The drawing points of one run of a walked chain or outline, and the
   // chain's parts when recorded with its pattern.
   std::vector<TCADPoint3D> FRun;
+  // Where the paint shows the drawing (WalkForThisPaint).
+  TcdDashWindow FWindow;
   std::vector<TcdDashPart> FParts;
   // The arcs of a run recorded as a band's, and one stretch of a run (its
   // points, parts or arcs) recorded on its own.

@@ -539,7 +539,8 @@ size_t TcdDXFPolyline::NextDrawnVertex(size_t I, size_t First) const {
 }
 
 Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines,
-                                      std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces) const {
+                                      std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces,
+                                      const TcdDashWindow* Window) const {
   // The dashing routines fill empty lists only. Scratch lists are kept
   // between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
@@ -562,7 +563,9 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
     if (Lines && Pieces) {
       ConvertFromOCS(Q);
       Cut.clear();
-      Lines->DashSegment(P, Q, Cut);
+      // The window only for a segment that would be one piece without it:
+      // the others are cut whole, as they always were.
+      Lines->DashSegment(P, Q, Cut, Window && Lines->CutWholeUnlessWindowed(P, Q) ? Window : nullptr);
       Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
     }
     return 0;
@@ -620,7 +623,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
     if (Lines) {
-      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out);
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out, Walk.Window);
     } else if (!Continuous) {
       // The parts the pattern starts over on: the segments that the
       // dashing cuts (an end vertex or a segment of no length has none).
