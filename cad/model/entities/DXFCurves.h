@@ -483,11 +483,14 @@ protected:
   void BuildOutline() const;
   // The quadrilaterals of the segment from drawn vertex I on (First: the
   // first drawn one) into Out, its arc in pieces as Tolerance allows, with
-  // Lines cut into the dash pieces of an arc. Answers the arc points made.
-  // With BandArcs, an arc is given whole where a walk with them has it
-  // (TcdCurveWalk::BandArcs).
+  // Lines cut into the dash pieces of its arc or of its straight line (the
+  // band dashed as its line is, straight or bulged alike). Answers the arc
+  // points made. With BandArcs, an arc is given whole where a walk with
+  // them has it (TcdCurveWalk::BandArcs). With Window, a straight one's
+  // dashes are cut only where it shows (TcdCurveWalk::Window).
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
-                               std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr) const;
+                               std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr,
+                               const TcdDashWindow* Window = nullptr) const;
   // Whether the segment from drawn vertex I (First: the first drawn one) is
   // an arc whose band a walk with BandArcs gives whole: a wide arc, also
   // one that climbs to another height along it.
