@@ -1389,7 +1389,11 @@ std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const s
   return Out;
 }
 
-bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+namespace {
+
+// DrawRecordedPieceLines, each piece cut along the length its Ways give
+// where they are given (DrawCommentedRecord).
+bool DrawPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways) {
   if (Count < 2 || Count % 2 != 0 || !Points) return false;
   const size_t Pieces = static_cast<size_t>(Count) / 2;
   TCommentPattern Pattern;
@@ -1426,11 +1430,17 @@ bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       Cuts.push_back(A);
       Cuts.push_back(B);
     } else {
-      Cut.DashSegment(A, B, Cuts, Play.Cut());
+      Cut.DashSegment(A, B, Cuts, Play.Cut(), Ways ? Ways[2 * K + 1] - Ways[2 * K] : 0);
     }
     Batch.Add(Cuts);
   }
   return true;
+}
+
+}  // namespace
+
+bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+  return DrawPieceLines(Dc, Data, Size, Points, Count, nullptr);
 }
 
 void RegisterRecordedDashes() {
@@ -1465,7 +1475,7 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
     case RecordedDashesTag: return DrawDashesLine(Dc, Data, Size, Points, Count, Ways);
     case RecordedBandsTag: return DrawRecordedBands(Dc, Data, Size, Points, Count);
     case RecordedHatchTag: return DrawRecordedHatchLines(Dc, Data, Size, Points, Count);
-    case RecordedPiecesTag: return DrawRecordedPieceLines(Dc, Data, Size, Points, Count);
+    case RecordedPiecesTag: return DrawPieceLines(Dc, Data, Size, Points, Count, Ways);
     default: return false;
   }
 }

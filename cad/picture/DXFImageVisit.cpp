@@ -927,6 +927,9 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
   auto DepthOf = [&](const TCADPoint3D& P) { return P.x * Depth.x + P.y * Depth.y + P.z * Depth.z; };
   std::vector<TPoint> Device, Dots;
   std::vector<Single> Depths;
+  // Played here, each piece is cut along its own length (its ways' difference).
+  const bool Played = FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
+  std::vector<Double> Ways;
   bool Climbs = false;
   std::vector<Integer> Counts;
   const size_t Count = Pairs.size() / 2;
@@ -935,6 +938,7 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
     Device.clear();
     Dots.clear();
     Depths.clear();
+    Ways.clear();
     Climbs = false;
     for (size_t K = From; K < To; ++K) {
       const TPoint A = FState.ProjectPoint(Pairs[2 * K]), B = FState.ProjectPoint(Pairs[2 * K + 1]);
@@ -944,6 +948,10 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       }
       Device.push_back(A);
       Device.push_back(B);
+      if (Played) {
+        Ways.push_back(0);
+        Ways.push_back(Distance3D(Pairs[2 * K], Pairs[2 * K + 1]) / Lines.Scale());
+      }
       const Double Rise = DepthOf(Pairs[2 * K + 1]) - DepthOf(Pairs[2 * K]);
       Depths.push_back(0);
       Depths.push_back(std::fabs(Rise) < 1e30 ? static_cast<Single>(Rise) : 0.0f);
@@ -960,7 +968,8 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       if (Pieces == 0) return;
       // The comment right before its pieces: the selection matrix takes
       // the lines.
-      if (!Matrix && Commented(Dc, Comment, Device.data(), 2 * Pieces)) return;
+      const bool Measured = Played && Ways.size() == Device.size();
+      if (!Matrix && Commented(Dc, Comment, Device.data(), 2 * Pieces, Measured ? Ways.data() : nullptr)) return;
       PolyPolyline(Dc, Device.data(), Counts.data(), Pieces);
     });
   }

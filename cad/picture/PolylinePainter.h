@@ -33,6 +33,11 @@ public:
   // with its pattern (Scratch holds its points meanwhile).
   static void DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, bool Close,
                               std::vector<TCADPoint3D>& Scratch);
+  // A curve cut into its pieces for this paint that its pattern would keep
+  // whole for its length (a piece, or the whole of it, longer than a curve
+  // is cut into): its dashes cut where the paint shows it, and drawn. False,
+  // nothing drawn, for any other curve or where no window is known.
+  static bool DrawLongCurveInWindow(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, std::vector<TCADPoint3D>& Scratch);
 
 private:
   // The chain of a polyline drawn from its vertices, walked run by run with

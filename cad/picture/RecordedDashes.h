@@ -192,9 +192,9 @@ bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
 // cut only where Dc shows them. False, nothing drawn, where the player
 // draws the record as it is (Polyline, PolyPolyline or PolyPolygon of the
 // points): the caller draws it then. Ways, when given for a polyline's
-// dashes, holds each point's way along the figure as the drawing has it,
-// in the pattern's units (a part's or a segment's length from the
-// differences): the pattern is laid along those lengths, so that a part a
+// dashes or for pieces each dashed on its own, holds each point's way
+// along the figure as the drawing has it, in the pattern's units (a part's,
+// a segment's or a piece's length from the differences): the pattern is laid along those lengths, so that a part a
 // whole number of patterns long, or a curve in a plane the view leans
 // away, has its dashes where a paint of the drawing puts them, whatever
 // the rounding of the points to the target's units.

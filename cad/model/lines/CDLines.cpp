@@ -168,6 +168,24 @@ bool TcdLines::CutWholeUnlessWindowed(const TCADPoint3D& A, const TCADPoint3D& B
   return P > 0 && std::isfinite(P) && L / P < MaxPatterns && TooManyPieces(L, P, UsedElements());
 }
 
+bool TcdLines::ChainCutWholeUnlessWindowed(const TCADPoint3D* Points, size_t Count) const {
+  if (IsSolidPattern()) return false;
+  const Double P = UsedLength();
+  if (!(P > 0 && std::isfinite(P))) return false;
+  // As DashCurve decides it without a window, over the chain without its
+  // repeated points.
+  Double Total = 0;
+  size_t Distinct = Count > 0 ? 1 : 0;
+  for (size_t I = 1; I < Count; ++I) {
+    if (Points[I] == Points[I - 1]) continue;
+    ++Distinct;
+    const Double L = Distance3D(Points[I - 1], Points[I]) / FScale;
+    if (TooManyPieces(L, P, UsedElements())) return Total / P < MaxPatterns;
+    Total += L;
+  }
+  return Distinct > 1 && Total / P < MaxPatterns && TooManyChainPieces(Total, P, UsedElements(), Distinct);
+}
+
 bool TcdLines::KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const {
   if (IsSolidPattern()) return true;
   const Double P = UsedLength();

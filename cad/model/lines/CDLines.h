@@ -83,6 +83,9 @@ public:
   // one piece for its length (more patterns than a segment is cut into):
   // a paint cuts it where its window shows it.
   bool CutWholeUnlessWindowed(const TCADPoint3D& A, const TCADPoint3D& B) const;
+  // The same of DashCurve (not closed) and the chain of Count Points: a
+  // segment of it, or the whole of it, is longer than a chain is cut into.
+  bool ChainCutWholeUnlessWindowed(const TCADPoint3D* Points, size_t Count) const;
   // Whether DashCurve (not closed) gives the chain of Count Points as its
   // segments, each one piece, at any window, as KeepsSegmentWhole.
   bool KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const;
