@@ -413,8 +413,9 @@ long WindowInkFigures(TBitmap& B) {
 // the plan shows (dashes 94 pixels long where the picture's are 90, drifting
 // 100 to 300 pixels around it); a line of 1,100 patterns, and a square of
 // 1,000 units on a pattern of half a unit, were solid at every zoom on both
-// paths (counted whole, longer than a segment is cut into). A wide polyline
-// is dashed along its straight parts as along its bulged one.
+// paths (counted whole, longer than a segment is cut into), as were a
+// straight spline and an arc as long. A wide polyline is dashed along its
+// straight parts as along its bulged one.
 TEST(DrawingBackground, ZoomedDashesStandWhereThePicturePaintedWholeOverTheWindowPutsThem) {
   const double Dash2Scale900 = 1914.0 / 900, Dash2Scale1100 = 1914.0 / 1100;
   auto LineAcross = [](const char* Type, double Scale, double Y) {
@@ -482,6 +483,16 @@ TEST(DrawingBackground, ZoomedDashesStandWhereThePicturePaintedWholeOverTheWindo
            1000, 1000),
        {200, 2000},
        0.5},
+      {"a straight spline of 1,100 patterns and an arc of 17,000",
+       DashedOnTheWindow([&](TDxfGroups& G) {
+         G.G(0, "SPLINE").G(8, "0").G(6, "DASH2").G(48, Exact(Dash2Scale1100)).G(70, "8").G(71, "1").G(72, "4");
+         G.G(73, "2").G(74, "0").G(40, "0").G(40, "0").G(40, "1").G(40, "1");
+         G.G(10, "3.3").G(20, "540.3").G(30, "0").G(10, "1917.3").G(20, "540.3").G(30, "0");
+         G.G(0, "ARC").G(8, "0").G(6, "DASH2").G(48, "0.1").G(10, "960").G(20, "-4459.4").G(40, "5000");
+         G.G(50, "80").G(51, "100");
+       }),
+       {18, 50, 200},
+       Dash2Scale1100},
       {"a wide polyline, straight and bulged",
        DashedOnTheWindow([](TDxfGroups& G) {
          G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASHED").G(48, "20").G(90, "4").G(70, "0").G(43, "2");
