@@ -16,7 +16,10 @@
 // it holds, else the drawing painted at the window's scale, the part in
 // view; the replay's seconds are that showing's (CAD_PROBE_RECORDING=1 plays
 // the recording over the frame at every zoom instead, as the map did before
-// it painted the part in view, for comparisons). The metafile's size ends the line,
+// it painted the part in view, for comparisons; CAD_PROBE_WHOLE=1 paints the
+// picture whole over the world window the 1920 x 1080 pixels show, its box
+// set to that window, as a reference for where the map's figures belong).
+// The metafile's size ends the line,
 // with the passes over polyline vertices and the points made on their arcs.
 //   cad_background_probe FILE [SIZE | window [ZOOM]]
 #include "cad/model/entities/DXFCurves.h"
@@ -85,10 +88,19 @@ int main(int Argc, char** Argv) {
       // included as the right and bottom (TChartImageTool::PlayInto): the
       // drawing's far edge lands on the last pixel of the window.
       const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W - 1, 540 - H / 2 + H - 1};
-      if (std::getenv("CAD_PROBE_RECORDING"))
+      if (std::getenv("CAD_PROBE_RECORDING")) {
         PlayEnhMetaFile(Bitmap.Canvas()->Handle(), Meta->Handle(), Frame);
-      else
+      } else if (std::getenv("CAD_PROBE_WHOLE")) {
+        // The drawing's box spans the frame from its first pixel to its
+        // last: the window's first and last pixels are these points of it.
+        const TCADBox3D B = Drawing->DrawingBox;
+        const auto X = [&](double P) { return B.x1 + (P - Frame.Left) * (B.x2 - B.x1) / (Frame.Right - Frame.Left); };
+        const auto Y = [&](double P) { return B.y1 - (P - Frame.Top) * (B.y1 - B.y2) / (Frame.Bottom - Frame.Top); };
+        Drawing->SetUserBox(TCADBox3D{X(0), Y(0), B.z1, X(1919), Y(1079), B.z2});
+        Drawing->PaintInRect(Bitmap.Canvas(), TRect{0, 0, 1920, 1080});
+      } else {
         PaintDrawingBackground(Drawing.get(), *Meta, Bitmap.Canvas()->Handle(), Frame, {});
+      }
       Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
       std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";

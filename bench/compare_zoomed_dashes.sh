@@ -25,6 +25,10 @@
 # and 200; after it 0.04-0.15 s, 0.012-0.022 s, 0.006 s and 1.8, 1.1 and
 # 0.9 s (the recording's play 1.7, 1.1 and 0.86 s, the fill of a row's
 # crossings beside the window no longer sorted with those inside it).
+# After the map laid each pattern along the figure's own lengths (and cut a
+# figure too long to be cut whole where the window shows it), one run each
+# at load 2-3: the 84 within their bounds, beside the build before (OTHER)
+# within the noise of single runs.
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}

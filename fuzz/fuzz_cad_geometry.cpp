@@ -15,6 +15,7 @@
 #include "cad/model/core/CADVectors.h"
 #include "cad/model/lines/CDLines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Lines.DashCurve(Chain, Out, (Mode & 1) != 0);
     CheckPieces(Out, 16010 * (Points.size() + 1));
     const size_t WholeChain = Out.size();
-    // Cut for a window (a zoomed view), a figure gives no more than whole.
+    // Cut for a window (a zoomed view), a figure gives no more than whole,
+    // but for one too long to be cut whole: that one is cut where the window
+    // shows it, into no more than a figure of its kind is cut into.
     const TCADPoint3D& W = Points[Points.size() / 2];
     const TcdDashWindow Window{std::fmin(W.x, W.y), std::fmin(W.y, W.z), std::fmax(W.x, W.y), std::fmax(W.y, W.z)};
     std::vector<TCADPoint3D> Cut;
@@ -94,12 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Cut.clear();
       Lines.DashSegment(Points[I], Points[I + 1], Out);
       Lines.DashSegment(Points[I], Points[I + 1], Cut, &Window);
-      Check(Cut.size() % 2 == 0 && Cut.size() <= Out.size());
+      if (Lines.CutWholeUnlessWindowed(Points[I], Points[I + 1]))
+        CheckPieces(Cut, 16010);
+      else
+        Check(Cut.size() % 2 == 0 && Cut.size() <= Out.size());
     }
     Chain = Points;
     Cut.clear();
     Lines.DashCurve(Chain, Cut, (Mode & 1) != 0, &Window);
-    Check(Cut.size() % 2 == 0 && Cut.size() <= WholeChain);
+    CheckPieces(Cut, std::max(WholeChain, 16010 * (Points.size() + 1)));
   }
 
   // Edges from the same values.

@@ -285,6 +285,7 @@ public:
   bool DrawsToMetafile() const override { return DrawingToMetafile; }
   bool PlaysRecordedComments() const override { return PlaysRecordedDashes && !DrawingToMetafile; }
   TCADPoint2D PaintScale() const override { return {ScaleFactors.x, ScaleFactors.y}; }
+  bool DashWindowOfPaint(TcdDashWindow& Window) const override { return DashWindow(Window); }
   bool VisitedScreenPoints(const TPoint*& Points, Integer& Count) const override {
     Points = ScreenPoints;
     Count = ScreenPointCount;

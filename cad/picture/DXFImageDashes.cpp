@@ -787,7 +787,7 @@ private:
 struct TChainWork {
   std::vector<TCADPoint3D> Chain;
   std::vector<TPoint> Recorded;
-  std::vector<Double> Lengths;
+  std::vector<Double> Along, Lengths;
   std::vector<bool> Fine;
 };
 
@@ -846,20 +846,27 @@ size_t RunEnd(const TChainWork& Work, size_t First, Double Tolerance, Double Lon
 // across a circle tilted nearly edge on) is drawn whole, the line the
 // pixels show there, instead of being walked element by element into
 // dashes that run together. False, nothing cut, where the chain is one
-// DashCurve keeps as its segments or that holds no whole pattern, or for a
-// pattern that does not start with a dash: DashCurve cuts it.
+// DashCurve keeps as its segments or that holds no whole pattern, one with
+// a segment longer than a run may be, or for a pattern that does not start
+// with a dash: DashCurve cuts it. Ways, when given, holds each point's way
+// along the figure as it was drawn (in the pattern's units): the pattern is
+// laid along those lengths, the recorded points a picture of them.
 bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCADPoint3D* At, const TPoint* Points,
-                       size_t First, size_t Last, const XFORM& X, const TcdDashWindow* Window, TChainWork& Work,
-                       TSpanBatch& Batch) {
+                       const Double* Ways, size_t First, size_t Last, const XFORM& X, const TcdDashWindow* Window,
+                       TChainWork& Work, TSpanBatch& Batch) {
   if (Cut.ElementCount() < 2 || !(Cut.ElementAt(0) > 0)) return false;
   std::vector<TCADPoint3D>& Chain = Work.Chain;
   std::vector<TPoint>& Recorded = Work.Recorded;
+  std::vector<Double>& Ats = Work.Along;
   Chain.clear();
   Recorded.clear();
+  Ats.clear();
   for (size_t I = First; I <= Last; ++I) {
+    // (A point on the one before: the way to it goes on to the next.)
     if (!Chain.empty() && Chain.back() == At[I]) continue;
     Chain.push_back(At[I]);
     Recorded.push_back(Points[I]);
+    if (Ways) Ats.push_back(Ways[I]);
   }
   if (Chain.size() < 2 || Cut.KeepsChainWhole(Chain.data(), Chain.size())) return false;
   const Double Scale = Cut.Scale();
@@ -877,11 +884,17 @@ bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCA
     const Double Square = DX * DX + DY * DY;
     const Double SX = X.eM11 * DX + X.eM21 * DY, SY = X.eM12 * DX + X.eM22 * DY;
     const Double Most = std::sqrt((SX * SX + SY * SY) / Square);
-    Work.Lengths[K] = std::sqrt(Square) / Scale;
+    Work.Lengths[K] = Ways ? std::max(0.0, Ats[K + 1] - Ats[K]) : std::sqrt(Square) / Scale;
     Work.Fine[K] = !(Most > 0) || (Shown > 0 && Shown * Most < 2);
     Total += Work.Lengths[K];
   }
   if (!(P > 0) || !std::isfinite(Total)) return false;
+  // A segment cut along more patterns than a run holds is cut by DashCurve,
+  // where the window shows it.
+  const Double Used = 2 * (Cut.ElementCount() / 2);
+  const Double Longest = 0.999 * P * std::min(1000.0, 16000.0 / Used);
+  for (size_t K = 0; K < Segments; ++K)
+    if (!Work.Fine[K] && !(Work.Lengths[K] <= Longest)) return false;
   // Whole patterns within a millionth of one count, as DashCurve counts them.
   const Double Whole = std::floor(Total / P + 1e-6);
   if (Whole < 1) return false;
@@ -899,10 +912,7 @@ bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCA
   Double Most = 0, Least = 0;
   PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, Most, Least);
   const Double Tolerance = Most > 0 ? RunTolerance / Most : 0;
-  // A segment is cut along 1,000 patterns at most, and into 16,000 points
-  // (a run any longer would be drawn whole).
-  const Double Used = 2 * (Cut.ElementCount() / 2);
-  const Double Longest = 0.999 * P * std::min(1000.0, 16000.0 / Used);
+  // A run is cut along 1,000 patterns at most, and into 16,000 points.
   Double From = 0;
   for (size_t K = 0; K < Segments;) {
     // The run of segments K to L, from chain point K to point L + 1.
@@ -933,7 +943,9 @@ bool CutChainIntoSpans(const TcdLines& Cut, const TcdDashSpans& Spans, const TCA
       Double Phase = std::fmod(Middle0 - Shift, P);
       if (Phase < 0) Phase += P;
       const size_t Appended = Batch.Shares().size();
-      if (Spans.CutAtPhase(Along(S0), Along(S1), Phase, Batch.Shares(), Window))
+      // The stretch's own length where the chain's lengths are given.
+      const Double Own = Ats.empty() ? 0 : Middle1 - Middle0;
+      if (Spans.CutAtPhase(Along(S0), Along(S1), Phase, Batch.Shares(), Window, Own))
         Batch.Appended(Appended, S0, S1);
       else
         // Whole, as DashSegmentAtPhase keeps it (a dot where it has no length).
@@ -973,6 +985,7 @@ bool BandArcFinerThanTwoPixels(const TRecordedBandArc& A, const TcdLines& Lines,
 struct TLinePlay {
   std::vector<bool> Fine;
   std::vector<TCADPoint3D> At, Chain, Pieces;
+  std::vector<Double> Lengths;
   TcdLines Cut;
   TChainWork ChainWork;
   // The dashes of the pattern as spans, and the pattern of the table they
@@ -1164,7 +1177,11 @@ std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, con
   return Out;
 }
 
-bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+namespace {
+
+// DrawRecordedDashesLine, the pattern laid along Ways where they are given
+// (DrawCommentedRecord).
+bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways) {
   if (Count < 2 || !Points) return false;
   const size_t N = static_cast<size_t>(Count);
   TDashComment Comment;
@@ -1205,6 +1222,7 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
   bool SpansMade = false;
   std::vector<TCADPoint3D>& Chain = Work.Chain;
   std::vector<TCADPoint3D>& Pieces = Work.Pieces;
+  std::vector<Double>& Lengths = Work.Lengths;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First;
     const size_t Last = LastOf(K);
@@ -1231,10 +1249,22 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       // keeps them from one figure to the next.
       // (Spans are laid along the recorded plane: a chain with depths is
       // cut by DashCurve.)
+      // The chain as DashCurve takes it: without the points that repeat the
+      // one before, and with its segments' own lengths where given.
+      auto CutChain = [&] {
+        Chain.clear();
+        Lengths.clear();
+        Double Before = 0;
+        for (size_t I = First; I <= Last; ++I) {
+          if (!Chain.empty() && Chain.back() == At[I]) continue;
+          if (Ways && !Chain.empty()) Lengths.push_back(std::max(0.0, Ways[I] - Before));
+          if (Ways) Before = Ways[I];
+          Chain.push_back(At[I]);
+        }
+        Cut.DashCurve(Chain, Pieces, false, Play.Cut(), Ways ? &Lengths : nullptr);
+      };
       if (Deep) {
-        Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First),
-                     At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-        Cut.DashCurve(Chain, Pieces, false, Play.Cut());
+        CutChain();
         Batch.Add(Pieces);
         continue;
       }
@@ -1243,17 +1273,22 @@ bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint*
         Work.SpansOf = Pattern.Named;
       }
       SpansMade = true;
-      if (CutChainIntoSpans(Cut, *Work.Spans, At.data(), Points, First, Last, Play.Transform, Play.Cut(),
+      if (CutChainIntoSpans(Cut, *Work.Spans, At.data(), Points, Ways, First, Last, Play.Transform, Play.Cut(),
                             Work.ChainWork, SpanBatch))
         continue;
-      Chain.assign(At.begin() + static_cast<std::ptrdiff_t>(First), At.begin() + static_cast<std::ptrdiff_t>(Last + 1));
-      Cut.DashCurve(Chain, Pieces, false, Play.Cut());
+      CutChain();
     } else {
-      Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut());
+      Cut.DashSegment(At[First], At[Last], Pieces, Play.Cut(), Ways ? Ways[Last] - Ways[First] : 0);
     }
     Batch.Add(Pieces);
   }
   return true;
+}
+
+}  // namespace
+
+bool DrawRecordedDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+  return DrawDashesLine(Dc, Data, Size, Points, Count, nullptr);
 }
 
 std::vector<Byte> RecordedHatchComment(Cardinal Pattern, const std::vector<Single>& Shares) {
@@ -1354,7 +1389,11 @@ std::vector<Byte> RecordedPiecesComment(Cardinal Pattern, size_t Pieces, const s
   return Out;
 }
 
-bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+namespace {
+
+// DrawRecordedPieceLines, each piece cut along the length its Ways give
+// where they are given (DrawCommentedRecord).
+bool DrawPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways) {
   if (Count < 2 || Count % 2 != 0 || !Points) return false;
   const size_t Pieces = static_cast<size_t>(Count) / 2;
   TCommentPattern Pattern;
@@ -1391,11 +1430,17 @@ bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
       Cuts.push_back(A);
       Cuts.push_back(B);
     } else {
-      Cut.DashSegment(A, B, Cuts, Play.Cut());
+      Cut.DashSegment(A, B, Cuts, Play.Cut(), Ways ? Ways[2 * K + 1] - Ways[2 * K] : 0);
     }
     Batch.Add(Cuts);
   }
   return true;
+}
+
+}  // namespace
+
+bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count) {
+  return DrawPieceLines(Dc, Data, Size, Points, Count, nullptr);
 }
 
 void RegisterRecordedDashes() {
@@ -1408,7 +1453,8 @@ void RegisterRecordedDashes() {
   });
 }
 
-bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) {
+bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,
+                         const Double* Ways) {
   if (Comment.size() < 4 || Count <= 0 || !Points) return false;
   const Cardinal Tag = static_cast<Cardinal>(Comment[0]) | static_cast<Cardinal>(Comment[1]) << 8 |
                        static_cast<Cardinal>(Comment[2]) << 16 | static_cast<Cardinal>(Comment[3]) << 24;
@@ -1426,10 +1472,10 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
   const Byte* Data = Comment.data() + 4;
   const size_t Size = Comment.size() - 4;
   switch (Tag) {
-    case RecordedDashesTag: return DrawRecordedDashesLine(Dc, Data, Size, Points, Count);
+    case RecordedDashesTag: return DrawDashesLine(Dc, Data, Size, Points, Count, Ways);
     case RecordedBandsTag: return DrawRecordedBands(Dc, Data, Size, Points, Count);
     case RecordedHatchTag: return DrawRecordedHatchLines(Dc, Data, Size, Points, Count);
-    case RecordedPiecesTag: return DrawRecordedPieceLines(Dc, Data, Size, Points, Count);
+    case RecordedPiecesTag: return DrawPieceLines(Dc, Data, Size, Points, Count, Ways);
     default: return false;
   }
 }

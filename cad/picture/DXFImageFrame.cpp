@@ -56,6 +56,31 @@ void TcdFrameState::Project3D(const TCADPoint3D& P, TCADPoint3D& Device) const {
   Device.z = P.x * M[0][2] + P.y * M[1][2] + P.z * M[2][2] + M[3][2];
 }
 
+bool TcdFrameState::DashWindow(TcdDashWindow& Window) const {
+  if (!CanvasVisibleBoxValid || PaintingMetafile || DrawingToMetafile) return false;
+  const auto& M = DrawParams.Matrix.M;
+  const Double A = M[0][0], B = M[1][0], C = M[0][1], D = M[1][1];
+  const Double Det = A * D - B * C;
+  const Double Size = std::fabs(A) + std::fabs(B) + std::fabs(C) + std::fabs(D);
+  if (!std::isfinite(Det) || !(std::fabs(Det) > 1e-12 * Size * Size) || std::fabs(M[2][0]) > 1e-9 * Size ||
+      std::fabs(M[2][1]) > 1e-9 * Size)
+    return false;
+  // The box's corners, widened by a few pixels, back through the matrix.
+  const TRect& V = CanvasVisibleBox;
+  bool First = true;
+  for (const Double X : {V.Left - 4.0, V.Right + 4.0})
+    for (const Double Y : {V.Top - 4.0, V.Bottom + 4.0}) {
+      const Double DX = X - M[3][0], DY = Y - M[3][1];
+      const Double WX = (D * DX - B * DY) / Det, WY = (A * DY - C * DX) / Det;
+      if (!std::isfinite(WX) || !std::isfinite(WY)) return false;
+      Window = First ? TcdDashWindow{WX, WY, WX, WY}
+                     : TcdDashWindow{std::min(Window.Left, WX), std::min(Window.Top, WY), std::max(Window.Right, WX),
+                                     std::max(Window.Bottom, WY)};
+      First = false;
+    }
+  return true;
+}
+
 void TcdFrameState::CollectScreenPoint(const TCADPoint3D& Point) {
   TPoint D;
   ProjectPoint(Point, D);

@@ -171,6 +171,12 @@ void TcdEntityPainter::PaintLine(TcdDXFEntity* Entity) {
   } else if (Way == TcdDashWay::Recorded) {
     FEnds = {Line->Point(), Line->Point1()};
     FFrame.DrawRecordedDashes(Entity, Line->CopiedScaledLines(), FEnds, {TcdDashPart{0, false}});
+  } else if (TcdDashWindow Window; Line->CopiedScaledLines().CutWholeUnlessWindowed(Line->Point(), Line->Point1()) &&
+                                     FFrame.DashWindowOfPaint(Window)) {
+    // Too long to be cut whole: its dashes where the paint shows them.
+    FEnds.clear();
+    Line->CopiedScaledLines().DashSegment(Line->Point(), Line->Point1(), FEnds, &Window);
+    FFrame.DrawSegmentPairs(Entity, FEnds);
   } else {
     FFrame.DrawSegmentPairs(Entity, Line->DrawnPoints());
   }

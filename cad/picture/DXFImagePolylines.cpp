@@ -188,9 +188,13 @@ void TcdPolylinePainter::DrawMeshEdges(TcdDXFPolyline* Polyline) {
     // it, as a 3-D face's edges), drawn a run of pieces at a time (an edge
     // gives up to 16,000 points).
     FRun.clear();
+    // An edge too long to be cut whole is cut where the paint shows it.
+    TcdDashWindow Window;
+    const bool Windowed = FFrame.DashWindowOfPaint(Window);
     for (size_t K = 0; K + 1 < FEdges.size(); K += 2) {
       FStretch.clear();
-      Lines.DashSegment(FEdges[K], FEdges[K + 1], FStretch);
+      const bool Long = Windowed && Lines.CutWholeUnlessWindowed(FEdges[K], FEdges[K + 1]);
+      Lines.DashSegment(FEdges[K], FEdges[K + 1], FStretch, Long ? &Window : nullptr);
       FRun.insert(FRun.end(), FStretch.begin(), FStretch.end());
       if (FRun.size() < 4 * MeshEdgeBatch && K + 2 < FEdges.size()) continue;
       FFrame.DrawSegmentPairs(Polyline, FRun);
@@ -258,9 +262,45 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
       Scratch.clear();
       return;
     }
-    case TcdDashWay::Pieces: break;
+    case TcdDashWay::Pieces:
+      if (DrawLongCurveInWindow(Frame, Curve, Scratch)) return;
+      break;
   }
   Frame.DrawSegmentPairs(Curve, Curve->PatternPoints());
+}
+
+bool TcdPolylinePainter::DrawLongCurveInWindow(TcdPictureFrame& Frame, TcdDXFPolyline* Curve,
+                                               std::vector<TCADPoint3D>& Scratch) {
+  TcdDashWindow Window;
+  const bool Chain = Curve->DashedAsOneChain();
+  if ((!Chain && !Curve->DashedBySegments()) || !Frame.DashWindowOfPaint(Window)) return false;
+  TcdLines& Lines = Curve->CopiedScaledLines();
+  // The chain or the segments, as the way with the pattern takes them.
+  Scratch = Chain ? Curve->DashedChainPoints() : Curve->CurvePoints();
+  if (Curve->Closed() && Scratch.size() > (Chain ? 0 : 2)) Scratch.push_back(Scratch.front());
+  // Only a curve its pattern would keep whole for its length takes this
+  // way; the others are cut as they always were.
+  bool Long = Chain && Lines.ChainCutWholeUnlessWindowed(Scratch.data(), Scratch.size());
+  for (size_t I = 0; !Chain && !Long && I + 1 < Scratch.size(); ++I)
+    Long = Lines.CutWholeUnlessWindowed(Scratch[I], Scratch[I + 1]);
+  if (!Long) {
+    Scratch.clear();
+    return false;
+  }
+  std::vector<TCADPoint3D> Pieces, Cut;
+  if (Chain) {
+    Lines.DashCurve(Scratch, Pieces, false, &Window);
+  } else {
+    for (size_t I = 0; I + 1 < Scratch.size(); ++I) {
+      Cut.clear();
+      const bool Windowed = Lines.CutWholeUnlessWindowed(Scratch[I], Scratch[I + 1]);
+      Lines.DashSegment(Scratch[I], Scratch[I + 1], Cut, Windowed ? &Window : nullptr);
+      Pieces.insert(Pieces.end(), Cut.begin(), Cut.end());
+    }
+  }
+  Scratch.clear();
+  Frame.DrawSegmentPairs(Curve, Pieces);
+  return true;
 }
 
 void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) {
@@ -348,6 +388,8 @@ TcdCurveWalk TcdPolylinePainter::WalkForThisPaint() {
   Walk.Tolerance = DevicePixelLength(FFrame.PaintParams()) / 2;
   // Dashes the device cannot show are not cut: the curve is drawn as one.
   Walk.SolidBelow = ShortestShownPattern(FFrame.PaintParams());
+  // A segment too long to be cut whole is cut where the paint shows it.
+  if (FFrame.DashWindowOfPaint(FWindow)) Walk.Window = &FWindow;
   return Walk;
 }
 

@@ -611,9 +611,11 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines, TRecordedMetric
   return std::isfinite(Scale) && Scale >= 1e-6 && std::isfinite(Metric.XX + Metric.XY + Metric.YY) ? Scale : 0;
 }
 
-bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) const {
+bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,
+                                const Double* Ways) const {
   if (Comment.empty()) return false;
-  if (FState.PlaysRecordedDashes && !FState.DrawingToMetafile) return DrawCommentedRecord(Dc, Comment, Points, Count);
+  if (FState.PlaysRecordedDashes && !FState.DrawingToMetafile)
+    return DrawCommentedRecord(Dc, Comment, Points, Count, Ways);
   GdiComment(Dc, static_cast<Cardinal>(Comment.size()), Comment.data());
   return false;
 }
@@ -644,10 +646,15 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths)
                            : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths);
   }
+  // Played here, the pattern is laid along the figure's own lengths, in
+  // its units, of which the device points are a rounded picture.
+  const Double Unit = Lines.Scale();
+  for (Double& W : FRecordedWays) W /= Unit;
+  const bool Ways = FRecordedWays.size() == Device.size() && std::isfinite(FRecordedWays.back());
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
     // the line.
-    if (!Matrix && Commented(Dc, Comment, Device.data(), Count)) return;
+    if (!Matrix && Commented(Dc, Comment, Device.data(), Count, Ways ? FRecordedWays.data() : nullptr)) return;
     Polyline(Dc, Device.data(), Count);
   });
 }
@@ -782,8 +789,12 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
   std::vector<TPoint>& Device = FState.PointBuffer;
   Device.clear();
   FRecordedParts.clear();
+  FRecordedWays.clear();
+  const bool Ways = FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
+  Double Way = 0;
   size_t Part = 0;
   for (size_t I = 0; I < Points.size(); ++I) {
+    if (Ways && I > 0) Way += Distance3D(Points[I - 1], Points[I]);
     const TPoint D = FState.ProjectPoint(Points[I]);
     const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
     const size_t N = Device.size();
@@ -799,6 +810,7 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     if (Keep) {
       Device.push_back(D);
       if (Deep) Depths.push_back(static_cast<Single>(At));
+      if (Ways) FRecordedWays.push_back(Way);
     }
     for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
       FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});
@@ -915,6 +927,9 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
   auto DepthOf = [&](const TCADPoint3D& P) { return P.x * Depth.x + P.y * Depth.y + P.z * Depth.z; };
   std::vector<TPoint> Device, Dots;
   std::vector<Single> Depths;
+  // Played here, each piece is cut along its own length (its ways' difference).
+  const bool Played = FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
+  std::vector<Double> Ways;
   bool Climbs = false;
   std::vector<Integer> Counts;
   const size_t Count = Pairs.size() / 2;
@@ -923,6 +938,7 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
     Device.clear();
     Dots.clear();
     Depths.clear();
+    Ways.clear();
     Climbs = false;
     for (size_t K = From; K < To; ++K) {
       const TPoint A = FState.ProjectPoint(Pairs[2 * K]), B = FState.ProjectPoint(Pairs[2 * K + 1]);
@@ -932,6 +948,10 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       }
       Device.push_back(A);
       Device.push_back(B);
+      if (Played) {
+        Ways.push_back(0);
+        Ways.push_back(Distance3D(Pairs[2 * K], Pairs[2 * K + 1]) / Lines.Scale());
+      }
       const Double Rise = DepthOf(Pairs[2 * K + 1]) - DepthOf(Pairs[2 * K]);
       Depths.push_back(0);
       Depths.push_back(std::fabs(Rise) < 1e30 ? static_cast<Single>(Rise) : 0.0f);
@@ -948,7 +968,8 @@ void TcdPictureVisit::DrawRecordedPieces(TcdDXFEntity* Entity, const TcdLines& L
       if (Pieces == 0) return;
       // The comment right before its pieces: the selection matrix takes
       // the lines.
-      if (!Matrix && Commented(Dc, Comment, Device.data(), 2 * Pieces)) return;
+      const bool Measured = Played && Ways.size() == Device.size();
+      if (!Matrix && Commented(Dc, Comment, Device.data(), 2 * Pieces, Measured ? Ways.data() : nullptr)) return;
       PolyPolyline(Dc, Device.data(), Counts.data(), Pieces);
     });
   }

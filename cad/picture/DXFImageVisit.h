@@ -150,8 +150,10 @@ public:
   // A record after Comment (none when it is empty) on a paint target:
   // the comment recorded there before it, false (the caller draws the
   // record); or, in a paint that plays its dashes, the record drawn as the
-  // player draws it, true where it drew it.
-  bool Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count) const;
+  // player draws it, true where it drew it (Ways as DrawCommentedRecord
+  // takes them).
+  bool Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,
+                 const Double* Ways = nullptr) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
                           const std::vector<TcdDashPart>& Parts);
   void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run);
@@ -197,8 +199,9 @@ private:
   // buffer), its parts in them (FRecordedParts) and, where it climbs along
   // Depth (DepthAxis; none: not measured), their depths (FRecordedDepths):
   // as a chain's, but for the points where parts start, the last, and
-  // those that climb half a unit. False when they fall on one pixel, which
-  // is then set.
+  // those that climb half a unit. In a paint that plays its dashes, each
+  // kept point's way along Points from the first (FRecordedWays, drawing
+  // units). False when they fall on one pixel, which is then set.
   bool ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
                              const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth);
 
@@ -215,6 +218,8 @@ private:
   std::vector<TcdDashPart> FRecordedParts;
   // Their depths (recording units from the first point's), or none.
   std::vector<Single> FRecordedDepths;
+  // Their ways along the figure as drawn, where a paint plays its dashes.
+  std::vector<Double> FRecordedWays;
   // A hatch's runs on one pattern waiting to be recorded as one record:
   // their entity, the pattern's number, the pieces' device points in pairs
   // and their phases as shares of the pattern.

@@ -8,6 +8,7 @@
 // RasterPainter.h) holds its own working state and reaches the
 // picture through this interface only.
 #include "cad/model/core/CADRecords.h"
+#include "cad/model/lines/CDLines.h"
 #include "cad/picture/PictureSettings.h"
 #include "platform/graphics/GdiTypes.h"
 
@@ -73,6 +74,8 @@ public:
   // The device pixels a drawing unit spans across and down in this paint
   // (the frame's own scale, before any insert's).
   virtual TCADPoint2D PaintScale() const = 0;
+  // The drawing's x and y the target shows, as TcdFrameState::DashWindow.
+  virtual bool DashWindowOfPaint(TcdDashWindow& Window) const = 0;
   // Called now and then inside an entity that takes long to draw (a fill of
   // very many boundaries or crossings): a metafile export reports and stops
   // on Escape (EAbort) there as it does between entities; nothing else.

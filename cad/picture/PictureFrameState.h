@@ -7,6 +7,7 @@
 // TcdDXFImage holds it as its own fields (the tests and the map views read
 // them by name); the visit of the entities (DXFImageVisit.cpp) drives it.
 #include "cad/model/core/CADRecords.h"
+#include "cad/model/lines/CDLines.h"
 #include "platform/graphics/GdiTypes.h"
 
 #include <functional>
@@ -52,6 +53,11 @@ struct TcdFrameState {
     return P;
   }
   void Project3D(const TCADPoint3D& Point, TCADPoint3D& Device) const;
+  // The box of drawing x and y (as DrawParams take them) that the target
+  // shows in this paint, widened by a few pixels: where a dashed figure
+  // too long to be cut whole has its dashes cut. False when none is known
+  // (a recording, or a view in which z moves a point across the target).
+  bool DashWindow(TcdDashWindow& Window) const;
   // Adds a defining point of the entity being visited: its device point
   // widens ScreenBounds and is kept among the first 8 ScreenPoints.
   void CollectScreenPoint(const TCADPoint3D& Point);

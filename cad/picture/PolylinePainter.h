@@ -33,6 +33,11 @@ public:
   // with its pattern (Scratch holds its points meanwhile).
   static void DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, bool Close,
                               std::vector<TCADPoint3D>& Scratch);
+  // A curve cut into its pieces for this paint that its pattern would keep
+  // whole for its length (a piece, or the whole of it, longer than a curve
+  // is cut into): its dashes cut where the paint shows it, and drawn. False,
+  // nothing drawn, for any other curve or where no window is known.
+  static bool DrawLongCurveInWindow(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, std::vector<TCADPoint3D>& Scratch);
 
 private:
   // The chain of a polyline drawn from its vertices, walked run by run with
@@ -68,6 +73,8 @@ private:
   // The drawing points of one run of a walked chain or outline, and the
   // chain's parts when recorded with its pattern.
   std::vector<TCADPoint3D> FRun;
+  // Where the paint shows the drawing (WalkForThisPaint).
+  TcdDashWindow FWindow;
   std::vector<TcdDashPart> FParts;
   // The arcs of a run recorded as a band's, and one stretch of a run (its
   // points, parts or arcs) recorded on its own.

@@ -191,8 +191,15 @@ bool DrawRecordedPieceLines(HDC Dc, const Byte* Data, size_t Size, const TPoint*
 // a paint at a frame's own scale draws its dashed figures so, their dashes
 // cut only where Dc shows them. False, nothing drawn, where the player
 // draws the record as it is (Polyline, PolyPolyline or PolyPolygon of the
-// points): the caller draws it then.
-bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count);
+// points): the caller draws it then. Ways, when given for a polyline's
+// dashes or for pieces each dashed on its own, holds each point's way
+// along the figure as the drawing has it, in the pattern's units (a part's,
+// a segment's or a piece's length from the differences): the pattern is laid along those lengths, so that a part a
+// whole number of patterns long, or a curve in a plane the view leans
+// away, has its dashes where a paint of the drawing puts them, whatever
+// the rounding of the points to the target's units.
+bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,
+                         const Double* Ways = nullptr);
 
 // Has the metafile player draw these comments' lines and bands
 // (DrawRecordedDashesLine, DrawRecordedBands, DrawRecordedHatchLines, DrawRecordedPieceLines). Called by every recording that

@@ -291,6 +291,9 @@ struct TcdCurveWalk {
   // the line is recorded with the arcs as the band is (its pattern along
   // each arc's own length).
   std::vector<TcdBandArc>* LineArcs = nullptr;
+  // Where the paint shows the drawing (x and y as the points have them):
+  // a straight segment too long to be cut whole has its dashes cut there.
+  const TcdDashWindow* Window = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -460,9 +463,11 @@ protected:
   // The points of the segment from vertex I to vertex J (the vertex count:
   // I ends the curve), its arc in pieces as Tolerance allows (see
   // TcdCurveWalk): the curve's points into Curve and, with Lines, the dash
-  // pieces into Pieces (each when given). Answers the arc points made.
+  // pieces into Pieces (each when given), a straight segment too long to be
+  // cut whole cut where Window (when given) shows it. Answers the arc points
+  // made.
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
-                        std::vector<TCADPoint3D>* Pieces) const;
+                        std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;
@@ -478,11 +483,14 @@ protected:
   void BuildOutline() const;
   // The quadrilaterals of the segment from drawn vertex I on (First: the
   // first drawn one) into Out, its arc in pieces as Tolerance allows, with
-  // Lines cut into the dash pieces of an arc. Answers the arc points made.
-  // With BandArcs, an arc is given whole where a walk with them has it
-  // (TcdCurveWalk::BandArcs).
+  // Lines cut into the dash pieces of its arc or of its straight line (the
+  // band dashed as its line is, straight or bulged alike). Answers the arc
+  // points made. With BandArcs, an arc is given whole where a walk with
+  // them has it (TcdCurveWalk::BandArcs). With Window, a straight one's
+  // dashes are cut only where it shows (TcdCurveWalk::Window).
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
-                               std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr) const;
+                               std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr,
+                               const TcdDashWindow* Window = nullptr) const;
   // Whether the segment from drawn vertex I (First: the first drawn one) is
   // an arc whose band a walk with BandArcs gives whole: a wide arc, also
   // one that climbs to another height along it.

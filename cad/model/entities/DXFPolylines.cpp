@@ -539,7 +539,8 @@ size_t TcdDXFPolyline::NextDrawnVertex(size_t I, size_t First) const {
 }
 
 Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines,
-                                      std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces) const {
+                                      std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces,
+                                      const TcdDashWindow* Window) const {
   // The dashing routines fill empty lists only. Scratch lists are kept
   // between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
@@ -562,7 +563,9 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
     if (Lines && Pieces) {
       ConvertFromOCS(Q);
       Cut.clear();
-      Lines->DashSegment(P, Q, Cut);
+      // The window only for a segment that would be one piece without it:
+      // the others are cut whole, as they always were.
+      Lines->DashSegment(P, Q, Cut, Window && Lines->CutWholeUnlessWindowed(P, Q) ? Window : nullptr);
       Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
     }
     return 0;
@@ -620,7 +623,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
     if (Lines) {
-      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out);
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out, Walk.Window);
     } else if (!Continuous) {
       // The parts the pattern starts over on: the segments that the
       // dashing cuts (an end vertex or a segment of no length has none).
@@ -851,14 +854,15 @@ bool TcdDXFPolyline::WalkOutline(TcdCurveWalk& Walk, std::vector<TCADPoint3D>& O
   size_t I = Walk.Next;
   for (; I < N && Out.size() < Walk.Budget; ++I)
     if (IsDrawnVertex(FVertices[I]))
-      ArcPoints += AppendOutlineSegment(I, Walk.First, Walk.Tolerance, Lines, Out, Walk.BandArcs);
+      ArcPoints += AppendOutlineSegment(I, Walk.First, Walk.Tolerance, Lines, Out, Walk.BandArcs, Walk.Window);
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
   return I < N;
 }
 
 Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
-                                             std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs) const {
+                                             std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs,
+                                             const TcdDashWindow* Window) const {
   // Scratch lists, kept between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
   const TcdDXFVertex& Vi = FVertices[I];
@@ -896,10 +900,30 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
         MitreJoint(Pi, Pj, FVertices[M].Point(), W1, W2, M1, M2, E1, E2);
       }
     }
-    Emit(S1);
-    Emit(S2);
-    Emit(E2);
-    Emit(E1);
+    if (!Lines) {
+      Emit(S1);
+      Emit(S2);
+      Emit(E2);
+      Emit(E1);
+      return 0;
+    }
+    // Dashed as its line is: a band piece for every dash of the segment
+    // (cut from its own ends, as the line's straight parts are), its width
+    // as far along as the dash's ends lie; a dash that reaches an end of
+    // the segment takes the join's corners there. The window is the plan's
+    // xy: a segment in a plane of its own is cut whole.
+    Cut.clear();
+    Lines->DashSegment(Pi, Pj, Cut, OCS ? nullptr : Window);
+    const Double Length = Distance3D(Pi, Pj);
+    for (size_t K = 0; K + 1 < Cut.size(); K += 2) {
+      const Double F0 = Distance3D(Pi, Cut[K]) / Length, F1 = Distance3D(Pi, Cut[K + 1]) / Length;
+      const Double A0 = W1 + (W2 - W1) * F0, A1 = W1 + (W2 - W1) * F1;
+      const bool AtStart = F0 <= 1e-9, AtEnd = F1 >= 1 - 1e-9;
+      Emit(AtStart ? S1 : SidePoint(Cut[K], D, -A0));
+      Emit(AtStart ? S2 : SidePoint(Cut[K], D, A0));
+      Emit(AtEnd ? E2 : SidePoint(Cut[K + 1], D, A1));
+      Emit(AtEnd ? E1 : SidePoint(Cut[K + 1], D, -A1));
+    }
     return 0;
   }
   // A bulge segment: the pieces of its arc, widened along the radii.

@@ -36,6 +36,10 @@ bool TooManyPieces(Double Length, Double Pattern, Integer Used) {
   return !(Patterns <= 1000) || !(Patterns * Used <= 16000);
 }
 
+// A segment or chain is walked with a window for at most this many
+// patterns (the walk's sums keep a fraction of an element to about 1e-4).
+constexpr Double MaxPatterns = 1e12;
+
 // A chain is cut into at most 16,000 points beyond four per point of its
 // own. An arc, a circle or a spline flattened into thousands of pieces, each
 // within the limit of a segment, gave tens of millions of points from one
@@ -152,40 +156,71 @@ bool TcdLines::KeepsSegmentWhole(const TCADPoint3D& A, const TCADPoint3D& B) con
   if (IsSolidPattern()) return true;
   const Double P = UsedLength();
   const Double L = Distance3D(A, B) / FScale;
-  // As DashSegment decides it (a segment of no length is a dot).
-  return L != 0 && (!(P > 0 && std::isfinite(P)) || TooManyPieces(L, P, UsedElements()));
+  // As DashSegment decides it with a window that shows a little of the
+  // segment (a segment of no length is a dot).
+  return L != 0 && (!(P > 0 && std::isfinite(P)) || !(L / P < MaxPatterns) || TooManyPieces(2 * P, P, UsedElements()));
 }
 
-bool TcdLines::KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const {
-  if (IsSolidPattern()) return true;
+bool TcdLines::CutWholeUnlessWindowed(const TCADPoint3D& A, const TCADPoint3D& B) const {
+  if (IsSolidPattern()) return false;
   const Double P = UsedLength();
-  if (!(P > 0 && std::isfinite(P))) return true;
-  // As DashCurve decides it, over the chain without its repeated points.
+  const Double L = Distance3D(A, B) / FScale;
+  return P > 0 && std::isfinite(P) && L / P < MaxPatterns && TooManyPieces(L, P, UsedElements());
+}
+
+bool TcdLines::ChainCutWholeUnlessWindowed(const TCADPoint3D* Points, size_t Count) const {
+  if (IsSolidPattern()) return false;
+  const Double P = UsedLength();
+  if (!(P > 0 && std::isfinite(P))) return false;
+  // As DashCurve decides it without a window, over the chain without its
+  // repeated points.
   Double Total = 0;
   size_t Distinct = Count > 0 ? 1 : 0;
   for (size_t I = 1; I < Count; ++I) {
     if (Points[I] == Points[I - 1]) continue;
     ++Distinct;
     const Double L = Distance3D(Points[I - 1], Points[I]) / FScale;
-    if (TooManyPieces(L, P, UsedElements())) return true;
+    if (TooManyPieces(L, P, UsedElements())) return Total / P < MaxPatterns;
     Total += L;
   }
-  return Distinct > 1 && (!std::isfinite(Total) || TooManyChainPieces(Total, P, UsedElements(), Distinct));
+  return Distinct > 1 && Total / P < MaxPatterns && TooManyChainPieces(Total, P, UsedElements(), Distinct);
+}
+
+bool TcdLines::KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const {
+  if (IsSolidPattern()) return true;
+  const Double P = UsedLength();
+  if (!(P > 0 && std::isfinite(P)) || TooManyPieces(2 * P, P, UsedElements())) return true;
+  // As DashCurve decides it with a window that shows a little of the chain,
+  // over the chain without its repeated points.
+  Double Total = 0;
+  size_t Distinct = Count > 0 ? 1 : 0;
+  for (size_t I = 1; I < Count; ++I) {
+    if (Points[I] == Points[I - 1]) continue;
+    ++Distinct;
+    Total += Distance3D(Points[I - 1], Points[I]) / FScale;
+  }
+  return Distinct > 1 && !(Total / P < MaxPatterns);
 }
 
 void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out,
-                           const TcdDashWindow* Window) {
+                           const TcdDashWindow* Window, Double Own) {
   const Double P = Prepare(Out, "Line");
   const Integer N = FUsed;
-  const Double L = Distance3D(A, B) / FScale;
+  const Double L = Own > 0 ? Own : Distance3D(A, B) / FScale;
+  // The stretch of the segment a window shows, in pattern units; the
+  // patterns cut are those there (and one beside each end), whatever the
+  // segment's length.
+  Double ShownFrom = 0, ShownTo = L;
+  if (Window && L != 0) WindowSpan(A, B, L, *Window, ShownFrom, ShownTo);
+  const Double Cut = Window ? std::max(0.0, ShownTo - ShownFrom) + 2 * P : L;
   // Written so that a NaN or an infinity anywhere takes the continuous way.
-  if (L == 0 || !(P > 0 && std::isfinite(P)) || TooManyPieces(L, P, N)) {
+  if (L == 0 || !(P > 0 && std::isfinite(P)) || !(L / P < MaxPatterns) || TooManyPieces(std::min(L, Cut), P, N)) {
     Out.push_back(A);
     Out.push_back(L == 0 ? A : B);
     return;
   }
   Double S = 0;
-  Integer Done = 0;
+  Int64 Done = 0;
   FElementIndex = -1;
   auto AddPoint = [&] {
     Out.push_back(Along(A, B, S / L));
@@ -195,15 +230,14 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
     }
   };
   const bool DotStart = Length(0) == 0 && (N <= 1 || Length(1) < 0);
-  const Integer F = Floor(L / P + WholeSlack);
+  // A segment longer than an Integer of patterns is only ever cut where a
+  // window shows it.
+  const Int64 F = Trunc(std::floor(L / P + WholeSlack));
   // The remainder is split evenly between the first and the last dash. The
   // first element's magnitude: a pattern that starts with a gap gave a
   // negative end, so the walk ran back before the start, back again in the
   // last pattern, and on for patterns more than the segment holds.
-  const Double G = F == 0 ? L : (std::fabs(Length(0)) + (L - F * P)) / 2;
-  // The stretch of the segment a window shows, in pattern units.
-  Double ShownFrom = 0, ShownTo = L;
-  if (Window) WindowSpan(A, B, L, *Window, ShownFrom, ShownTo);
+  const Double G = F == 0 ? L : (std::fabs(Length(0)) + (L - static_cast<Double>(F) * P)) / 2;
   AddPoint();
   bool First = true;
   const Int64 Bound = StepBound(F, N, 0);
@@ -242,7 +276,7 @@ void TcdLines::DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vect
 }
 
 void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed,
-                         const TcdDashWindow* Window) {
+                         const TcdDashWindow* Window, const std::vector<Double>* Given) {
   const Double P = Prepare(Out, "Curve");
   const Integer N = FUsed;
   if (Closed && !Points.empty()) Points.push_back(Points.front());
@@ -254,15 +288,29 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
     }
     return;
   }
+  // The lengths given stand for the segments' own where there is one for
+  // each segment left.
+  const bool Measured = Given && Given->size() + 1 == Points.size();
   std::vector<Double> Lengths(Points.size() - 1);
-  Double Total = 0;
+  // Each segment's stretch the window shows (From > To where it shows
+  // none), in pattern units.
+  std::vector<Double> ShownFrom(Window ? Lengths.size() : 0), ShownTo(ShownFrom.size());
+  Double Total = 0, Cut = 0;
   bool Long = !(P > 0 && std::isfinite(P));
   for (size_t I = 0; I + 1 < Points.size(); ++I) {
-    Lengths[I] = Distance3D(Points[I], Points[I + 1]) / FScale;
+    Lengths[I] = Measured ? (*Given)[I] : Distance3D(Points[I], Points[I + 1]) / FScale;
     Total += Lengths[I];
-    if (TooManyPieces(Lengths[I], P, N)) Long = true;
+    // Only the patterns a window shows are cut (and one beside each end of
+    // what it shows of a segment).
+    Double Shown = Lengths[I];
+    if (Window) {
+      WindowSpan(Points[I], Points[I + 1], Lengths[I], *Window, ShownFrom[I], ShownTo[I]);
+      Shown = ShownFrom[I] > ShownTo[I] ? 0 : std::min(Lengths[I], ShownTo[I] - ShownFrom[I] + 2 * P);
+    }
+    Cut += Shown;
+    if (TooManyPieces(Shown, P, N)) Long = true;
   }
-  if (Long || !std::isfinite(Total) || TooManyChainPieces(Total, P, N, Points.size())) {
+  if (Long || !(Total / P < MaxPatterns) || TooManyChainPieces(Cut, P, N, Points.size())) {
     for (size_t I = 0; I + 1 < Points.size(); ++I) {
       Out.push_back(Points[I]);
       Out.push_back(Points[I + 1]);
@@ -294,8 +342,12 @@ void TcdLines::DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint
   bool Outside = Window && SegmentOutside(Points[0], Points[1], *Window);
   const Int64 Bound = StepBound(F, N, Points.size());
   for (Int64 Step = 0; Step < Bound; ++Step) {
-    if (Flag && Outside && !First && Done != F) {
-      const Int64 Pass = PatternsToPass(Pos, M, P, Done, F, Out.size());
+    if (Flag && Window && !First && Done != F) {
+      // Over a segment outside the window, and before and past the stretch
+      // it shows of one it meets.
+      const Double From = ShownFrom[K], To = ShownTo[K];
+      const Double Target = Outside || From > To ? M : Pos < From ? From : Pos > To ? M : Pos;
+      const Int64 Pass = PatternsToPass(Pos, Target, P, Done, F, Out.size());
       Pos += static_cast<Double>(Pass) * P;
       Done += Pass;
     }
@@ -491,14 +543,14 @@ TcdDashSpans::TcdDashSpans(const TcdLines& Lines) : FScale(Lines.Scale()) {
 // pattern an element's end is its pattern's start and its end within the
 // pattern, the same sum as the walk's to the last bit or two.
 bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase0, std::vector<Double>& Out,
-                              const TcdDashWindow* Window) const {
+                              const TcdDashWindow* Window, Double Length) const {
   const auto N = static_cast<Integer>(FElements.size());
   const Double P = FLength;
   // The length as sqrt gives it (hypot's care for huge and tiny values
   // costs more than the rest of a short piece's walk; the points are a
   // recording's, within 2^31).
   const Double DX = B.x - A.x, DY = B.y - A.y;
-  const Double D0 = std::sqrt(DX * DX + DY * DY) / FScale;
+  const Double D0 = Length > 0 ? Length : std::sqrt(DX * DX + DY * DY) / FScale;
   if (N < 2 || !(D0 >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D0, P, N) || !std::isfinite(Phase0))
     return false;
   Double D = D0, From = 0;

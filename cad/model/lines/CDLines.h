@@ -57,23 +57,37 @@ public:
   // positive length, gives one piece A-B.
   // With Window, whole patterns of the segment outside it are passed over:
   // the pieces that meet it are those the segment has, and a few pieces
-  // beside them may come too (the pieces of a zoomed view cost what shows).
+  // beside them may come too (the pieces of a zoomed view cost what shows);
+  // the bound on the patterns then holds for the stretch the window shows,
+  // so that a long line shows its dashes where zoomed into. Own, when
+  // more than 0, is the segment's length in the pattern's units (its
+  // length where it was drawn, of which A to B is a picture): the pattern
+  // is laid along that length, in proportion along A to B.
   void DashSegment(const TCADPoint3D& A, const TCADPoint3D& B, std::vector<TCADPoint3D>& Out,
-                   const TcdDashWindow* Window = nullptr);
+                   const TcdDashWindow* Window = nullptr, Double Length = 0);
   // A chain of points, the pattern continued across the vertices and centred
   // over the whole chain. Points repeated one after the other are removed
   // from the chain; Closed appends a copy of the first point first. With
-  // Window, whole patterns on the chain's segments that lie outside it are
-  // passed over, as DashSegment does.
+  // Window, whole patterns on the chain's segments that lie outside it, or
+  // beside the stretch it shows of them, are passed over, and the bounds on
+  // the patterns hold for what it shows, as DashSegment does. Lengths, when
+  // it holds one for each segment left, gives the segments' lengths in the
+  // pattern's units, as DashSegment's Length does.
   void DashCurve(std::vector<TCADPoint3D>& Points, std::vector<TCADPoint3D>& Out, bool Closed,
-                 const TcdDashWindow* Window = nullptr);
+                 const TcdDashWindow* Window = nullptr, const std::vector<Double>* Lengths = nullptr);
   // Whether DashSegment gives the segment from A to B as one piece, A-B, at
-  // any window: it is longer than the patterns a segment is cut into (or
-  // the pattern cannot cut anything).
+  // any window: the pattern cannot cut anything, or the segment is too long
+  // to be walked at all.
   bool KeepsSegmentWhole(const TCADPoint3D& A, const TCADPoint3D& B) const;
+  // Whether DashSegment without a window gives the segment from A to B as
+  // one piece for its length (more patterns than a segment is cut into):
+  // a paint cuts it where its window shows it.
+  bool CutWholeUnlessWindowed(const TCADPoint3D& A, const TCADPoint3D& B) const;
+  // The same of DashCurve (not closed) and the chain of Count Points: a
+  // segment of it, or the whole of it, is longer than a chain is cut into.
+  bool ChainCutWholeUnlessWindowed(const TCADPoint3D* Points, size_t Count) const;
   // Whether DashCurve (not closed) gives the chain of Count Points as its
-  // segments, each one piece, at any window: a segment of it, or the whole
-  // of it, is longer than the patterns a chain is cut into.
+  // segments, each one piece, at any window, as KeepsSegmentWhole.
   bool KeepsChainWhole(const TCADPoint3D* Points, size_t Count) const;
   // A 2-D segment of a hatch line whose pattern phase is fixed by Origin: the
   // pattern starts whole at Origin and at every pattern length from it along
@@ -136,8 +150,10 @@ public:
   // piece DashSegmentAtPhase(A, B, Phase, ..., Window) gives starts and
   // ends (a dot's two shares are one). False, nothing appended, where it
   // gives the segment whole (A to B, or a dot at A).
+  // Length, when more than 0, is the piece's length in the pattern's units
+  // (as DashSegment takes it).
   bool CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase, std::vector<Double>& Out,
-                  const TcdDashWindow* Window = nullptr) const;
+                  const TcdDashWindow* Window = nullptr, Double Length = 0) const;
 
 private:
   // Where an element ends from its pattern's start, whether it is drawn,

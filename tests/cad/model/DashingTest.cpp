@@ -363,6 +363,67 @@ TEST(CADDashing, AWindowKeepsThePiecesThatMeetIt) {
   }
 }
 
+// A segment or chain too long to be cut whole (more patterns than a segment
+// or chain is cut into) is cut where a window shows it, the bound holding
+// for what the window shows: its dashes there stand where the whole
+// figure's pattern puts them (the first dash from the start, whole patterns
+// after it), and few lie beside the window. Without a window it stays
+// one piece a segment. A length given for the segment (its length where
+// drawn) lays the pattern along that length, in proportion along the points.
+TEST(CADDashing, ALongFigureIsCutWhereAWindowShowsIt) {
+  TcdLines L = Pattern({0.5f, -0.25f});
+  const Double P = 0.75;
+  const struct {
+    const char* Name;
+    bool Chain;
+    Double Length;  // along x from 0
+    Double Own;     // the segment's length given (0: none)
+  } Cases[] = {
+      {"a segment of 2,000.3 patterns", false, 2000.3 * P, 0},
+      {"a segment of 2,000 patterns to a hundred-millionth", false, 2000 * P - 1e-8, 0},
+      {"a segment 1,500 long drawn at 1,400", false, 1400, 2000.3 * P},
+      {"a chain of 2,000 segments, 26,667 patterns", true, 20000, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const Double Own = C.Own > 0 ? C.Own : C.Length;
+    // Along the drawn length: the first dash from the start, then every
+    // pattern a dash after its gap.
+    const Double Whole = std::floor(Own / P + 1e-6);
+    const Double First = (0.5 + (Own - Whole * P)) / 2;
+    for (const Double At : {0.1, 0.5, 0.97}) {
+      const TcdDashWindow Window{At * C.Length - 3, -1, At * C.Length + 3, 1};
+      std::vector<TCADPoint3D> Cut, Points, Plain;
+      if (C.Chain) {
+        for (Double X = 0; X <= C.Length; X += 10) Points.push_back({X, 0, 0});
+        std::vector<TCADPoint3D> Again = Points;
+        L.DashCurve(Points, Cut, false, &Window);
+        L.DashCurve(Again, Plain, false);
+        EXPECT_EQ(Plain.size(), 2 * (Again.size() - 1)) << "whole without a window";
+      } else {
+        L.DashSegment({0, 0, 0}, {C.Length, 0, 0}, Cut, &Window, C.Own);
+        L.DashSegment({0, 0, 0}, {C.Length, 0, 0}, Plain, nullptr, C.Own);
+        EXPECT_EQ(Plain.size(), 2u) << "whole without a window";
+      }
+      ASSERT_EQ(Cut.size() % 2, 0u);
+      size_t Inside = 0;
+      for (size_t I = 0; I + 1 < Cut.size(); I += 2) {
+        const Double From = Cut[I].x * Own / C.Length, To = Cut[I + 1].x * Own / C.Length;
+        if (Cut[I + 1].x < Window.Left || Cut[I].x > Window.Right) continue;
+        ++Inside;
+        // A chain's dash goes on over a vertex as two pieces.
+        const Double Phase = std::fmod(From - First - 0.25, P);
+        EXPECT_TRUE(std::fabs(Phase) < 1e-6 || std::fabs(Phase - P) < 1e-6 || C.Chain) << From;
+        EXPECT_LE(To - From, 0.5 + 1e-6) << From;
+        EXPECT_GE(From, First) << "past the first dash";
+      }
+      EXPECT_GE(Inside, 6u) << "at " << At;
+      // Beside the window, a few pieces (a chain: a few a segment).
+      EXPECT_LE(Cut.size(), 2 * Inside + 16 + 6 * Points.size()) << "at " << At;
+    }
+  }
+}
+
 TEST(CADDashing, HatchSegmentPhaseComesFromTheOrigin) {
   TcdLines L = Pattern({0.5f, -0.25f});
   // Horizontal line through the origin: phase 1.1 mod 0.75 = 0.35, inside a dash.

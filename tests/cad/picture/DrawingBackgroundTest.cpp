@@ -26,6 +26,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -524,4 +525,196 @@ TEST(DrawingBackground, GradientsKeepTheirColoursWhereTheDrawingIsInOnePieceAndI
         }
       }
     }
+}
+
+namespace {
+
+// A drawing on the window's own 1920 x 1080 units (a frame of four lines
+// on its box), two line types (a dash and a gap; a dash, a gap, a dot and
+// a gap) and the figures Figures writes.
+std::string DashedOnTheWindow(const std::function<void(TDxfGroups&)>& Figures, double W = 1920, double H = 1080) {
+  TDxfGroups G;
+  G.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015").G(9, "$LTSCALE").G(40, "1.0").G(0, "ENDSEC");
+  G.G(0, "SECTION").G(2, "TABLES").G(0, "TABLE").G(2, "LTYPE");
+  G.G(0, "LTYPE").G(2, "DASH2").G(70, "0").G(72, "65").G(73, "2").G(40, "1.0").G(49, "0.6").G(49, "-0.4");
+  G.G(0, "LTYPE").G(2, "DDOT").G(70, "0").G(72, "65").G(73, "4").G(40, "1.0").G(49, "0.5").G(49, "-0.2");
+  G.G(49, "0.0").G(49, "-0.3");
+  G.G(0, "LTYPE").G(2, "DASHED").G(70, "0").G(72, "65").G(73, "2").G(40, "1.524").G(49, "1.27").G(49, "-0.254");
+  G.G(0, "ENDTAB").G(0, "ENDSEC");
+  G.BeginEntities();
+  G.Line("F1", "0", 0, 0, W, 0).Line("F2", "0", W, 0, W, H).Line("F3", "0", W, H, 0, H).Line("F4", "0", 0, H, 0, 0);
+  Figures(G);
+  return G.EndSection().Eof().Text();
+}
+
+// The inked pixels of A with no inked pixel of B within Reach pixels.
+long InkBeyond(TBitmap& A, TBitmap& B, int Reach) {
+  long Far = 0;
+  for (int Y = 0; Y < WindowH; ++Y)
+    for (int X = 0; X < WindowW; ++X) {
+      if (!Inked(A, X, Y)) continue;
+      bool Near = false;
+      for (int DY = -Reach; DY <= Reach && !Near; ++DY)
+        for (int DX = -Reach; DX <= Reach && !Near; ++DX) Near = Inked(B, X + DX, Y + DY);
+      Far += !Near;
+    }
+  return Far;
+}
+
+// The figures of inked pixels that touch, corners too: a dash each where
+// the dashes of a figure lie apart.
+long WindowInkFigures(TBitmap& B) {
+  std::vector<Byte> Ink(static_cast<size_t>(WindowW) * WindowH);
+  for (int Y = 0; Y < WindowH; ++Y)
+    for (int X = 0; X < WindowW; ++X) Ink[static_cast<size_t>(Y) * WindowW + X] = Inked(B, X, Y);
+  long Figures = 0;
+  std::vector<std::pair<int, int>> Open;
+  for (int Y0 = 0; Y0 < WindowH; ++Y0)
+    for (int X0 = 0; X0 < WindowW; ++X0) {
+      if (!Ink[static_cast<size_t>(Y0) * WindowW + X0]) continue;
+      ++Figures;
+      Ink[static_cast<size_t>(Y0) * WindowW + X0] = 0;
+      Open.assign(1, {X0, Y0});
+      while (!Open.empty()) {
+        const auto [X, Y] = Open.back();
+        Open.pop_back();
+        for (int DY = -1; DY <= 1; ++DY)
+          for (int DX = -1; DX <= 1; ++DX) {
+            const int U = X + DX, V = Y + DY;
+            if (U < 0 || V < 0 || U >= WindowW || V >= WindowH || !Ink[static_cast<size_t>(V) * WindowW + U]) continue;
+            Ink[static_cast<size_t>(V) * WindowW + U] = 0;
+            Open.push_back({U, V});
+          }
+      }
+    }
+  return Figures;
+}
+
+}  // namespace
+
+// Dashed figures zoomed into on the map's path (as the probe frames them:
+// the drawing's middle on the window's) against the picture painted whole
+// over the same world window (its box set to the window): the window's ink
+// within two pixels of the picture's, no more than 20 pixels apart either
+// way, at zoom 18 to 2000. A line a whole number of patterns long and a
+// polyline's segment just over a whole number had their dashes half a
+// period off (the pattern counted along the points rounded to pixels); a
+// circle in a leaning plane had its pattern laid along the shorter length
+// the plan shows (dashes 94 pixels long where the picture's are 90, drifting
+// 100 to 300 pixels around it); a line of 1,100 patterns, and a square of
+// 1,000 units on a pattern of half a unit, were solid at every zoom on both
+// paths (counted whole, longer than a segment is cut into), as were a
+// straight spline and an arc as long. A wide polyline is dashed along its
+// straight parts as along its bulged one.
+TEST(DrawingBackground, ZoomedDashesStandWhereThePicturePaintedWholeOverTheWindowPutsThem) {
+  const double Dash2Scale900 = 1914.0 / 900, Dash2Scale1100 = 1914.0 / 1100;
+  auto LineAcross = [](const char* Type, double Scale, double Y) {
+    return [=](TDxfGroups& G) {
+      G.G(0, "LINE").G(8, "0").G(6, Type).G(48, Exact(Scale));
+      G.G(10, "3.3").G(20, Exact(Y)).G(11, "1917.3").G(21, Exact(Y));
+    };
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<double> Zooms;
+    // The length of the figures' pattern (drawing units): where the window
+    // spans three of them, its ink is three dashes or more.
+    double Period;
+  } Cases[] = {
+      {"a line of 900 patterns", DashedOnTheWindow(LineAcross("DASH2", Dash2Scale900, 540)), {18, 50, 200},
+       Dash2Scale900},
+      {"a line of 1,100 patterns", DashedOnTheWindow(LineAcross("DASH2", Dash2Scale1100, 540)), {50, 200, 2000},
+       Dash2Scale1100},
+      {"a line of 300 patterns of a dash and a dot, at 45 degrees",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         const double Half = 300 * 2.3 / 2 / std::sqrt(2.0);
+         G.G(0, "LINE").G(8, "0").G(6, "DDOT").G(48, "2.3").G(10, Exact(960 - Half)).G(20, Exact(540 - Half));
+         G.G(11, Exact(960 + Half)).G(21, Exact(540 + Half));
+       }),
+       {18, 50, 200},
+       2.3},
+      {"a polyline's segment 35.01 patterns long",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.6510204").G(90, "3").G(70, "0");
+         G.G(10, "937.307775796").G(20, "540").G(10, "960.1").G(20, "540").G(10, "1500").G(20, "540");
+       }),
+       {18, 50, 200},
+       0.6510204},
+      {"segments 0.0002 to 0.02 patterns over whole numbers",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         const double P = 0.9;
+         double X = 960 - 40.003 * P;
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, Exact(P)).G(90, "5").G(70, "0");
+         G.G(10, Exact(X)).G(20, "541");
+         for (const double K : {40.0002, 13.005, 27.02, 33.0001}) {
+           X += K * P;
+           G.G(10, Exact(X)).G(20, "541");
+         }
+       }),
+       {18, 50, 200},
+       0.9},
+      {"a circle in a leaning plane",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "CIRCLE").G(8, "0").G(6, "DASH2").G(48, "0.8975979010256552");
+         G.G(10, "540").G(20, "-1011.2563530783606").G(30, "303.37690592350816").G(40, "100");
+         G.G(210, "0.2873478855663454").G(220, "0").G(230, "0.9578262852211513");
+       }),
+       {18, 50, 200},
+       0.8975979010256552},
+      {"a square of 1,000 units on a pattern of half a unit",
+       DashedOnTheWindow(
+           [](TDxfGroups& G) {
+             G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.5").G(90, "4").G(70, "1");
+             G.G(10, "0").G(20, "0").G(10, "1000").G(20, "0").G(10, "1000").G(20, "1000").G(10, "0").G(20, "1000");
+             G.G(0, "LINE").G(8, "0").G(6, "DASH2").G(48, "0.5").G(10, "0").G(20, "500.2").G(11, "1000");
+             G.G(21, "500.2");
+           },
+           1000, 1000),
+       {200, 2000},
+       0.5},
+      {"a straight spline of 1,100 patterns and an arc of 17,000",
+       DashedOnTheWindow([&](TDxfGroups& G) {
+         G.G(0, "SPLINE").G(8, "0").G(6, "DASH2").G(48, Exact(Dash2Scale1100)).G(70, "8").G(71, "1").G(72, "4");
+         G.G(73, "2").G(74, "0").G(40, "0").G(40, "0").G(40, "1").G(40, "1");
+         G.G(10, "3.3").G(20, "540.3").G(30, "0").G(10, "1917.3").G(20, "540.3").G(30, "0");
+         G.G(0, "ARC").G(8, "0").G(6, "DASH2").G(48, "0.1").G(10, "960").G(20, "-4459.4").G(40, "5000");
+         G.G(50, "80").G(51, "100");
+       }),
+       {18, 50, 200},
+       Dash2Scale1100},
+      {"a wide polyline, straight and bulged",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASHED").G(48, "20").G(90, "4").G(70, "0").G(43, "2");
+         G.G(10, "100").G(20, "540").G(10, "1000").G(20, "540").G(42, "0.4").G(10, "1300").G(20, "540");
+         G.G(10, "1800").G(20, "540");
+       }),
+       {18, 50},
+       20 * 1.524},
+  };
+  for (const auto& C : Cases) {
+    const TShownDrawing Shown(PictureOfDxfText(C.Text));
+    auto Whole = PictureOfDxfText(C.Text);
+    const TCADBox3D B = Whole->DrawingBox;
+    for (const double Zoom : C.Zooms) {
+      SCOPED_TRACE(std::string(C.Name) + " at zoom " + std::to_string(static_cast<int>(Zoom)));
+      const Integer W = static_cast<Integer>(WindowW * Zoom), H = static_cast<Integer>(WindowH * Zoom);
+      const TRect Frame{WindowW / 2 - W / 2, WindowH / 2 - H / 2, WindowW / 2 - W / 2 + W - 1,
+                        WindowH / 2 - H / 2 + H - 1};
+      ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame));
+      auto Map = Shown.Shown(Frame);
+      // The world points of the window's first and last pixels.
+      const auto X = [&](double P) { return B.x1 + (P - Frame.Left) * (B.x2 - B.x1) / (Frame.Right - Frame.Left); };
+      const auto Y = [&](double P) { return B.y1 - (P - Frame.Top) * (B.y1 - B.y2) / (Frame.Bottom - Frame.Top); };
+      Whole->SetUserBox(TCADBox3D{X(0), Y(0), B.z1, X(WindowW - 1), Y(WindowH - 1), B.z2});
+      TBitmap Picture(WindowW, WindowH);
+      Whole->PaintInRect(Picture.Canvas(), TRect{0, 0, WindowW, WindowH});
+      ASSERT_GT(InkedPixels(Picture), 100);
+      EXPECT_LE(InkBeyond(*Map, Picture, 2), 20) << "the window's ink off the picture's";
+      EXPECT_LE(InkBeyond(Picture, *Map, 2), 20) << "the picture's ink off the window's";
+      if (X(WindowW - 1) - X(0) >= 3 * C.Period) {
+        EXPECT_GE(WindowInkFigures(*Map), 3) << "the dashes show";
+      }
+    }
+  }
 }
