@@ -924,17 +924,18 @@ unsigned PassWorkers(size_t Count) {
   return Count < ParallelFrom ? 1 : MachineWorkers();
 }
 
-// Whether station A comes before station B in a line: by number, a station
-// that is no number (the no-data value) after every number, however large
-// (date-stamped pickets run above the no-data value).
-inline bool StationBefore(Double A, Double B) {
-  if (B == NoDataValue) return A != NoDataValue;
-  return A != NoDataValue && A < B;
+// A station as its line is ordered by: its number, and a station that is no
+// number (the no-data value) after every number, however large (date-stamped
+// pickets run above the no-data value).
+inline Double StationKey(Double Station) {
+  return Station == NoDataValue ? std::numeric_limits<Double>::infinity() : Station;
 }
 
 // Orders the stations of one line and sets each record's Station to its
-// position; Keys are the stations to sort by, parallel to Points.
+// position; Keys are the stations to sort by, parallel to Points (they
+// become their StationKey).
 void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationColumn, arofdoubleM& Keys) {
+  for (Double& Key : Keys) Key = StationKey(Key);
   if (!HasStationColumn) {
     arofdoubleM X(Points.size()), Y(Points.size());
     for (size_t K = 0; K < Points.size(); ++K) {
@@ -948,11 +949,11 @@ void OrderLine(TSurveyRecords& Records, aroffloat3dM1& Points, bool HasStationCo
   // Stable: a station read twice keeps its readings in file order, and
   // without stations (all empty) the chain's order stands. Lines mostly come
   // in station order already, which a stable sort leaves as it is.
-  if (!std::is_sorted(Keys.begin(), Keys.end(), StationBefore)) {
+  if (!std::is_sorted(Keys.begin(), Keys.end())) {
     std::vector<Integer> Order(Points.size());
     std::iota(Order.begin(), Order.end(), 0);
     std::stable_sort(Order.begin(), Order.end(), [&Keys](Integer A, Integer B) {
-      return StationBefore(Keys[static_cast<size_t>(A)], Keys[static_cast<size_t>(B)]);
+      return Keys[static_cast<size_t>(A)] < Keys[static_cast<size_t>(B)];
     });
     Permute(Points, Order);
   }
@@ -1035,10 +1036,15 @@ public:
           // Station becomes its position now, while the record is at hand.
           // Any other line is ordered and written again below.
           Stations[K] = R[Slot::Station];
-          InOrder = InOrder && !(K > 0 && StationBefore(Stations[K], Stations[K - 1]));
+          InOrder = InOrder && !(K > 0 && Stations[K] < Stations[K - 1]);
           (*OrderIn)[J][Slot::Station] = static_cast<Double>(K);
         }
       }
+      // Ascending numbers are in order unless a station that is no number
+      // stands among numbers above it (it goes after every number).
+      if (InOrder && !Stations.empty() && Stations.back() > NoDataValue &&
+          std::binary_search(Stations.begin(), Stations.end(), NoDataValue))
+        InOrder = false;
       if (OrderIn && !(HasStationColumn && InOrder)) OrderLine(*OrderIn, Points, HasStationColumn, Stations);
       Lines.Points[static_cast<size_t>(I)] = std::move(Points);
     }, [Host](Integer) {
