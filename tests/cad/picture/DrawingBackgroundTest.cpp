@@ -561,34 +561,6 @@ long InkBeyond(TBitmap& A, TBitmap& B, int Reach) {
   return Far;
 }
 
-// The figures of inked pixels that touch, corners too: a dash each where
-// the dashes of a figure lie apart.
-long WindowInkFigures(TBitmap& B) {
-  std::vector<Byte> Ink(static_cast<size_t>(WindowW) * WindowH);
-  for (int Y = 0; Y < WindowH; ++Y)
-    for (int X = 0; X < WindowW; ++X) Ink[static_cast<size_t>(Y) * WindowW + X] = Inked(B, X, Y);
-  long Figures = 0;
-  std::vector<std::pair<int, int>> Open;
-  for (int Y0 = 0; Y0 < WindowH; ++Y0)
-    for (int X0 = 0; X0 < WindowW; ++X0) {
-      if (!Ink[static_cast<size_t>(Y0) * WindowW + X0]) continue;
-      ++Figures;
-      Ink[static_cast<size_t>(Y0) * WindowW + X0] = 0;
-      Open.assign(1, {X0, Y0});
-      while (!Open.empty()) {
-        const auto [X, Y] = Open.back();
-        Open.pop_back();
-        for (int DY = -1; DY <= 1; ++DY)
-          for (int DX = -1; DX <= 1; ++DX) {
-            const int U = X + DX, V = Y + DY;
-            if (U < 0 || V < 0 || U >= WindowW || V >= WindowH || !Ink[static_cast<size_t>(V) * WindowW + U]) continue;
-            Ink[static_cast<size_t>(V) * WindowW + U] = 0;
-            Open.push_back({U, V});
-          }
-      }
-    }
-  return Figures;
-}
 
 }  // namespace
 
@@ -713,7 +685,7 @@ TEST(DrawingBackground, ZoomedDashesStandWhereThePicturePaintedWholeOverTheWindo
       EXPECT_LE(InkBeyond(*Map, Picture, 2), 20) << "the window's ink off the picture's";
       EXPECT_LE(InkBeyond(Picture, *Map, 2), 20) << "the picture's ink off the window's";
       if (X(WindowW - 1) - X(0) >= 3 * C.Period) {
-        EXPECT_GE(WindowInkFigures(*Map), 3) << "the dashes show";
+        EXPECT_GE(InkedFigures(*Map), 3) << "the dashes show";
       }
     }
   }

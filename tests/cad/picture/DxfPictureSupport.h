@@ -16,6 +16,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline std::unique_ptr<TcdDXFImage> PictureOfDxfText(const std::string& Text) {
   RegisterDXFImageClass();
@@ -108,4 +110,34 @@ inline long InkedAPixelOff(const TInkedPicture& A, const TInkedPicture& B) {
       Off += Near ? 0 : 1;
     }
   return Off;
+}
+
+// The figures of inked pixels that touch, corners too: a dash each where
+// the dashes of a figure lie apart.
+inline long InkedFigures(TBitmap& Bitmap) {
+  const Integer W = Bitmap.Width(), H = Bitmap.Height();
+  std::vector<Byte> Ink(static_cast<size_t>(W) * static_cast<size_t>(H));
+  for (Integer Y = 0; Y < H; ++Y)
+    for (Integer X = 0; X < W; ++X) Ink[static_cast<size_t>(Y) * W + X] = Bitmap.Canvas()->Pixels(X, Y) != clWhite;
+  long Figures = 0;
+  std::vector<std::pair<Integer, Integer>> Open;
+  for (Integer Y0 = 0; Y0 < H; ++Y0)
+    for (Integer X0 = 0; X0 < W; ++X0) {
+      if (!Ink[static_cast<size_t>(Y0) * W + X0]) continue;
+      ++Figures;
+      Ink[static_cast<size_t>(Y0) * W + X0] = 0;
+      Open.assign(1, {X0, Y0});
+      while (!Open.empty()) {
+        const auto [X, Y] = Open.back();
+        Open.pop_back();
+        for (Integer DY = -1; DY <= 1; ++DY)
+          for (Integer DX = -1; DX <= 1; ++DX) {
+            const Integer U = X + DX, V = Y + DY;
+            if (U < 0 || V < 0 || U >= W || V >= H || !Ink[static_cast<size_t>(V) * W + U]) continue;
+            Ink[static_cast<size_t>(V) * W + U] = 0;
+            Open.push_back({U, V});
+          }
+      }
+    }
+  return Figures;
 }
