@@ -4,6 +4,7 @@
 
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
+#include "survey/SurveyWriter.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Workers.h"
 #include "platform/rtl/LargeArrays.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 TSurveyReaderHost::~TSurveyReaderHost() = default;
@@ -61,6 +64,86 @@ bool SplitTokens(std::string_view Line, size_t Limit, std::vector<std::string_vi
 
 Double NumberAt(const arofdoubleM& Numbers, size_t Index) {
   return Index < Numbers.size() ? Numbers[Index] : NoDataValue;
+}
+
+// Token Index of Line (from 0), as SplitTokens gives it; empty when the line
+// has fewer.
+std::string_view TokenAt(std::string_view Line, size_t Index) {
+  size_t I = 0;
+  for (size_t K = 0;; ++K) {
+    while (I < Line.size() && IsBlank(Line[I])) ++I;
+    if (I >= Line.size()) return {};
+    const size_t Start = I;
+    while (I < Line.size() && !IsBlank(Line[I])) ++I;
+    if (K == Index) return Line.substr(Start, I - Start);
+  }
+}
+
+// Whether a word of the line column (lower case) that is no number names a
+// line: "*" (as the program writes a record in no line), "nan" and "inf"
+// (as other programs write an empty number) say no line.
+bool IsLineWord(std::string_view Word) {
+  if (Word.empty() || Word == "*") return false;
+  std::string_view W = Word;
+  if (W.front() == '+' || W.front() == '-') W.remove_prefix(1);
+  return !(W == "nan" || W == "inf" || W == "infinity");
+}
+
+// Whole numbers from 2^53 on are held to a step of 2 or more: two station
+// numbers the file writes apart may be read as one.
+constexpr Double ExactWholeLimit = 9007199254740992.0;
+
+// The number a text writes (a number's text as the reader takes it, with
+// "," or "." for the point and U+2212 for a minus) as a sign, its digits
+// without leading or trailing zeros and an exponent: "1.50e3" and "1500"
+// both give "15e2", so that two texts give one form exactly when they write
+// one number.
+std::string DecimalForm(std::string_view T) {
+  bool Negative = false;
+  if (T.starts_with("\xE2\x88\x92")) {
+    Negative = true;
+    T.remove_prefix(3);
+  } else if (!T.empty() && (T.front() == '+' || T.front() == '-')) {
+    Negative = T.front() == '-';
+    T.remove_prefix(1);
+  }
+  std::string Digits;
+  long long Exponent = 0;
+  bool Point = false;
+  size_t I = 0;
+  for (; I < T.size(); ++I) {
+    const char C = T[I];
+    if (C >= '0' && C <= '9') {
+      Digits += C;
+      if (Point) --Exponent;
+    } else if ((C == '.' || C == ',') && !Point) {
+      Point = true;
+    } else {
+      break;
+    }
+  }
+  if (I < T.size() && (T[I] == 'e' || T[I] == 'E')) {
+    long long E = 0;
+    const char* First = T.data() + I + 1;
+    const char* Last = T.data() + T.size();
+    if (First < Last && *First == '+') ++First;
+    const auto R = std::from_chars(First, Last, E);
+    if (R.ec == std::errc()) Exponent += std::clamp<long long>(E, -100000, 100000);
+  }
+  Digits.erase(0, std::min(Digits.size(), Digits.find_first_not_of('0')));
+  while (!Digits.empty() && Digits.back() == '0') {
+    Digits.pop_back();
+    ++Exponent;
+  }
+  if (Digits.empty()) return "0";
+  return (Negative ? "-" : "") + Digits + "e" + std::to_string(Exponent);
+}
+
+// The whole number V (a double) in all its digits.
+std::string WholeDigits(Double V) {
+  char Buffer[400];
+  const auto R = std::to_chars(Buffer, Buffer + sizeof(Buffer), V, std::chars_format::fixed, 0);
+  return std::string(Buffer, R.ptr);
 }
 
 // Whether a word starts a note, on a line of its own or after the numbers of
@@ -615,6 +698,10 @@ public:
         } else if (Data[Q] == CtrlZ) {
           FPos = Q;
           FAtCtrlZ = FCtrlZInLine = true;
+          // Between two bytes of one word ("0.001^Z1"): the word, and the
+          // line, are cut short.
+          const auto InWord = [](char C) { return !IsBlank(C) && C != '\r' && C != '\n' && C != CtrlZ; };
+          FCutByCtrlZ = Q > 0 && Q + 1 < FLen && InWord(Data[Q - 1]) && InWord(Data[Q + 1]);
         } else {
           FSkipLineFeed = Data[Q] == '\r';
           FPos = Q + 1;
@@ -646,6 +733,9 @@ public:
   // The line the Ctrl+Z that ended the text stands in: the last one handed
   // out when it ended inside that line, else the one after it.
   Integer CtrlZLine() const { return FCtrlZInLine ? FLineCount : FLineCount + 1; }
+  // Whether the last line handed out ends at a Ctrl+Z standing inside one
+  // of its words (bytes of the word on both sides of it).
+  bool CutByCtrlZ() const { return FCutByCtrlZ; }
 
   // "UTF-16 (little-endian)" and the like when the file is text of 16 or
   // 32-bit units, whose lines cannot be read as bytes; else null.
@@ -711,6 +801,7 @@ private:
   bool FSkipLineFeed = false;  // a CR ended the last line: a LF right after it belongs to it
   bool FAtCtrlZ = false;
   bool FCtrlZInLine = false;  // the Ctrl+Z ended the last line handed out
+  bool FCutByCtrlZ = false;   // ... inside one of its words
   // Where the next LF at or after the line being looked at stands (FLen:
   // none in the bytes at hand; NoLf: not looked for since the last read).
   static constexpr size_t NoLf = std::numeric_limits<size_t>::max();
@@ -829,6 +920,60 @@ std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t M
   return Text;
 }
 
+namespace {
+
+// Lines Numbers (from 1, ascending) of a file as it stands, each at most
+// MaxLength bytes, read in one pass as OriginalLine reads one ("" for a line
+// the file no longer has).
+arofstrM OriginalLines(std::string_view FileName, const std::vector<Integer>& Numbers, size_t MaxLength) {
+  arofstrM Texts(Numbers.size());
+  if (Numbers.empty()) return Texts;
+  try {
+    TFileStream Stream{std::string(FileName), fmOpenRead};
+    std::vector<char> Block(1 << 16);
+    Integer Line = 1;
+    size_t Next = 0;  // the first of Numbers not done
+    bool AfterCr = false, First = true;
+    const auto Done = [&] {
+      while (Next < Numbers.size() && Numbers[Next] <= Line) {
+        if (Numbers[Next] == Line && Next > 0 && Numbers[Next - 1] == Line) Texts[Next] = Texts[Next - 1];
+        ++Next;
+      }
+    };
+    for (;;) {
+      const Int64 Got = Stream.Read(Block.data(), static_cast<Int64>(Block.size()));
+      if (Got <= 0) break;
+      for (Int64 I = 0; I < Got; ++I) {
+        const char C = Block[static_cast<size_t>(I)];
+        if (First) {
+          First = false;
+          if (Got >= 3 && std::memcmp(Block.data(), "\xEF\xBB\xBF", 3) == 0) {
+            I += 2;
+            continue;
+          }
+        }
+        if (C == '\n' && AfterCr) {
+          AfterCr = false;
+          continue;
+        }
+        AfterCr = C == '\r';
+        if (C == '\n' || C == '\r') {
+          Done();
+          if (Next == Numbers.size()) return Texts;
+          ++Line;
+          continue;
+        }
+        if (C == 0x1A) return Texts;
+        if (Next < Numbers.size() && Numbers[Next] == Line && Texts[Next].size() < MaxLength) Texts[Next] += C;
+      }
+    }
+  } catch (const Exception&) {
+  }
+  return Texts;
+}
+
+}  // namespace
+
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   size_t First = 0;
   while (First < LowerLine.size() && IsBlank(LowerLine[First])) ++First;
@@ -887,6 +1032,10 @@ Integer TLineValueIndex::IndexOf(Double Value) const {
 // ---- Line names and numbers ------------------------------------------------------
 
 std::string LineNameOfNumber(Double Number) { return NumberToText(Number, 0, true); }
+
+std::string LineNameOfLabel(std::string_view Label) {
+  return IsValidUtf8(Label) ? std::string(Label) : CodePageToUtf8(Label, 1251);
+}
 
 arofdoubleM LineNumbersOfNames(const arofstrM& Names) {
   arofdoubleM Numbers(Names.size(), NoDataValue);
@@ -978,19 +1127,37 @@ public:
     if (!FAny || V != FLast) {
       FAny = true;
       FLast = V;
+      const size_t Listed = FValues.Values().size();
       FValues.Add(V);
+      if (FValues.Values().size() > Listed) FOrder.push_back(static_cast<Integer>(Listed));
       FLastLine = V == NoDataValue ? -1 : FValues.IndexOf(V);
       if (FLastLine >= static_cast<Integer>(FMembers.size())) FMembers.resize(static_cast<size_t>(FLastLine) + 1);
     }
     (FLastLine < 0 ? FEmpty : FMembers[static_cast<size_t>(FLastLine)]).push_back(Index);
   }
 
+  // Record Index, after every record added before, lies on the line the
+  // file names by its word number Label (from 0, in order of first
+  // appearance).
+  void AddLabel(Integer Label, Integer Index) {
+    if (static_cast<size_t>(Label) >= FLabelMembers.size()) {
+      FLabelMembers.resize(static_cast<size_t>(Label) + 1);
+      FOrder.push_back(-1 - Label);
+    }
+    FLabelMembers[static_cast<size_t>(Label)].push_back(Index);
+  }
+
   // One line per distinct value, named by it, with a point for each of its
   // records in table order. With OrderIn (the same table, to be written)
   // each line's stations are then ordered as OrderStations does, while the
   // line's records are at hand.
+  // One line per distinct value and per word (Words: the words of
+  // AddLabel's numbers, as the file writes them), in order of first
+  // appearance. A line of a word is given the least whole number from its
+  // place (1 for the first line) that no line has, written into its records
+  // (OrderIn).
   TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false,
-                     TSurveyReaderHost* Host = nullptr) {
+                     TSurveyReaderHost* Host = nullptr, const arofstrM* Words = nullptr) {
     const arofdoubleM& Values = FValues.Values();
     FMembers.resize(Values.size());
     const Integer EmptyLine = FValues.IndexOf(NoDataValue);
@@ -1001,15 +1168,50 @@ public:
       Members = std::move(Merged);
     }
     TSurveyLines Lines;
-    Lines.Names.reserve(Values.size());
-    for (Double V : Values) Lines.Names.push_back(LineNameOfNumber(V));
-    Lines.Numbers = Values;
-    Lines.Points.resize(Values.size());
-    const Integer Count = static_cast<Integer>(Values.size());
+    std::vector<const std::vector<Integer>*> MemberLists;
+    std::vector<char> Named;  // per line: its number is written into its records
+    if (FLabelMembers.empty()) {
+      Lines.Names.reserve(Values.size());
+      for (Double V : Values) Lines.Names.push_back(LineNameOfNumber(V));
+      Lines.Numbers = Values;
+      for (const std::vector<Integer>& Members : FMembers) MemberLists.push_back(&Members);
+      Named.assign(Values.size(), 0);
+    } else {
+      if (!Words || Words->size() < FLabelMembers.size())
+        throw ERangeError("line words for " + std::to_string(FLabelMembers.size()) + " lines, " +
+                          std::to_string(Words ? Words->size() : 0) + " given");
+      TLineValueIndex Taken(LineTolerance);
+      for (Double V : Values) Taken.Add(V);
+      for (Integer Entry : FOrder) {
+        if (Entry >= 0) {
+          const Double V = Values[static_cast<size_t>(Entry)];
+          Lines.Names.push_back(LineNameOfNumber(V));
+          Lines.Numbers.push_back(V);
+          Lines.Labels.emplace_back();
+          MemberLists.push_back(&FMembers[static_cast<size_t>(Entry)]);
+          Named.push_back(0);
+        } else {
+          const std::string& Word = (*Words)[static_cast<size_t>(-1 - Entry)];
+          Double V = static_cast<Double>(Lines.Numbers.size() + 1);
+          while (Taken.IndexOf(V) >= 0 || V == NoDataValue) V += 1;
+          Taken.Add(V);
+          Lines.Names.push_back(LineNameOfLabel(Word));
+          Lines.Numbers.push_back(V);
+          Lines.Labels.push_back(Word);
+          MemberLists.push_back(&FLabelMembers[static_cast<size_t>(-1 - Entry)]);
+          Named.push_back(1);
+        }
+      }
+      if (OrderIn) OrderIn->StoreColumn(Slot::Line);
+    }
+    const Integer Count = static_cast<Integer>(MemberLists.size());
+    Lines.Points.resize(MemberLists.size());
     // The lines write their records' positions side by side.
     if (OrderIn) OrderIn->StoreColumn(Slot::Station);
     RunBlocks(Count, PassWorkers(Records.size()), [&](Integer I, unsigned) {
-      const std::vector<Integer>& Members = FMembers[static_cast<size_t>(I)];
+      const std::vector<Integer>& Members = *MemberLists[static_cast<size_t>(I)];
+      const bool NumberRecords = OrderIn && Named[static_cast<size_t>(I)];
+      const Double LineNumber = Lines.Numbers[static_cast<size_t>(I)];
       // The points are made in a list of this thread's own and stored once;
       // its fresh pages are had in one request, not one trap each.
       aroffloat3dM1 Points;
@@ -1038,6 +1240,7 @@ public:
           Stations[K] = R[Slot::Station];
           InOrder = InOrder && !(K > 0 && Stations[K] < Stations[K - 1]);
           (*OrderIn)[J][Slot::Station] = static_cast<Double>(K);
+          if (NumberRecords) OrderIn->StoredCell(Slot::Line, J) = LineNumber;
         }
       }
       // Ascending numbers are in order unless a station that is no number
@@ -1058,6 +1261,10 @@ private:
   TLineValueIndex FValues{LineTolerance};
   std::vector<std::vector<Integer>> FMembers;  // per listed value, record indexes
   std::vector<Integer> FEmpty;                 // records with an empty line value
+  std::vector<std::vector<Integer>> FLabelMembers;  // per word, record indexes
+  // The lines in order of first appearance: a listed value's index, or
+  // -1 - a word's number.
+  std::vector<Integer> FOrder;
   Double FLast = NoDataValue;
   Integer FLastLine = -1;
   bool FAny = false;
@@ -1203,7 +1410,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     NegativeRho = 4,      // a "ro_a" value read as its size
     NoValueNumber = 8,    // the value column holds no number
     NoStationNumber = 16,  // the station column holds no number
-    NoRhoNumber = 32       // the "ro_a" column of a survey holds no number
+    NoRhoNumber = 32,      // the "ro_a" column of a survey holds no number
+    LineWord = 64,         // the line column holds a word that names a line
+    LongStation = 128      // the station number lies where a double holds no every whole number
   };
   struct TRow {
     size_t Start, Length;  // in the batch's text
@@ -1280,11 +1489,21 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   const TSurveyRecord& Tmpl = Batch.Templates[static_cast<size_t>(Row.Template)];
                   for (size_t S : Copied) Records.StoredCell(S, J) = Tmpl[S];
                   Row.LineValue = H.LineColumn >= 0 ? Column(H.LineColumn) : NoDataValue;
-                  if (H.LineColumn >= 0) Records.StoredCell(Slot::Line, J) = Row.LineValue;
+                  if (H.LineColumn >= 0) {
+                    Records.StoredCell(Slot::Line, J) = Row.LineValue;
+                    // A word ("L100N") names a line of its own; its number
+                    // is given once the lines are known.
+                    if (Row.LineValue == NoDataValue) {
+                      const std::string_view Word = TokenAt(Line, static_cast<size_t>(H.LineColumn));
+                      Double Number = 0.0;
+                      if (IsLineWord(Word) && !TryTextToNumber(Word, Number)) Row.Flags |= LineWord;
+                    }
+                  }
                   if (H.StationColumn >= 0) {
                     const Double Station = Column(H.StationColumn);
                     Records.StoredCell(Slot::Station, J) = Records.StoredCell(Slot::FileStation, J) = Station;
                     if (Station == NoDataValue) Row.Flags |= NoStationNumber;
+                    else if (std::fabs(Station) >= ExactWholeLimit) Row.Flags |= LongStation;
                   }
                   if (H.ElevationColumn >= 0) Records.StoredCell(Slot::Elevation, J) = Column(H.ElevationColumn);
                   Records.StoredCell(Slot::East, J) = Column(H.EastColumn);
@@ -1403,6 +1622,39 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     FillRecords(Batch);
   };
 
+  // The words of the line column, each a line: their numbers (from 0), and
+  // where the first of each stands, to be had in the file's own letters.
+  std::unordered_map<std::string, Integer> WordLines;
+  struct TWordPlace {
+    Integer Line;
+    size_t Offset, Length;
+  };
+  std::vector<TWordPlace> WordPlaces;
+  // Station numbers of 2^53 and above, by the number read: the form of the
+  // first text read as it, that text and its line.
+  struct TLongStation {
+    std::string Form, Text;
+    Integer Line;
+  };
+  std::unordered_map<Double, TLongStation> LongStations;
+  const auto LongStationRead = [&](std::string_view Row, Integer LineNumber, Double Station) {
+    const std::string_view Text = TokenAt(Row, static_cast<size_t>(H.StationColumn));
+    std::string Form = DecimalForm(Text);
+    if (Form != DecimalForm(WholeDigits(Station))) {
+      if (Info.InexactStations.Count == 0) {
+        Info.InexactStationText = std::string(Text);
+        Info.InexactStationHeld = WholeDigits(Station);
+      }
+      Info.InexactStations.Add(LineNumber);
+    }
+    const auto [It, New] = LongStations.try_emplace(Station, TLongStation{std::move(Form), std::string(Text), LineNumber});
+    if (New || It->second.Form == DecimalForm(Text)) return;
+    if (Info.MergedStations.Count == 0)
+      Info.MergedStationsText = "\"" + It->second.Text + "\" (line " + std::to_string(It->second.Line) + ") and \"" +
+                                std::string(Text) + "\" (line " + std::to_string(LineNumber) + ")";
+    Info.MergedStations.Add(LineNumber);
+  };
+
   // Waits for the workers and closes the batch's records up.
   const auto FinishBatch = [&](TBatch& Batch) {
     Background.Join();
@@ -1432,7 +1684,20 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
           ++Info.FaultyGeometryRecords;
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
-      if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      if (Row.Flags & (LineWord | LongStation)) {
+        const std::string_view Text(Batch.Text.data() + Row.Start, Row.Length);
+        if (Row.Flags & LongStation) LongStationRead(Text, Row.LineNumber, Records[Kept][Slot::FileStation]);
+        if (Row.Flags & LineWord) {
+          const std::string_view Word = TokenAt(Text, static_cast<size_t>(H.LineColumn));
+          const auto [It, New] = WordLines.try_emplace(std::string(Word), static_cast<Integer>(Info.LineLabels.size()));
+          if (New) {
+            Info.LineLabels.emplace_back(Word);
+            WordPlaces.push_back({Row.LineNumber, static_cast<size_t>(Word.data() - Text.data()), Word.size()});
+          }
+          if (Grouping) Grouping->AddLabel(It->second, static_cast<Integer>(Kept));
+        }
+      }
+      if (Grouping && !(Row.Flags & LineWord)) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
       if (Row.Flags & Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
       if (Row.Flags & NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
@@ -1537,6 +1802,12 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         case TSurveyLineKind::Other:
           break;
       }
+      // A row a Ctrl+Z cuts inside a word is not whole: its last word may
+      // be a number cut short ("0.001^Z1").
+      if (File.CutByCtrlZ()) {
+        Info.CtrlZCutRow = true;
+        continue;
+      }
       // Numbers hold no "g": most rows need no search for the keyword.
       if (!Info.AlongLine && Line.find('g') != std::string_view::npos && Contains(Line, "alongline")) {
         Info.AlongLine = true;
@@ -1574,6 +1845,23 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   if (!Records.empty() && (Records.size() - 1) % ProgressStep != 0)
     Host.ShowProgress(std::to_string(Records.size()) + " records loaded");
   if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.CtrlZLine();
+  // A line's word as the file writes it: the reading lowered its letters,
+  // leaving every byte in its place.
+  if (!WordPlaces.empty()) {
+    std::vector<Integer> Numbers;
+    size_t Longest = 0;
+    for (const TWordPlace& P : WordPlaces) {
+      Numbers.push_back(P.Line);
+      Longest = std::max(Longest, P.Offset + P.Length);
+    }
+    const arofstrM Texts = OriginalLines(FileName, Numbers, Longest);
+    for (size_t K = 0; K < WordPlaces.size(); ++K) {
+      const TWordPlace& P = WordPlaces[K];
+      if (Texts[K].size() < P.Offset + P.Length) continue;
+      const std::string_view Word(Texts[K].data() + P.Offset, P.Length);
+      if (LowerCase(std::string(Word)) == Info.LineLabels[K]) Info.LineLabels[K] = std::string(Word);
+    }
+  }
   // The line is quoted as the file has it (the reading lowered its letters).
   if (Info.GeometryLikeRows.Count > 0) Info.GeometryLikeText = OriginalLine(FileName, Info.GeometryLikeRows.FirstLine, 60);
   if (Info.FaultyGeometryLines.Count > 0) {
@@ -1825,7 +2113,16 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
     Add(std::to_string(R.NegativeUserValues) + " record(s) have a value below 0, which the logarithmic scale of the "
         "plan graphs and the points map cannot show: they are left out there (the contour map shows them).");
   if (R.CtrlZLine > 0)
-    Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) + ": what follows it was not read.");
+    Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) +
+        (R.CtrlZCutRow ? ", inside a word of a data row: that row, cut short, and what follows the Ctrl+Z were not read."
+                       : ": what follows it was not read."));
+  if (R.MergedStations.Count > 0)
+    Add("Station numbers of more than 15 digits cannot all be told apart: the station numbers " + R.MergedStationsText +
+        " are read as one number, which a double holds to about 16 digits" +
+        (R.MergedStations.Count > 1 ? " (" + std::to_string(R.MergedStations.Count) +
+                                          " stations share their number with one the file writes otherwise)"
+                                    : std::string()) +
+        "; such stations keep the file's order in their line.");
   // A field that is no number ("abc", "nan", "inf", "0x10", "1e309") is read
   // as empty: every column that a record needs says so the same way, naming
   // the column as the file does.
@@ -1920,6 +2217,12 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.WrongFieldCount = Info.WrongFieldCount;
   Result.NoReading = Info.NoReading;
   Result.CtrlZLine = Info.CtrlZLine;
+  Result.CtrlZCutRow = Info.CtrlZCutRow;
+  Result.InexactStations = Info.InexactStations;
+  Result.InexactStationText = Info.InexactStationText;
+  Result.InexactStationHeld = Info.InexactStationHeld;
+  Result.MergedStations = Info.MergedStations;
+  Result.MergedStationsText = Info.MergedStationsText;
   Result.BadValue = Info.BadValue;
   Result.BadStation = Info.BadStation;
   Result.BadRho = Info.BadRho;
@@ -1959,7 +2262,24 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
     // The reader grouped the records as it read them; each line is ordered
     // as soon as its points are made, while its records are at hand.
     Host.ShowProgress("Sorting...");
-    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn, &Host);
+    Result.Lines = Grouping.Lines(Records, &Records, Result.HasStationColumn, &Host, &Info.LineLabels);
+    // A saved file writes a line's word where the line column stands, first
+    // in its row: a word that would make that row a geometry line or a
+    // note there ("Lab", "#5", read from a later column) is written as the
+    // line's number.
+    arofstrM Renamed;
+    arofdoubleM RenamedNumbers;
+    for (size_t K = 0; K < Result.Lines.Labels.size(); ++K) {
+      const std::string& Word = Result.Lines.Labels[K];
+      if (Word.empty()) continue;
+      if (ClassifySurveyLine(LowerCase(Word) + " 0") == TSurveyLineKind::Other) {
+        Result.LineLabels.emplace(Result.Lines.Numbers[K], Word);
+      } else {
+        Renamed.push_back(Result.Lines.Names[K]);
+        RenamedNumbers.push_back(Result.Lines.Numbers[K]);
+      }
+    }
+    Result.LabelsSavedAsNumbers = SavedLineNamesNote(Renamed, RenamedNumbers);
   } else {
     if (GroupByLineEditor(Records, Host, Result.Lines, Positions)) {
       FromEditor = true;

@@ -22,11 +22,17 @@ struct TSurveyLines {
   // The line value the records of each line carry, which a saved file gives
   // them (parallel to Points).
   arofdoubleM Numbers;
+  // The word a file's line column named a line by ("L100N"), as the file
+  // writes it; "" for a line of a number. Empty when no line has a word.
+  arofstrM Labels;
 };
 
 // The name a line of the line value Number gets when a file is read: the
 // value as NumberToText writes it (0 digits, adaptive).
 std::string LineNameOfNumber(Double Number);
+
+// The name a line the file named by the word Label gets: the word, as UTF-8.
+std::string LineNameOfLabel(std::string_view Label);
 
 // The line values of lines named Names (in their order), so that a file
 // saved with them gives the lines back apart and, where it can, under the
@@ -179,6 +185,20 @@ struct TSurveyFileInfo {
   TSkippedRows WrongFieldCount;  // rows whose field count is not the header's
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
+  bool CtrlZCutRow = false;      // it stood inside a word of a data row, which was not taken
+  // The words of the line column that are no number (and not "*", "nan" or
+  // "inf", which say no line), in order of first appearance, as the file
+  // writes them: each is a line of its own.
+  arofstrM LineLabels;
+  // Station numbers of more than 15 digits, which a double holds to about
+  // 16: how many were read as another number than the file writes, the
+  // first one's text and the number it was read as; and how many share
+  // their number with a station the file writes otherwise (they cannot be
+  // told apart), the first such pair quoted with their lines.
+  TSkippedRows InexactStations;
+  std::string InexactStationText, InexactStationHeld;
+  TSkippedRows MergedStations;
+  std::string MergedStationsText;
   TSkippedRows BadValue;         // rows whose value is no number
   TSkippedRows BadStation;       // records whose station is no number
   TSkippedRows BadRho;           // records outside user data whose "ro_a" is no number
@@ -306,6 +326,14 @@ struct TSurveyLoadResult {
   Integer FirstEdgeRecord = -1;   // 0-based
   TSkippedRows WrongFieldCount, NoReading;
   Integer CtrlZLine = 0;
+  bool CtrlZCutRow = false;
+  TSkippedRows InexactStations, MergedStations;
+  std::string InexactStationText, InexactStationHeld, MergedStationsText;
+  // The lines named by a word, by the line value their records carry (only
+  // words that a saved file reads back as a line's word), and what a save
+  // would say of those it writes as numbers.
+  std::map<Double, std::string> LineLabels;
+  std::string LabelsSavedAsNumbers;
   TSkippedRows BadValue, BadFrequency, GeometryLikeRows;
   TSkippedRows BadStation, BadRho;
   std::string ValueName;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -20,20 +21,47 @@ constexpr const char* Eol = "\r\n";
 // A file is handed to the stream in pieces of about this size.
 constexpr size_t ChunkBytes = 1 << 20;
 
-// Whole numbers a double holds exactly (below 2^53): written as integers,
-// digit for digit, where a real field keeps 15 digits only.
-bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V) && std::fabs(V) < 9007199254740992.0; }
+bool IsWhole(Double V) { return std::isfinite(V) && V == std::floor(V); }
 
-// A line or station value: an integer as an integer, anything else as a real,
-// so that lines 1.1 and 1.4 stay two lines when the file is read again.
+// A line or station value: a whole number as an integer, digit for digit as
+// the double holds it (a real field keeps 15 digits, which would merge
+// stations such as 2^53 and 2^53 + 2), anything else as a real, so that lines
+// 1.1 and 1.4 stay two lines when the file is read again.
 void AppendIndexField(std::string& Out, Double V) {
-  if (IsWhole(V)) {
-    char Buf[24];
-    const auto R = std::to_chars(Buf, Buf + sizeof(Buf), static_cast<long long>(V));
-    Out.append(Buf, R.ptr);
-  } else {
+  if (!IsWhole(V)) {
     AppendRealField(Out, V);
+    return;
   }
+  if (V == 0.0) V = 0.0;  // no "-0"
+  char Buf[48];
+  // Beyond 10^21 the digits would run long: the shortest text that reads
+  // back as the same double is written instead.
+  const auto R = std::fabs(V) < 1e21 ? std::to_chars(Buf, Buf + sizeof(Buf), V, std::chars_format::fixed, 0)
+                                     : std::to_chars(Buf, Buf + sizeof(Buf), V);
+  Out.append(Buf, R.ptr);
+}
+
+// The least whole number above V that a double holds, past the no-data value
+// (which would read back as no number): beyond 2^53 the next double.
+Double WholeAbove(Double V) {
+  Double N = std::floor(V) + 1.0;
+  if (!(N > V)) N = std::nextafter(V, std::numeric_limits<Double>::infinity());
+  if (N == NoDataValue) N += 1.0;
+  return N;
+}
+
+// The record has a source: a source line gives it at least one number.
+bool HasSource(const TSurveyRecordView& R) {
+  for (size_t S : {Slot::AX, Slot::AY, Slot::BX, Slot::BY, Slot::CX, Slot::CY, Slot::DX, Slot::DY, Slot::Frequency})
+    if (R[S] != NoDataValue && !(R[S] == 0.0 && (S == Slot::CX || S == Slot::CY || S == Slot::DX || S == Slot::DY)))
+      return true;
+  return false;
+}
+
+bool HasReceiver(const TSurveyRecordView& R) {
+  for (size_t S : {Slot::MX, Slot::MY, Slot::NX, Slot::NY, Slot::OX, Slot::OY, Slot::PX, Slot::PY})
+    if (R[S] != NoDataValue) return true;
+  return false;
 }
 
 void AppendReals(std::string& Out, const TSurveyRecordView& R, std::initializer_list<size_t> Slots) {
@@ -77,11 +105,14 @@ constexpr std::initializer_list<size_t> ReceiverSlots = {Slot::MX, Slot::MY, Slo
 class TSurveyTextWriter {
 public:
   TSurveyTextWriter(const TSurveyRecords& Records, const TSurveyWriteOptions& Options)
-      : FRecords(Records), FOptions(Options), FNoNumber(NoNumberStations(Records, Options)) {
-    for (size_t I = 0; I < Records.size(); ++I) {
-      const Double Z = Records[I][Slot::Elevation];
-      if (Z != 0.0 && Z != NoDataValue) FElevation = true;
-    }
+      : FRecords(Records), FOptions(Options), FNoNumber(NoNumberStations(Records, Options)),
+        FNextNoNumber(FNoNumber.SavedAs) {
+    // A file without an elevation column gives every station 0; any other
+    // height, an empty one too, is written (left out, "*" would read back
+    // as 0 m).
+    for (size_t I = 0; I < Records.size() && !FElevation; ++I) FElevation = Records[I][Slot::Elevation] != 0.0;
+    FLineColumn = !Options.WithoutLines;
+    FStationColumn = FLineColumn || Options.StationColumn;
   }
 
   // Appends the next piece; false when the text is complete.
@@ -96,7 +127,9 @@ public:
 
 private:
   void Header(std::string& Out) const {
-    Out += "Line Station East North";
+    if (FLineColumn) Out += "Line ";
+    if (FStationColumn) Out += "Station ";
+    Out += "East North";
     if (FElevation) Out += " Elevation";
     if (!FOptions.UserData) Out += " Field  ro_a";
     // "User_Data" reads back as values shown as they are; "User_Field" would
@@ -108,24 +141,52 @@ private:
   void Row(std::string& Out, size_t I) const {
     const TSurveyRecordView R = std::as_const(FRecords)[I];
     if (!FOptions.UserData) {
-      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) Source(Out, R);
-      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) Receiver(Out, R);
+      // Geometry lines where the electrodes change; none for records the
+      // file gave none (before its first source or receiver line), and an
+      // empty one where the electrodes end: the no-data value written as a
+      // coordinate would be read back as one by any other program.
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) {
+        if (HasSource(R) || R[Slot::FourElectrodeSource] != NoDataValue) Source(Out, R);
+        else if (I > 0) Out += std::string("AB=") + Eol;
+      }
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) {
+        if (HasReceiver(R) || R[Slot::ReceiverFix] != NoDataValue || I > 0) Receiver(Out, R);
+      }
     }
     // A record in no line is written as one, "*" as the program writes any
     // empty number: read back it is in no line again, where the no-data
     // value written as a number would be taken for a line by any other
-    // program.
-    const Double Line = R[Slot::Line];
-    if (Line == NoDataValue || !std::isfinite(Line)) Out += '*';
-    else AppendIndexField(Out, Line);
-    Out += ' ';
-    // The file's own numbers (chainage, say), not the positions they were
-    // ordered into: the file read again orders them the same.
-    Double Station = FOptions.StationNumbers ? R[Slot::FileStation] : R[Slot::Station];
-    if (Station == NoDataValue || !std::isfinite(Station)) Station = FNoNumber.SavedAs;
-    AppendIndexField(Out, Station);
-    AppendReals(Out, R, {Slot::East, Slot::North});
-    if (FElevation) AppendReals(Out, R, {Slot::Elevation});
+    // program. A line the file named by a word keeps its word.
+    if (FLineColumn) {
+      const Double Line = R[Slot::Line];
+      if (Line == NoDataValue || !std::isfinite(Line)) {
+        Out += '*';
+      } else if (const std::string* Label = LabelOf(Line)) {
+        Out += *Label;
+      } else {
+        AppendIndexField(Out, Line);
+      }
+      Out += ' ';
+    }
+    if (FStationColumn) {
+      // The file's own numbers (chainage, say), not the positions they were
+      // ordered into: the file read again orders them the same. Each station
+      // that is no number gets a number of its own, in table order, so that
+      // those of a line stay apart and after the others.
+      Double Station = FOptions.StationNumbers ? R[Slot::FileStation] : R[Slot::Station];
+      if (Station == NoDataValue || !std::isfinite(Station)) {
+        Station = FNextNoNumber;
+        FNextNoNumber = WholeAbove(FNextNoNumber);
+      }
+      AppendIndexField(Out, Station);
+      Out += ' ';
+    }
+    AppendRealField(Out, R[Slot::East]);
+    AppendReals(Out, R, {Slot::North});
+    if (FElevation) {
+      if (R[Slot::Elevation] == NoDataValue) Out += " *";
+      else AppendReals(Out, R, {Slot::Elevation});
+    }
     AppendReals(Out, R, {Slot::Value});
     if (!FOptions.UserData) {
       // A computed value the reading warned about is no measurement: written
@@ -141,7 +202,11 @@ private:
 
   static void Source(std::string& Out, const TSurveyRecordView& R) {
     const Double Kind = R[Slot::FourElectrodeSource];
-    if (Kind == 1.0) {
+    if (!HasSource(R)) {
+      // A source line without numbers (a word among them voided it) is
+      // written without them.
+      Out += Kind == 1.0 ? "ABCD=" : "AB=";
+    } else if (Kind == 1.0) {
       Out += "ABCD=";
       AppendReals(Out, R, {Slot::AX, Slot::AY, Slot::BX, Slot::BY, Slot::CX, Slot::CY, Slot::DX,
                            Slot::DY, Slot::Frequency});
@@ -156,7 +221,11 @@ private:
   }
 
   void Receiver(std::string& Out, const TSurveyRecordView& R) const {
-    if (R[Slot::NX] == NoDataValue) {
+    if (!HasReceiver(R)) {
+      // A receiver line without numbers, as the file had it (a word among
+      // them voided it).
+      Out += "M=";
+    } else if (R[Slot::NX] == NoDataValue) {
       Out += "M=";
       AppendReals(Out, R, {Slot::MX, Slot::MY});
     } else if (R[Slot::OX] == NoDataValue) {
@@ -172,10 +241,24 @@ private:
     Out += Eol;
   }
 
+  // The word a line value stands for, or null; rows of one line follow
+  // each other, so the last one found is tried first.
+  const std::string* LabelOf(Double Line) const {
+    if (FOptions.LineLabels.empty()) return nullptr;
+    if (FLastLabel != FOptions.LineLabels.end() && FLastLabel->first == Line) return &FLastLabel->second;
+    const auto It = FOptions.LineLabels.find(Line);
+    if (It == FOptions.LineLabels.end()) return nullptr;
+    FLastLabel = It;
+    return &It->second;
+  }
+
   const TSurveyRecords& FRecords;
   const TSurveyWriteOptions& FOptions;
   const TNoNumberStations FNoNumber;
+  mutable Double FNextNoNumber;
+  mutable std::map<Double, std::string>::const_iterator FLastLabel = FOptions.LineLabels.end();
   bool FElevation = false;
+  bool FLineColumn = true, FStationColumn = true;
   bool FHeaderDone = false;
   size_t FNext = 0;
 };
@@ -261,8 +344,10 @@ TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyW
   // Without a station column a record has no number to lose: one in no
   // line gets a station, and nothing is said of it.
   if (!Options.StationNumbers && !Options.StationColumn) Stations.Count = 0;
-  if (Any) Stations.SavedAs = std::floor(Most) + 1.0;
+  if (Any) Stations.SavedAs = WholeAbove(Most);
   if (Stations.SavedAs == NoDataValue) Stations.SavedAs += 1.0;
+  Stations.Last = Stations.SavedAs;
+  for (Integer K = 1; K < Stations.Count; ++K) Stations.Last = WholeAbove(Stations.Last);
   return Stations;
 }
 
@@ -291,7 +376,15 @@ std::string NoNumberStationsText(const TNoNumberStations& Stations) {
   const std::string Which = Stations.Count == 1 ? "the station of 1 record, which is no number"
                                                 : "the stations of " + std::to_string(Stations.Count) +
                                                       " records, which are no numbers";
-  return Which + " (saved as station " + LineNameOfNumber(Stations.SavedAs) + ")";
+  // Named as the save writes them.
+  const auto Text = [](Double V) {
+    std::string S;
+    AppendIndexField(S, V);
+    return S;
+  };
+  if (Stations.Count == 1) return Which + " (saved as station " + Text(Stations.SavedAs) + ")";
+  return Which + " (saved as stations " + Text(Stations.SavedAs) + (Stations.Count == 2 ? " and " : " to ") +
+         Text(Stations.Last) + ")";
 }
 
 TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
@@ -304,6 +397,8 @@ TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
   Options.StationNumbers = StationNumbers && HasLineColumn;
   Options.StationColumn = StationNumbers;
   Options.RhoColumn = !UserData && !RhoTitle.empty();
+  Options.WithoutLines = !HasLineColumn && LinesCancelled;
+  Options.LineLabels = LineLabels;
   return Options;
 }
 
@@ -321,12 +416,14 @@ std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Re
   return WriteInPieces(FileName, [&Writer](std::string& Out) { return Writer.Next(Out); });
 }
 
-std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers) {
+std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers,
+                               const std::map<Double, std::string>& Labels) {
   constexpr size_t Listed = 5;
   std::vector<std::pair<std::string, std::string>> Renamed;  // name, name read back
   size_t More = 0;
   for (size_t I = 0; I < Names.size() && I < Numbers.size(); ++I) {
-    const std::string Back = LineNameOfNumber(Numbers[I]);
+    const auto Label = Labels.find(Numbers[I]);
+    const std::string Back = Label != Labels.end() ? LineNameOfLabel(Label->second) : LineNameOfNumber(Numbers[I]);
     if (Back == Names[I]) continue;
     if (Renamed.size() < Listed) Renamed.emplace_back(Names[I], Back);
     else ++More;
@@ -347,7 +444,10 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
   // Rows the open skipped are not in the table, so not in the save.
   const Integer Rows = R.WrongFieldCount.Count + R.NoReading.Count;
   if (Rows > 0) Parts.push_back(std::to_string(Rows) + (Rows == 1 ? " row" : " rows") + " the open did not read");
-  if (R.CtrlZLine > 0) Parts.push_back("what follows the Ctrl+Z in line " + std::to_string(R.CtrlZLine));
+  if (R.CtrlZLine > 0)
+    Parts.push_back(R.CtrlZCutRow ? "the row of line " + std::to_string(R.CtrlZLine) +
+                                        ", which a Ctrl+Z cuts short, and what follows the Ctrl+Z"
+                                  : "what follows the Ctrl+Z in line " + std::to_string(R.CtrlZLine));
   const auto Signs = [&Parts](Integer N, const std::string& Column) {
     if (N > 0)
       Parts.push_back("the sign" + std::string(N == 1 ? " of 1 value" : "s of " + std::to_string(N) + " values") +
@@ -378,6 +478,16 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
                     "\") as it stands (it is written as the " +
                     (R.GeometryLikeKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
                     " line it was taken for)");
+  // A station number of more than 15 digits is written as the number it
+  // was read as.
+  if (R.InexactStations.Count > 0)
+    Parts.push_back(R.InexactStations.Count == 1
+                        ? "the station number \"" + R.InexactStationText + "\" as written (it is saved as " +
+                              R.InexactStationHeld + ", the number it was read as)"
+                        : "the station numbers of " + std::to_string(R.InexactStations.Count) +
+                              " records as written (they are saved as the numbers they were read as: \"" +
+                              R.InexactStationText + "\" as " + R.InexactStationHeld + ")");
+  if (!R.LabelsSavedAsNumbers.empty()) Parts.push_back("the names of lines written as numbers (" + R.LabelsSavedAsNumbers + ")");
   const TSurveyWriteOptions Options = R.WriteOptions();
   const std::string Stations = NoNumberStationsText(NoNumberStations(Records, Options));
   if (!Stations.empty()) Parts.push_back(Stations);

@@ -9,6 +9,7 @@
 
 struct TSurveyLoadResult;
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,21 +41,31 @@ struct TSurveyWriteOptions {
   // there had its resistivity computed, which is no measurement to write
   // into that column.
   bool RhoColumn = false;
+  // The file had no line column and no lines were drawn over it: the save
+  // writes no line column (nor a station column the file did not have), so
+  // that the file read again offers the line editor as this one did.
+  bool WithoutLines = false;
+  // The lines the file named by a word ("L100N", "P5"), by the line value
+  // their records carry: the save writes the word.
+  std::map<Double, std::string> LineLabels;
 };
 
-// The records a save would write without a station number, and the number
+// The records a save would write without a station number, and the numbers
 // written for them. The no-data value would read back as a station like any
-// other; the number written is the next whole number above every station
-// number the save writes (the file's numbers, or the positions in the
-// lines), so that they stay after the others of their line, as the reader
-// ordered them, and read back a save writes them again as they are. Count
-// is how many of them had a station field in the file that was no number
-// ("NaN", "0x10"); a record of a file without a station column that lies in
-// no line (the line editor drew no line over it) has lost no number and is
-// not counted.
+// other; each of them is written as a number of its own, in table order, the
+// first the next whole number above every station number the save writes
+// (the file's numbers, or the positions in the lines), each next one the
+// next whole number a double holds, so that they stay apart and after the
+// others of their line, as the reader ordered them, and read back a save
+// writes them again as they are. Count is how many of them had a station
+// field in the file that was no number ("NaN", "0x10"); a record of a file
+// without a station column that lies in no line (the line editor drew no
+// line over it) has lost no number and is not counted. SavedAs is the first
+// number written, Last the last one of those counted.
 struct TNoNumberStations {
   Integer Count = 0;
   Double SavedAs = 1.0;
+  Double Last = 1.0;
 };
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options);
 
@@ -91,7 +102,9 @@ std::string SaveSurveyData(const std::string& FileName, const TSurveyRecords& Re
 // under its own name; else, for example, "line \"P5\" is saved as line 2",
 // or for several "lines saved under numbers: \"P5\" as 2, \"007\" as 7" (the
 // first five, then how many more).
-std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers);
+// A line whose word Labels holds for its number comes back under that word.
+std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers,
+                               const std::map<Double, std::string>& Labels = {});
 
 // What a survey data file saved from Records, read as Result, would not hold
 // of the file read, for the question before it replaces that file: "" when
@@ -105,8 +118,9 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
 // that is no number ("nan") is no loss: it was read as empty, and the
 // no-data value written says the same.
 std::string SurveySaveLosses(const TSurveyLoadResult& Result, const TSurveyRecords& Records);
-// "the station of 1 record, which is no number (saved as station 31)"; ""
-// for none.
+// "the station of 1 record, which is no number (saved as station 31)", "the
+// stations of 3 records, which are no numbers (saved as stations 31 to 33)";
+// "" for none.
 std::string NoNumberStationsText(const TNoNumberStations& Stations);
 
 // The records an XYZ table leaves out, by what they lack.

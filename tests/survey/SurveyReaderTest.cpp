@@ -400,7 +400,9 @@ TEST(SurveyFile, WhatIsNotTakenIsCountedWithItsFirstLine) {
 
 // A Ctrl+Z ends the text where it stands. Inside a line it stands in that
 // line, which the notes and the question before a save replaces the file
-// named one line late; the text before it on its line is read.
+// named one line late; the text before it on its line is read, unless the
+// Ctrl+Z stands inside one of its words: that row is cut short (its last
+// value may be another number) and is not read either.
 TEST(SurveyFile, ACtrlZIsSaidInTheLineItStandsIn) {
   const std::string Head = "Line Station X Y Field\r\nab -500 0 500 0 0.001\r\nmn -5 0 5 0\r\n1 0 -100 0 0.0012\r\n";
   const struct {
@@ -408,9 +410,12 @@ TEST(SurveyFile, ACtrlZIsSaidInTheLineItStandsIn) {
     std::string Tail;  // lines 5 on
     Integer Line;      // 0: nothing follows it
     size_t Records;
+    bool Cut = false;  // it cut a row inside a word
   } Cases[] = {
       {"at the start of a line", "\x1a" "1 10 -50 0 0.0011\r\n", 5, 1},
-      {"inside a row", "1 10 -50 0 0.0011\x1a" "1 20 0 0 0.001\r\n", 5, 2},
+      {"between two rows' words", "1 10 -50 0 0.0011\x1a" "1 20 0 0 0.001\r\n", 5, 1, true},
+      {"inside a number", "1 10 -50 0 0.001\x1a" "1\r\n1 20 0 0 0.001\r\n", 5, 1, true},
+      {"after a row's last word", "1 10 -50 0 0.0011 \x1a" "1 20 0 0 0.001\r\n", 5, 2},
       {"inside a short line", " \x1a" "1 10 -50 0 0.0011\r\n", 5, 1},
       {"on a line of its own", "1 10 -50 0 0.0011\r\n\x1a\r\n1 20 0 0 0.001\r\n", 6, 2},
       {"after lines ended by CR", "1 10 -50 0 0.0011\r1 20 0 0 0.001\r\x1a tail", 7, 3},
@@ -426,10 +431,15 @@ TEST(SurveyFile, ACtrlZIsSaidInTheLineItStandsIn) {
     const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
     EXPECT_EQ(Records.size(), C.Records);
     EXPECT_EQ(R.CtrlZLine, C.Line);
-    const std::string Said = "The text ends at a Ctrl+Z in line " + std::to_string(C.Line) + ": what follows it was not read.";
+    const std::string In = "The text ends at a Ctrl+Z in line " + std::to_string(C.Line);
+    const std::string Said =
+        In + (C.Cut ? ", inside a word of a data row: that row, cut short, and what follows the Ctrl+Z were not read."
+                    : ": what follows it was not read.");
     EXPECT_EQ(SurveyReadNotes(R), C.Line > 0 ? Said : "");
-    EXPECT_EQ(SurveySaveLosses(R, Records),
-              C.Line > 0 ? "what follows the Ctrl+Z in line " + std::to_string(C.Line) : "");
+    const std::string Lost = C.Cut ? "the row of line " + std::to_string(C.Line) +
+                                         ", which a Ctrl+Z cuts short, and what follows the Ctrl+Z"
+                                   : "what follows the Ctrl+Z in line " + std::to_string(C.Line);
+    EXPECT_EQ(SurveySaveLosses(R, Records), C.Line > 0 ? Lost : "");
   }
   std::remove(Name.c_str());
 }
@@ -1225,9 +1235,9 @@ TEST(SurveyFile, AnOpenGivesWhatTheStepsGiveOneByOne) {
   for (const bool WithStations : {true, false}) {
     std::string Text = WithStations ? "line station east north field ro_a\n" : "line east north field ro_a\n";
     Text += "AB= -100 0 100 0 8\nMN= -5 0 5 0\n";
-    const char* LineValues[] = {"1", "2", "1.000004", "x", "123456789.000001", "3"};
+    const char* LineValues[] = {"1", "2", "1.000004", "nan", "123456789.000001", "3"};
     // The line each value belongs to: 1.000004 lies within the tolerance of
-    // 1, the empty value of "x" within that of 123456789.000001.
+    // 1, the empty value of "nan" within that of 123456789.000001.
     const auto Kind = [](Double V) { return V == 2 ? 1 : V == 3 ? 3 : V < 2 ? 0 : 2; };
     std::array<size_t, 4> KindCount{};
     std::mt19937 Random(5);

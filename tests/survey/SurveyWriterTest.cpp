@@ -59,7 +59,7 @@ std::vector<std::string> DataRows(const std::string& Text) {
   std::string L;
   std::getline(In, L);
   while (std::getline(In, L))
-    if (!L.empty() && !std::isalpha(static_cast<unsigned char>(L[0]))) Rows.push_back(L);
+    if (!L.empty() && L.rfind("AB", 0) != 0 && L.rfind("M=", 0) != 0 && L.rfind("MN=", 0) != 0) Rows.push_back(L);
   return Rows;
 }
 
@@ -308,7 +308,7 @@ TEST(SurveyDataFile, AStationThatIsNoNumberKeepsItsPlaceAndIsNamed) {
                  "1 nan 0 10 1e-3\r\n1 inf 0 20 2e-3\r\n");
   const TLoaded N = Load(All);
   EXPECT_EQ(NoNumberStationsText(NoNumberStations(N.Records, OptionsOf(N))),
-            "the stations of 2 records, which are no numbers (saved as station 1)");
+            "the stations of 2 records, which are no numbers (saved as stations 1 and 2)");
 }
 
 // A station that is no number goes after every number of its line, however
@@ -390,15 +390,15 @@ TEST(SurveyDataFile, RecordsInNoLineAreSavedSoThatASecondSaveIsTheSame) {
     std::vector<std::string> Rows;  // line and station of each row, first save
   } Cases[] = {
       {"no line, no station column; a line over the first three", "", {{0, 1, 2}},
-       {"1 0", "1 1", "1 2", "* 3", "* 3", "* 3"}},
-      {"the same line drawn from its other end", "", {{2, 1, 0}}, {"1 2", "1 1", "1 0", "* 3", "* 3", "* 3"}},
-      {"two lines over parts", "", {{0, 1}, {4, 3}}, {"1 0", "1 1", "* 2", "2 1", "2 0", "* 2"}},
+       {"1 0", "1 1", "1 2", "* 3", "* 4", "* 5"}},
+      {"the same line drawn from its other end", "", {{2, 1, 0}}, {"1 2", "1 1", "1 0", "* 3", "* 4", "* 5"}},
+      {"two lines over parts", "", {{0, 1}, {4, 3}}, {"1 0", "1 1", "* 2", "2 1", "2 0", "* 3"}},
       {"a station column, a line over part, a station that is no number in no line",
        "Station X Y Field\r\n" + Geometry + "7 0 0 1e-3\r\n8 10 0 2e-3\r\n9 20 0 3e-3\r\nnan 20 50 4e-3\r\n",
        {{0, 1}},
        {"1 0", "1 1", "* 9", "* 10"}},
       {"a line column with a row of no line, no station column",
-       "Line X Y Field\r\n" + Geometry + "1 0 0 1e-3\r\nx 10 0 2e-3\r\n1 20 0 3e-3\r\n",
+       "Line X Y Field\r\n" + Geometry + "1 0 0 1e-3\r\n* 10 0 2e-3\r\n1 20 0 3e-3\r\n",
        {},
        {"1 0", "* 2", "1 1"}},
   };
@@ -535,7 +535,7 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
       {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
       {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
       {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")"},
-      {"survey-ctrlz-in-line.dat", "what follows the Ctrl+Z in line 5"},
+      {"survey-ctrlz-in-line.dat", "the row of line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
       {"survey-mn-three-numbers.dat", "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty"},
       // A word where a value or a resistivity stands was read as empty,
       // which the no-data value written says as well: nothing to name.
@@ -667,6 +667,213 @@ TEST(SurveyDataFile, TheSaveNamesTheLinesThatComeBackUnderANumber) {
        "lines saved under numbers: \"a\" as 1, \"b\" as 2, \"c\" as 3, \"d\" as 4, \"e\" as 5 and 2 more"},
   };
   for (const auto& C : Cases) EXPECT_EQ(SavedLineNamesNote(C.Names, C.Numbers), C.Note);
+}
+
+// A line column of words ("L100N", or "P5" among numbered lines): each
+// distinct word is a line named by it, and the save writes the word as the
+// file had it (letters in the file's case; "p5" is the line "P5" first
+// written). "*" is no line. A word that would make the saved row a geometry
+// line (the line column first in it) is saved as the line's number, and
+// said. Read back, the lines come under the same names and a second save
+// writes the very same text.
+TEST(SurveyDataFile, LinesNamedByWordsAreSavedUnderTheirWords) {
+  const std::string Geometry = "AB= -500 0 500 0 0.001\r\nMN= -5 0 5 0\r\n";
+  const struct {
+    const char* What;
+    std::string Text;  // "" for the fixture
+    arofstrM Names;
+    Integer InNoLine;
+    std::vector<std::string> Rows;  // line and station of each row, first save
+    const char* Losses;
+  } Cases[] = {
+      {"words only", "", {"L100N", "L200N", "L300N"}, 0,
+       {"L100N 0", "L100N 10", "L100N 20", "L100N 30", "L100N 40", "L200N 0", "L200N 10", "L200N 20", "L200N 30",
+        "L200N 40", "L300N 0", "L300N 10", "L300N 20", "L300N 30", "L300N 40"},
+       ""},
+      {"a word among numbers, a row in no line",
+       "Line Station X Y Field\r\n" + Geometry +
+           "1 0 -100 100 1e-3\r\nP5 0 -100 200 2e-3\r\n2 0 -100 300 3e-3\r\n* 0 -100 400 4e-3\r\n"
+           "p5 10 -60 200 5e-3\r\n3 0 -100 500 6e-3\r\nAlpha 0 -100 600 7e-3\r\n",
+       {"1", "P5", "2", "3", "Alpha"}, 1,
+       {"1 0", "P5 0", "2 0", "* 0", "P5 10", "3 0", "Alpha 0"},
+       ""},
+      {"a word that would be a source line written first",
+       "Station Line X Y Field\r\n" + Geometry + "0 Lab -100 100 1e-3\r\n10 Lab -60 100 2e-3\r\n",
+       {"Lab"}, 0, {"1 0", "1 10"},
+       "the names of lines written as numbers (line \"Lab\" is saved as line 1)"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string In = WriterDataFile("survey-line-labels.dat");
+    if (!C.Text.empty()) {
+      In = TempFile("in_line_words.dat");
+      WriteText(In, C.Text);
+    }
+    const TLoaded A = Load(In);
+    EXPECT_EQ(A.Result.Lines.Names, C.Names);
+    EXPECT_EQ(A.Result.UnassignedCount, C.InNoLine);
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), C.Losses);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(LineAndStation(First), C.Rows) << First;
+    const std::string Saved = TempFile("line_words_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(B.Result.UnassignedCount, C.InNoLine);
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+    if (*C.Losses) continue;
+    ExpectRoundTrip(A, "line_words.dat");
+    EXPECT_EQ(SavedLineNamesNote(A.Result.Lines.Names, A.Result.Lines.Numbers, OptionsOf(A).LineLabels), "");
+  }
+}
+
+// Station numbers at and beyond 2^53, where a double holds every second
+// whole number or fewer: each is written in all the digits it is held with
+// (a 15-digit real merged them), a station that is no number gets a number
+// of its own above the largest (the next the double holds), and the file
+// read again orders its lines the same and saves the same text. Numbers the
+// file writes with more digits than are held are said, as the number saved;
+// two the file writes apart that are read as one are said at the open.
+TEST(SurveyDataFile, StationNumbersBeyondTwoToThe53AreWrittenAsHeld) {
+  const std::string Head = "Line Station X Y Field\r\nAB= -500 -1000 500 -1000 1\r\nMN= -5 0 5 0\r\n";
+  const struct {
+    const char* What;
+    std::string File, Text;  // a fixture, or the text of one
+    std::vector<std::string> Rows;
+    const char* Losses;
+    const char* Merged;  // in the open's notes; "" for nothing said
+  } Cases[] = {
+      {"2^53 and a station that is no number", "survey-station-2p53-and-nan.dat", "",
+       {"1 9007199254740992", "1 9007199254740994", "1 10"},
+       "the station of 1 record, which is no number (saved as station 9007199254740994)", ""},
+      {"up to 17 digits", "survey-station-17-digits.dat", "",
+       {"1 123456789012345", "1 1234567890123456", "1 9007199254740991", "1 9007199254740992",
+        "1 12345678901234568", "1 100000000000000000", "2 10000000000000002", "2 10000000000000004",
+        "2 10000000000000006"},
+       "the station numbers of 3 records as written (they are saved as the numbers they were read as: "
+       "\"9007199254740993\" as 9007199254740992)",
+       ""},
+      {"two read as one, two that are no numbers", "",
+       Head + "1 9007199254740992 0 0 1e-3\r\n1 NaN 10 0 2e-3\r\n1 9007199254740993 20 0 3e-3\r\n"
+              "1 x 30 0 4e-3\r\n",
+       {"1 9007199254740992", "1 9007199254740994", "1 9007199254740992", "1 9007199254740996"},
+       "the station number \"9007199254740993\" as written (it is saved as 9007199254740992, the number it was read "
+       "as); the stations of 2 records, which are no numbers (saved as stations 9007199254740994 and "
+       "9007199254740996)",
+       "Station numbers of more than 15 digits cannot all be told apart: the station numbers \"9007199254740992\" "
+       "(line 4) and \"9007199254740993\" (line 6) are read as one number, which a double holds to about 16 digits; "
+       "such stations keep the file's order in their line."},
+      {"two that are no numbers in one line", "", Head + "1 5 0 0 1e-3\r\n1 nan 10 0 2e-3\r\n1 nan 20 0 3e-3\r\n",
+       {"1 5", "1 6", "1 7"}, "the stations of 2 records, which are no numbers (saved as stations 6 and 7)", ""},
+  };
+  const auto LineOrders = [](const TLoaded& L) {
+    std::vector<std::vector<Integer>> Out;
+    for (const aroffloat3dM1& Points : L.Result.Lines.Points) {
+      Out.emplace_back();
+      for (const TPlanGraphPoint& P : Points) Out.back().push_back(P.RecordIndex);
+    }
+    return Out;
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string In = C.File.empty() ? TempFile("in_long_stations.dat") : WriterDataFile(C.File);
+    if (C.File.empty()) WriteText(In, C.Text);
+    const TLoaded A = Load(In);
+    const std::string Notes = SurveyReadNotes(A.Result);
+    if (*C.Merged) EXPECT_NE(Notes.find(C.Merged), std::string::npos) << Notes;
+    else EXPECT_EQ(Notes.find("told apart"), std::string::npos) << Notes;
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), C.Losses);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(LineAndStation(First), C.Rows) << First;
+    const std::string Saved = TempFile("long_stations_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(LineOrders(B), LineOrders(A));
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    EXPECT_EQ(SurveyReadNotes(B.Result).find("told apart"), std::string::npos);
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+  }
+}
+
+// A save writes what the file held, in its form, and a second save writes
+// the same: no geometry line the file had none of (nor the no-data value as
+// coordinates), an elevation column of empty heights as empty heights (not
+// dropped, to come back as 0 m), no line or station column for a table that
+// had none and got no lines (so that it opens into the line editor again),
+// and not a row a Ctrl+Z cut inside a word ("0.001^Z1": read as far as the
+// Ctrl+Z, its value would be another number), which is said.
+TEST(SurveyDataFile, SavesKeepWhatWasRead) {
+  struct TCountingHost : TQuietSurveyHost {
+    Integer Asked = 0;
+    bool EditSurveyLines(std::vector<TLineEditorPoint>&, std::vector<TLineEditorLine>&) override {
+      ++Asked;
+      return false;  // closed without lines
+    }
+  };
+  const struct {
+    const char* File;
+    std::string Text;  // "" for the file
+    const char* Header;
+    const char* Has;  // in the first save's rows
+    size_t Records;
+    const char* Losses;
+  } Cases[] = {
+      {"survey-no-geometry.dat", "", "Line Station East North Field  ro_a", "1010 120 ", 11, ""},
+      {"survey-elevation-all-star.dat", "", "Line Station East North Elevation Field  ro_a", "E+0002 * ", 4, ""},
+      {"survey-no-line-escape.dat", "", "East North Field  ro_a",
+       "\r\n 0.00000000000000E+0000  0.00000000000000E+0000  1.00000000000000E-0003", 9, ""},
+      {"a station column without a line column", "Station X Y Field\r\nAB= -500 -1000 500 -1000 1\r\nM= 0 5\r\n"
+       "7 0 0 1e-3\r\nnan 10 0 2e-3\r\n", "Station East North Field  ro_a", "\r\n8 ", 2,
+       "the station of 1 record, which is no number (saved as station 8)"},
+      {"survey-ctrlz-inside-number.dat", "", "Line Station East North Field  ro_a", "\r\n1 20 ", 1,
+       "the row of line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    std::string In = WriterDataFile(C.File);
+    if (!C.Text.empty()) {
+      In = TempFile("in_kept.dat");
+      WriteText(In, C.Text);
+    }
+    TLoaded A;
+    TCountingHost Host;
+    A.Result = LoadSurveyFile(In, A.Records, Host);
+    ASSERT_EQ(A.Records.size(), C.Records);
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), C.Losses);
+    const std::string First = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(First.substr(0, First.find('\r')), C.Header);
+    EXPECT_NE(First.find(C.Has), std::string::npos) << First;
+    // Geometry lines only with the numbers the file gave.
+    for (const char* Keyword : {"AB=", "M=", "MN="})
+      for (size_t At = First.find(Keyword); At != std::string::npos; At = First.find(Keyword, At + 1))
+        EXPECT_EQ(First.substr(At, First.find('\r', At) - At).find("123456789"), std::string::npos) << First;
+    if (std::string(C.File).find("no-geometry") != std::string::npos) {
+      EXPECT_EQ(CountLinesStartingWith(First, "AB="), 0) << First;
+      EXPECT_EQ(CountLinesStartingWith(First, "M"), 0) << First;
+    }
+    const std::string Saved = TempFile("kept_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    TLoaded B;
+    TCountingHost Again;
+    B.Result = LoadSurveyFile(Saved, B.Records, Again);
+    EXPECT_EQ(Again.Asked, Host.Asked) << "the line editor is offered as it was";
+    ASSERT_EQ(B.Records.size(), A.Records.size());
+    for (size_t I = 0; I < A.Records.size(); ++I)
+      EXPECT_EQ(B.Records[I][Slot::Elevation], A.Records[I][Slot::Elevation]) << "record " << I;
+    EXPECT_EQ(SurveySaveLosses(B.Result, B.Records), "");
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), First);
+  }
+  // The row the Ctrl+Z cut is said at the open; one it ends whole is read.
+  const TLoaded Cut = Load(WriterDataFile("survey-ctrlz-inside-number.dat"));
+  EXPECT_NE(SurveyReadNotes(Cut.Result)
+                .find("The text ends at a Ctrl+Z in line 5, inside a word of a data row: that row, cut short, and what "
+                      "follows the Ctrl+Z were not read."),
+            std::string::npos)
+      << SurveyReadNotes(Cut.Result);
+  const std::string Whole = TempFile("in_ctrlz_after_row.dat");
+  WriteText(Whole, "Line Station X Y Field\r\nab -500 0 500 0 0.001\r\nmn -5 0 5 0\r\n1 20 -100 0 0.0012\r\n"
+                   "1 30 -50 0 0.0011\x1a\r\n1 40 0 0 0.0013\r\n");
+  EXPECT_EQ(Load(Whole).Records.size(), 2u);
 }
 
 TEST(SurveyDataFile, GeometryLinesOnlyWhereTheElectrodesChange) {
