@@ -1118,7 +1118,7 @@ void TForm1::SaveSurveyDataFile(const std::string& FileName) {
   // stands in for one that was no number and the file's station numbers
   // that give way to the positions along lines drawn over them.
   std::string Text = "Data saved to " + ExtractFileName(FileName);
-  const std::string Renamed = SavedLineNamesNote(PlanGraphs()->LineNames(), FLineNumbers);
+  const std::string Renamed = SavedLineNamesNote(PlanGraphs()->LineNames(), FLineNumbers, FWriteOptions.LineLabels);
   if (!Renamed.empty()) Text += "; " + Renamed;
   const std::string Stations = NoNumberStationsText(NoNumberStations(SurveyRecords, FWriteOptions));
   if (!Stations.empty()) Text += "; " + Stations;

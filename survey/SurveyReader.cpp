@@ -80,13 +80,27 @@ std::string_view TokenAt(std::string_view Line, size_t Index) {
 }
 
 // Whether a word of the line column (lower case) that is no number names a
-// line: "*" (as the program writes a record in no line), "nan" and "inf"
-// (as other programs write an empty number) say no line.
+// line: one without a letter or a digit ("*" as the program writes a record
+// in no line, "-", "?"), and "nan" and "inf" (as other programs write an
+// empty number) say no line.
 bool IsLineWord(std::string_view Word) {
-  if (Word.empty() || Word == "*") return false;
+  const auto Named = [](char C) {
+    const auto U = static_cast<unsigned char>(C);
+    return (U >= '0' && U <= '9') || (U >= 'a' && U <= 'z') || U >= 0x80;
+  };
+  if (std::none_of(Word.begin(), Word.end(), Named)) return false;
   std::string_view W = Word;
   if (W.front() == '+' || W.front() == '-') W.remove_prefix(1);
   return !(W == "nan" || W == "inf" || W == "infinity");
+}
+
+// Whether the line column (Column) of a row whose line value is no number
+// holds a word that names a line. Out of the row loop, which meets it
+// rarely.
+[[gnu::noinline]] bool NamesLine(std::string_view Row, Integer Column) {
+  const std::string_view Word = TokenAt(Row, static_cast<size_t>(Column));
+  Double Number = 0.0;
+  return IsLineWord(Word) && !TryTextToNumber(Word, Number);
 }
 
 // Whole numbers from 2^53 on are held to a step of 2 or more: two station
@@ -1240,9 +1254,10 @@ public:
           Stations[K] = R[Slot::Station];
           InOrder = InOrder && !(K > 0 && Stations[K] < Stations[K - 1]);
           (*OrderIn)[J][Slot::Station] = static_cast<Double>(K);
-          if (NumberRecords) OrderIn->StoredCell(Slot::Line, J) = LineNumber;
         }
       }
+      if (NumberRecords)
+        for (const Integer J : Members) OrderIn->StoredCell(Slot::Line, static_cast<size_t>(J)) = LineNumber;
       // Ascending numbers are in order unless a station that is no number
       // stands among numbers above it (it goes after every number).
       if (InOrder && !Stations.empty() && Stations.back() > NoDataValue &&
@@ -1493,17 +1508,14 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                     Records.StoredCell(Slot::Line, J) = Row.LineValue;
                     // A word ("L100N") names a line of its own; its number
                     // is given once the lines are known.
-                    if (Row.LineValue == NoDataValue) {
-                      const std::string_view Word = TokenAt(Line, static_cast<size_t>(H.LineColumn));
-                      Double Number = 0.0;
-                      if (IsLineWord(Word) && !TryTextToNumber(Word, Number)) Row.Flags |= LineWord;
-                    }
+                    if (Row.LineValue == NoDataValue) [[unlikely]]
+                      if (NamesLine(Line, H.LineColumn)) Row.Flags |= LineWord;
                   }
                   if (H.StationColumn >= 0) {
                     const Double Station = Column(H.StationColumn);
                     Records.StoredCell(Slot::Station, J) = Records.StoredCell(Slot::FileStation, J) = Station;
                     if (Station == NoDataValue) Row.Flags |= NoStationNumber;
-                    else if (std::fabs(Station) >= ExactWholeLimit) Row.Flags |= LongStation;
+                    else if (std::fabs(Station) >= ExactWholeLimit) [[unlikely]] Row.Flags |= LongStation;
                   }
                   if (H.ElevationColumn >= 0) Records.StoredCell(Slot::Elevation, J) = Column(H.ElevationColumn);
                   Records.StoredCell(Slot::East, J) = Column(H.EastColumn);
@@ -1655,6 +1667,24 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     Info.MergedStations.Add(LineNumber);
   };
 
+  // A record whose line column holds a word, or whose station number lies
+  // from 2^53 on: its line, its station said.
+  const auto TakeWords = [&](const TBatch& Batch, const TRow& Row, size_t Kept) __attribute__((noinline)) {
+    const std::string_view Text(Batch.Text.data() + Row.Start, Row.Length);
+    if (Row.Flags & LongStation) LongStationRead(Text, Row.LineNumber, Records[Kept][Slot::FileStation]);
+    if (!(Row.Flags & LineWord)) {
+      if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      return;
+    }
+    const std::string_view Word = TokenAt(Text, static_cast<size_t>(H.LineColumn));
+    const auto [It, New] = WordLines.try_emplace(std::string(Word), static_cast<Integer>(Info.LineLabels.size()));
+    if (New) {
+      Info.LineLabels.emplace_back(Word);
+      WordPlaces.push_back({Row.LineNumber, static_cast<size_t>(Word.data() - Text.data()), Word.size()});
+    }
+    if (Grouping) Grouping->AddLabel(It->second, static_cast<Integer>(Kept));
+  };
+
   // Waits for the workers and closes the batch's records up.
   const auto FinishBatch = [&](TBatch& Batch) {
     Background.Join();
@@ -1684,20 +1714,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
           ++Info.FaultyGeometryRecords;
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
-      if (Row.Flags & (LineWord | LongStation)) {
-        const std::string_view Text(Batch.Text.data() + Row.Start, Row.Length);
-        if (Row.Flags & LongStation) LongStationRead(Text, Row.LineNumber, Records[Kept][Slot::FileStation]);
-        if (Row.Flags & LineWord) {
-          const std::string_view Word = TokenAt(Text, static_cast<size_t>(H.LineColumn));
-          const auto [It, New] = WordLines.try_emplace(std::string(Word), static_cast<Integer>(Info.LineLabels.size()));
-          if (New) {
-            Info.LineLabels.emplace_back(Word);
-            WordPlaces.push_back({Row.LineNumber, static_cast<size_t>(Word.data() - Text.data()), Word.size()});
-          }
-          if (Grouping) Grouping->AddLabel(It->second, static_cast<Integer>(Kept));
-        }
-      }
-      if (Grouping && !(Row.Flags & LineWord)) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      if (Row.Flags & (LineWord | LongStation)) [[unlikely]]
+        TakeWords(Batch, Row, Kept);
+      else if (Grouping)
+        Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
       if (Row.Flags & Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
       if (Row.Flags & NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;

@@ -663,8 +663,9 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedSaysWhatTheSaveWillNotWrite) 
 
 // The question before a save replaces the survey opened names everything
 // the open said the save cannot write back: the text after a Ctrl+Z (in the
-// line it stands in), the numbers of an electrode line with the letter O
-// among them or of a receiver line that lost a number, a station
+// line it stands in, and the row it cuts inside a word), the numbers of an
+// electrode line with the letter O among them or of a receiver line that
+// lost a number, a station
 // that is no number and the number it is saved as. Receiver lines of both
 // kinds it can write back, each as it was: nothing is said of them. "Yes"
 // writes a survey that opens to the same lines and resistivities, and that
@@ -681,7 +682,7 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
     std::string Note;
   } Cases[] = {
       {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
-      {"survey-ctrlz-in-line.dat", Lost + "what follows the Ctrl+Z in line 5.\n"},
+      {"survey-ctrlz-in-line.dat", Lost + "the row of line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z.\n"},
       {"survey-mn-three-numbers.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty.\n"},
       {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
       {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},

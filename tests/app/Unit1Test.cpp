@@ -584,6 +584,108 @@ TEST_F(MainWindow, StationNumbersAreSavedAsTheFileGaveThem) {
   EXPECT_EQ(Rows(Saved), First);
 }
 
+// A line column of words: each word is a line shown under it in the plan
+// graphs, and "Save data" writes the words; the file saved opens to the same
+// lines and a second save writes the same bytes. A table with neither a line
+// nor a station column whose line editor was closed with Escape is saved in
+// its own form: opened again, it offers the line editor, and saves the same.
+TEST_F(MainWindow, SavesKeepLineWordsAndATableWithoutLines) {
+  Form->SetBounds(0, 0, 800, 600);
+  Form->Show();
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const auto Titles = [this] {
+    arofstrM Out;
+    for (TChartSeries* S : Form->PlanGraphs()->LineSeries()) Out.push_back(S->Title());
+    return Out;
+  };
+  const std::string Saved = ::testing::TempDir() + "unit1_kept.dat";
+  ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile("survey-line-labels.dat")));
+  const arofstrM Words{"L100N", "L200N", "L300N"};
+  EXPECT_EQ(Form->PlanGraphs()->LineNames(), Words);
+  EXPECT_EQ(Titles(), Words);
+  EXPECT_EQ(Form->ReplaceNote(Unit1DataFile("survey-line-labels.dat"), 2), "");
+  Form->SaveSurveyDataFile(Saved);
+  EXPECT_EQ(Form->StatusBar1->Panels()->Items(0)->Text(), "Data saved to unit1_kept.dat");
+  const std::string First = Bytes(Saved);
+  EXPECT_NE(First.find("\r\nL200N 10 "), std::string::npos) << First;
+  ASSERT_TRUE(Form->OpenSurveyFile(Saved));
+  EXPECT_EQ(Form->PlanGraphs()->LineNames(), Words);
+  EXPECT_EQ(Titles(), Words);
+  Form->SaveSurveyDataFile(Saved);
+  EXPECT_EQ(Bytes(Saved), First);
+
+  const auto OpenWithoutLines = [this](const std::string& Name) {
+    ClearShownDialogs();
+    TDialogAnswer Escape;
+    Escape.Action = [](TObject* Dialog) {
+      auto* E = dynamic_cast<TFormsurv*>(Dialog);
+      ASSERT_NE(E, nullptr);
+      Application->ProcessMessages();
+      E->Edit1->SetFocus();
+      SendKeyStroke(VK_ESCAPE);
+    };
+    QueueDialogAnswer(Escape);
+    QueueDialogAnswer(mrYes);  // "Close without survey lines?"
+    QueueDialogAnswer(mrOk);   // what the open says of the survey
+    ASSERT_TRUE(Form->OpenSurveyFile(Name));
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    ASSERT_FALSE(ShownDialogs().empty());
+    EXPECT_EQ(ShownDialogs()[0].Text, "Close without survey lines?");
+    EXPECT_EQ(Form->PlanGraphs()->LineCount(), 0);
+  };
+  OpenWithoutLines(Unit1DataFile("survey-no-line-escape.dat"));
+  Form->SaveSurveyDataFile(Saved);
+  const std::string Table = Bytes(Saved);
+  EXPECT_EQ(Table.substr(0, Table.find('\r')), "East North Field  ro_a");
+  EXPECT_EQ(Table.find('*'), std::string::npos) << Table;
+  OpenWithoutLines(Saved);
+  ASSERT_EQ(Form->SurveyRecords.size(), 9u);
+  Form->SaveSurveyDataFile(Saved);
+  EXPECT_EQ(Bytes(Saved), Table);
+  Form->Hide();
+  std::remove(Saved.c_str());
+}
+
+// A file without geometry lines, one whose elevations are all "*", one cut
+// by a Ctrl+Z inside a number: "Save data" writes no geometry the file did
+// not hold, the heights as empty, not the row cut short; the file saved
+// opens to the same records, and a second save writes the same bytes.
+TEST_F(MainWindow, SavesWriteWhatTheFileHeld) {
+  const auto Bytes = [](const std::string& Name) {
+    std::ifstream In(Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const std::string Saved = ::testing::TempDir() + "unit1_held.dat";
+  const struct {
+    const char* File;
+    size_t Records;
+    const char* Lacks;  // never in the saved file
+  } Cases[] = {{"survey-no-geometry.dat", 11, "AB="},
+               {"survey-elevation-all-star.dat", 4, "E+0008"},
+               {"survey-ctrlz-inside-number.dat", 1, "\r\n1 30 "}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    ASSERT_TRUE(Form->OpenSurveyFile(Unit1DataFile(C.File)));
+    ASSERT_EQ(Form->SurveyRecords.size(), C.Records);
+    std::vector<TSurveyRecord> Read(Form->SurveyRecords.begin(), Form->SurveyRecords.end());
+    Form->SaveSurveyDataFile(Saved);
+    const std::string First = Bytes(Saved);
+    EXPECT_EQ(First.find(C.Lacks), std::string::npos) << First;
+    EXPECT_EQ(First.find("M="), std::string::npos) << First;
+    ASSERT_TRUE(Form->OpenSurveyFile(Saved));
+    ASSERT_EQ(Form->SurveyRecords.size(), C.Records);
+    for (size_t I = 0; I < C.Records; ++I)
+      for (size_t S : {Slot::East, Slot::North, Slot::Elevation, Slot::Value, Slot::AX, Slot::MX})
+        EXPECT_EQ(Form->SurveyRecords[I][S], Read[I][S]) << "record " << I << " slot " << S;
+    Form->SaveSurveyDataFile(Saved);
+    EXPECT_EQ(Bytes(Saved), First);
+  }
+  std::remove(Saved.c_str());
+}
+
 // Escape in the line editor and "Yes": the survey has no line, and it opens
 // on the view that shows its records, the contour map, as the message says,
 // whichever view the survey before was shown in.

@@ -672,7 +672,7 @@ TEST(SurveyDataFile, TheSaveNamesTheLinesThatComeBackUnderANumber) {
 // A line column of words ("L100N", or "P5" among numbered lines): each
 // distinct word is a line named by it, and the save writes the word as the
 // file had it (letters in the file's case; "p5" is the line "P5" first
-// written). "*" is no line. A word that would make the saved row a geometry
+// written). "*", and a word of no letter or digit ("-"), is no line. A word that would make the saved row a geometry
 // line (the line column first in it) is saved as the line's number, and
 // said. Read back, the lines come under the same names and a second save
 // writes the very same text.
@@ -693,9 +693,9 @@ TEST(SurveyDataFile, LinesNamedByWordsAreSavedUnderTheirWords) {
       {"a word among numbers, a row in no line",
        "Line Station X Y Field\r\n" + Geometry +
            "1 0 -100 100 1e-3\r\nP5 0 -100 200 2e-3\r\n2 0 -100 300 3e-3\r\n* 0 -100 400 4e-3\r\n"
-           "p5 10 -60 200 5e-3\r\n3 0 -100 500 6e-3\r\nAlpha 0 -100 600 7e-3\r\n",
-       {"1", "P5", "2", "3", "Alpha"}, 1,
-       {"1 0", "P5 0", "2 0", "* 0", "P5 10", "3 0", "Alpha 0"},
+           "p5 10 -60 200 5e-3\r\n3 0 -100 500 6e-3\r\nAlpha 0 -100 600 7e-3\r\n- 10 -100 700 8e-3\r\n",
+       {"1", "P5", "2", "3", "Alpha"}, 2,
+       {"1 0", "P5 0", "2 0", "* 0", "P5 10", "3 0", "Alpha 0", "* 10"},
        ""},
       {"a word that would be a source line written first",
        "Station Line X Y Field\r\n" + Geometry + "0 Lab -100 100 1e-3\r\n10 Lab -60 100 2e-3\r\n",
