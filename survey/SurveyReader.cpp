@@ -713,9 +713,13 @@ public:
           FPos = Q;
           FAtCtrlZ = FCtrlZInLine = true;
           // Between two bytes of one word ("0.001^Z1"): the word, and the
-          // line, are cut short.
+          // line, are cut short; the line is not handed out.
           const auto InWord = [](char C) { return !IsBlank(C) && C != '\r' && C != '\n' && C != CtrlZ; };
-          FCutByCtrlZ = Q > 0 && Q + 1 < FLen && InWord(Data[Q - 1]) && InWord(Data[Q + 1]);
+          if (Q > 0 && Q + 1 < FLen && InWord(Data[Q - 1]) && InWord(Data[Q + 1])) {
+            FCutByCtrlZ = true;
+            FCtrlZInLine = false;
+            return false;
+          }
         } else {
           FSkipLineFeed = Data[Q] == '\r';
           FPos = Q + 1;
@@ -747,8 +751,9 @@ public:
   // The line the Ctrl+Z that ended the text stands in: the last one handed
   // out when it ended inside that line, else the one after it.
   Integer CtrlZLine() const { return FCtrlZInLine ? FLineCount : FLineCount + 1; }
-  // Whether the last line handed out ends at a Ctrl+Z standing inside one
-  // of its words (bytes of the word on both sides of it).
+  // Whether the text ended at a Ctrl+Z standing inside a word of its line
+  // (bytes of the word on both sides of it): that line, cut short, was not
+  // handed out.
   bool CutByCtrlZ() const { return FCutByCtrlZ; }
 
   // "UTF-16 (little-endian)" and the like when the file is text of 16 or
@@ -1426,8 +1431,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     NoValueNumber = 8,    // the value column holds no number
     NoStationNumber = 16,  // the station column holds no number
     NoRhoNumber = 32,      // the "ro_a" column of a survey holds no number
-    LineWord = 64,         // the line column holds a word that names a line
-    LongStation = 128      // the station number lies where a double holds no every whole number
+    LongStation = 64,      // the station number lies from 2^53 on, where not every whole number is held
+    NoLineNumber = 128     // the line column holds no number (a word may name a line)
   };
   struct TRow {
     size_t Start, Length;  // in the batch's text
@@ -1506,10 +1511,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                   Row.LineValue = H.LineColumn >= 0 ? Column(H.LineColumn) : NoDataValue;
                   if (H.LineColumn >= 0) {
                     Records.StoredCell(Slot::Line, J) = Row.LineValue;
-                    // A word ("L100N") names a line of its own; its number
-                    // is given once the lines are known.
-                    if (Row.LineValue == NoDataValue) [[unlikely]]
-                      if (NamesLine(Line, H.LineColumn)) Row.Flags |= LineWord;
+                    if (Row.LineValue == NoDataValue) Row.Flags |= NoLineNumber;
                   }
                   if (H.StationColumn >= 0) {
                     const Double Station = Column(H.StationColumn);
@@ -1669,13 +1671,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
 
   // A record whose line column holds a word, or whose station number lies
   // from 2^53 on: its line, its station said.
+  // Whether the record's line is a word (added to the grouping then).
   const auto TakeWords = [&](const TBatch& Batch, const TRow& Row, size_t Kept) __attribute__((noinline)) {
     const std::string_view Text(Batch.Text.data() + Row.Start, Row.Length);
     if (Row.Flags & LongStation) LongStationRead(Text, Row.LineNumber, Records[Kept][Slot::FileStation]);
-    if (!(Row.Flags & LineWord)) {
-      if (Grouping) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
-      return;
-    }
+    if (!(Row.Flags & NoLineNumber) || !NamesLine(Text, H.LineColumn)) return false;
     const std::string_view Word = TokenAt(Text, static_cast<size_t>(H.LineColumn));
     const auto [It, New] = WordLines.try_emplace(std::string(Word), static_cast<Integer>(Info.LineLabels.size()));
     if (New) {
@@ -1683,6 +1683,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       WordPlaces.push_back({Row.LineNumber, static_cast<size_t>(Word.data() - Text.data()), Word.size()});
     }
     if (Grouping) Grouping->AddLabel(It->second, static_cast<Integer>(Kept));
+    return true;
   };
 
   // Waits for the workers and closes the batch's records up.
@@ -1714,10 +1715,12 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
           ++Info.FaultyGeometryRecords;
       }
       if (Kept != Base + I) Records[Kept] = Records[Base + I];
-      if (Row.Flags & (LineWord | LongStation)) [[unlikely]]
-        TakeWords(Batch, Row, Kept);
-      else if (Grouping)
-        Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
+      // A line value that is no number may be a word ("L100N") naming a
+      // line; its number is given once the lines are known.
+      bool Word = false;
+      if (Row.Flags & (NoLineNumber | LongStation)) [[unlikely]]
+        Word = TakeWords(Batch, Row, Kept);
+      if (Grouping && !Word) Grouping->Add(Row.LineValue, static_cast<Integer>(Kept));
       if (Row.Flags & Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
       if (Row.Flags & NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
@@ -1822,12 +1825,6 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
         case TSurveyLineKind::Other:
           break;
       }
-      // A row a Ctrl+Z cuts inside a word is not whole: its last word may
-      // be a number cut short ("0.001^Z1").
-      if (File.CutByCtrlZ()) {
-        Info.CtrlZCutRow = true;
-        continue;
-      }
       // Numbers hold no "g": most rows need no search for the keyword.
       if (!Info.AlongLine && Line.find('g') != std::string_view::npos && Contains(Line, "alongline")) {
         Info.AlongLine = true;
@@ -1865,6 +1862,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   if (!Records.empty() && (Records.size() - 1) % ProgressStep != 0)
     Host.ShowProgress(std::to_string(Records.size()) + " records loaded");
   if (File.TextAfterCtrlZ()) Info.CtrlZLine = File.CtrlZLine();
+  // A line a Ctrl+Z cuts inside a word is not whole: its last word may be a
+  // number cut short ("0.001^Z1").
+  Info.CtrlZCutRow = File.CutByCtrlZ();
   // A line's word as the file writes it: the reading lowered its letters,
   // leaving every byte in its place.
   if (!WordPlaces.empty()) {
@@ -2134,7 +2134,7 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         "plan graphs and the points map cannot show: they are left out there (the contour map shows them).");
   if (R.CtrlZLine > 0)
     Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) +
-        (R.CtrlZCutRow ? ", inside a word of a data row: that row, cut short, and what follows the Ctrl+Z were not read."
+        (R.CtrlZCutRow ? ", inside a word: that line, cut short, and what follows the Ctrl+Z were not read."
                        : ": what follows it was not read."));
   if (R.MergedStations.Count > 0)
     Add("Station numbers of more than 15 digits cannot all be told apart: the station numbers " + R.MergedStationsText +

@@ -185,7 +185,7 @@ struct TSurveyFileInfo {
   TSkippedRows WrongFieldCount;  // rows whose field count is not the header's
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
-  bool CtrlZCutRow = false;      // it stood inside a word of a data row, which was not taken
+  bool CtrlZCutRow = false;      // it stood inside a word of that line, which was not taken
   // The words of the line column that are no number (and not "*", "nan" or
   // "inf", which say no line), in order of first appearance, as the file
   // writes them: each is a line of its own.

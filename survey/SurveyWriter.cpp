@@ -445,7 +445,7 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
   const Integer Rows = R.WrongFieldCount.Count + R.NoReading.Count;
   if (Rows > 0) Parts.push_back(std::to_string(Rows) + (Rows == 1 ? " row" : " rows") + " the open did not read");
   if (R.CtrlZLine > 0)
-    Parts.push_back(R.CtrlZCutRow ? "the row of line " + std::to_string(R.CtrlZLine) +
+    Parts.push_back(R.CtrlZCutRow ? "line " + std::to_string(R.CtrlZLine) +
                                         ", which a Ctrl+Z cuts short, and what follows the Ctrl+Z"
                                   : "what follows the Ctrl+Z in line " + std::to_string(R.CtrlZLine));
   const auto Signs = [&Parts](Integer N, const std::string& Column) {

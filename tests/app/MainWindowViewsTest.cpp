@@ -682,7 +682,7 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
     std::string Note;
   } Cases[] = {
       {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
-      {"survey-ctrlz-in-line.dat", Lost + "the row of line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z.\n"},
+      {"survey-ctrlz-in-line.dat", Lost + "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z.\n"},
       {"survey-mn-three-numbers.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty.\n"},
       {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
       {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},

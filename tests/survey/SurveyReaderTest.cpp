@@ -433,10 +433,10 @@ TEST(SurveyFile, ACtrlZIsSaidInTheLineItStandsIn) {
     EXPECT_EQ(R.CtrlZLine, C.Line);
     const std::string In = "The text ends at a Ctrl+Z in line " + std::to_string(C.Line);
     const std::string Said =
-        In + (C.Cut ? ", inside a word of a data row: that row, cut short, and what follows the Ctrl+Z were not read."
+        In + (C.Cut ? ", inside a word: that line, cut short, and what follows the Ctrl+Z were not read."
                     : ": what follows it was not read.");
     EXPECT_EQ(SurveyReadNotes(R), C.Line > 0 ? Said : "");
-    const std::string Lost = C.Cut ? "the row of line " + std::to_string(C.Line) +
+    const std::string Lost = C.Cut ? "line " + std::to_string(C.Line) +
                                          ", which a Ctrl+Z cuts short, and what follows the Ctrl+Z"
                                    : "what follows the Ctrl+Z in line " + std::to_string(C.Line);
     EXPECT_EQ(SurveySaveLosses(R, Records), C.Line > 0 ? Lost : "");

@@ -535,7 +535,7 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
       {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
       {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
       {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")"},
-      {"survey-ctrlz-in-line.dat", "the row of line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
+      {"survey-ctrlz-in-line.dat", "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
       {"survey-mn-three-numbers.dat", "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty"},
       // A word where a value or a resistivity stands was read as empty,
       // which the no-data value written says as well: nothing to name.
@@ -826,7 +826,7 @@ TEST(SurveyDataFile, SavesKeepWhatWasRead) {
        "7 0 0 1e-3\r\nnan 10 0 2e-3\r\n", "Station East North Field  ro_a", "\r\n8 ", 2,
        "the station of 1 record, which is no number (saved as station 8)"},
       {"survey-ctrlz-inside-number.dat", "", "Line Station East North Field  ro_a", "\r\n1 20 ", 1,
-       "the row of line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
+       "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.File);
@@ -866,8 +866,8 @@ TEST(SurveyDataFile, SavesKeepWhatWasRead) {
   // The row the Ctrl+Z cut is said at the open; one it ends whole is read.
   const TLoaded Cut = Load(WriterDataFile("survey-ctrlz-inside-number.dat"));
   EXPECT_NE(SurveyReadNotes(Cut.Result)
-                .find("The text ends at a Ctrl+Z in line 5, inside a word of a data row: that row, cut short, and what "
-                      "follows the Ctrl+Z were not read."),
+                .find("The text ends at a Ctrl+Z in line 5, inside a word: that line, cut short, and what follows "
+                      "the Ctrl+Z were not read."),
             std::string::npos)
       << SurveyReadNotes(Cut.Result);
   const std::string Whole = TempFile("in_ctrlz_after_row.dat");
