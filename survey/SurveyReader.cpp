@@ -1166,15 +1166,14 @@ public:
     FLabelMembers[static_cast<size_t>(Label)].push_back(Index);
   }
 
-  // One line per distinct value, named by it, with a point for each of its
-  // records in table order. With OrderIn (the same table, to be written)
-  // each line's stations are then ordered as OrderStations does, while the
-  // line's records are at hand.
-  // One line per distinct value and per word (Words: the words of
-  // AddLabel's numbers, as the file writes them), in order of first
-  // appearance. A line of a word is given the least whole number from its
-  // place (1 for the first line) that no line has, written into its records
-  // (OrderIn).
+  // One line per distinct value, named by it, and one per word (Words: the
+  // words of AddLabel's numbers, as the file writes them), named by the
+  // word, in order of first appearance, with a point for each of its records
+  // in table order. A line of a word is given the least whole number from
+  // its place (1 for the first line) that no line has. With OrderIn (the
+  // same table, to be written) each line's stations are then ordered as
+  // OrderStations does, while the line's records are at hand, and the
+  // records of a word's line get its number.
   TSurveyLines Lines(const TSurveyRecords& Records, TSurveyRecords* OrderIn = nullptr, bool HasStationColumn = false,
                      TSurveyReaderHost* Host = nullptr, const arofstrM* Words = nullptr) {
     const arofdoubleM& Values = FValues.Values();
