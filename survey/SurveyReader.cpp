@@ -1664,7 +1664,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     if (New || It->second.Form == DecimalForm(Text)) return;
     if (Info.MergedStations.Count == 0)
       Info.MergedStationsText = "\"" + It->second.Text + "\" (line " + std::to_string(It->second.Line) + ") and \"" +
-                                std::string(Text) + "\" (line " + std::to_string(LineNumber) + ")";
+                                std::string(Text) + "\" (line " + std::to_string(LineNumber) + ") are both read as " +
+                                WholeDigits(Station);
     Info.MergedStations.Add(LineNumber);
   };
 
@@ -2136,12 +2137,12 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         (R.CtrlZCutRow ? ", inside a word: that line, cut short, and what follows the Ctrl+Z were not read."
                        : ": what follows it was not read."));
   if (R.MergedStations.Count > 0)
-    Add("Station numbers of more than 15 digits cannot all be told apart: the station numbers " + R.MergedStationsText +
-        " are read as one number, which a double holds to about 16 digits" +
+    Add("Station numbers of more than 15 digits cannot all be told apart: " + R.MergedStationsText +
+        ", as a number holds about 16 digits" +
         (R.MergedStations.Count > 1 ? " (" + std::to_string(R.MergedStations.Count) +
                                           " stations share their number with one the file writes otherwise)"
                                     : std::string()) +
-        "; such stations keep the file's order in their line.");
+        "; such stations keep the file's order in their line, and a save writes the number read.");
   // A field that is no number ("abc", "nan", "inf", "0x10", "1e309") is read
   // as empty: every column that a record needs says so the same way, naming
   // the column as the file does.

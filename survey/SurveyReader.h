@@ -194,7 +194,8 @@ struct TSurveyFileInfo {
   // 16: how many were read as another number than the file writes, the
   // first one's text and the number it was read as; and how many share
   // their number with a station the file writes otherwise (they cannot be
-  // told apart), the first such pair quoted with their lines.
+  // told apart), the first such pair quoted with their lines and the
+  // number both are read as.
   TSkippedRows InexactStations;
   std::string InexactStationText, InexactStationHeld;
   TSkippedRows MergedStations;

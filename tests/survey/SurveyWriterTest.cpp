@@ -760,9 +760,9 @@ TEST(SurveyDataFile, StationNumbersBeyondTwoToThe53AreWrittenAsHeld) {
        "the station number \"9007199254740993\" as written (it is saved as 9007199254740992, the number it was read "
        "as); the stations of 2 records, which are no numbers (saved as stations 9007199254740994 and "
        "9007199254740996)",
-       "Station numbers of more than 15 digits cannot all be told apart: the station numbers \"9007199254740992\" "
-       "(line 4) and \"9007199254740993\" (line 6) are read as one number, which a double holds to about 16 digits; "
-       "such stations keep the file's order in their line."},
+       "Station numbers of more than 15 digits cannot all be told apart: \"9007199254740992\" (line 4) and "
+       "\"9007199254740993\" (line 6) are both read as 9007199254740992, as a number holds about 16 digits; such "
+       "stations keep the file's order in their line, and a save writes the number read."},
       {"two that are no numbers in one line", "", Head + "1 5 0 0 1e-3\r\n1 nan 10 0 2e-3\r\n1 nan 20 0 3e-3\r\n",
        {"1 5", "1 6", "1 7"}, "the stations of 2 records, which are no numbers (saved as stations 6 and 7)", ""},
   };
