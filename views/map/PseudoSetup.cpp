@@ -54,6 +54,25 @@ void TPseudosetupForm::Publish(TPublisher<TPseudosetupForm>& P) {
 // Language 1 shows the captions as stored in the form.
 void TPseudosetupForm::FormCreate(TObject*) {
   if (trLang1) trLang1->SetActiveLanguage(LanguageIndex + 1);
+  if (PSLevNum) PSLevNum->SetOnChange(TNotifyEvent(this, &TPseudosetupForm::PSLevNumChange));
+}
+
+namespace {
+// The count a spin edit takes from Text: the number within its bounds, its
+// lower bound for a text that is none.
+Integer CountTaken(const TSpinEdit* E, const std::string& Text) {
+  Integer V = 0;
+  if (!TryStrToInt(Trim(Text), V)) V = E->MinValue();
+  return std::clamp(V, E->MinValue(), E->MaxValue());
+}
+}  // namespace
+
+void TPseudosetupForm::PSLevNumChange(TObject*) {
+  const std::string Text = Trim(PSLevNum->Text());
+  Integer V = 0;
+  if (!TryStrToInt(Text, V) || V != CountTaken(PSLevNum, Text)) FUnusableLevelCount = Text.empty() ? " " : Text;
+  // The control's own count put back on leaving keeps what was typed.
+  else if (FUnusableLevelCount.empty() || V != CountTaken(PSLevNum, FUnusableLevelCount)) FUnusableLevelCount.clear();
 }
 
 void TPseudosetupForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -84,6 +103,7 @@ void TPseudosetupForm::LoadFromMap(TContourSetupTarget* Map) {
   PSRightval->SetValue(FMapChart->MarginRight());
   PSBottomval->SetValue(FMapChart->MarginBottom());
   SetLevelCountControl(L.FLevelCount);
+  FUnusableLevelCount.clear();
   PSLinesVisible->SetChecked(L.FShowIsolines);
   PSuseExternal->SetChecked(L.FFixedLimits);
   CheckBox1->SetChecked(L.FCustomLevels);
@@ -145,7 +165,7 @@ void TPseudosetupForm::RestoreUnappliedLevels() {
 }
 
 std::string TPseudosetupForm::LevelCountNote() const {
-  const std::string Text = Trim(PSLevNum->Text());
+  const std::string Text = Trim(FUnusableLevelCount.empty() ? PSLevNum->Text() : FUnusableLevelCount);
   const Integer Used = PSLevNum->Value();
   Integer Typed = 0;
   if (TryStrToInt(Text, Typed) && Typed == Used) return "";
@@ -165,14 +185,19 @@ Double LimitOf(const std::string& Text) {
 // colour limits fall back to the data's own); empty when it can.
 std::string LimitsRefusal(const std::string& MinText, const std::string& MaxText, bool Log) {
   const Double Min = LimitOf(MinText), Max = LimitOf(MaxText);
+  // A number as typed, unless it runs to more digits than a message holds.
+  const auto Said = [](const std::string& Text, Double V) {
+    const std::string T = Trim(Text);
+    return T.size() <= 24 ? T : ExactNumberText(V, 0);
+  };
   const auto Missing = [](const std::string& Name, const std::string& Text) -> std::string {
     const std::string T = Trim(Text);
     return T.empty() || T == "*" ? "no " + Name + " is given" : "the " + Name + " \"" + T + "\" is not a number";
   };
   if (Min == NoDataValue) return Missing("minimum", MinText);
   if (Max == NoDataValue) return Missing("maximum", MaxText);
-  if (!(Min < Max)) return "the minimum " + Trim(MinText) + " is not below the maximum " + Trim(MaxText);
-  if (Log && !(Min > 0)) return "the minimum " + Trim(MinText) + " is not above 0, as a logarithmic scale needs";
+  if (!(Min < Max)) return "the minimum " + Said(MinText, Min) + " is not below the maximum " + Said(MaxText, Max);
+  if (Log && !(Min > 0)) return "the minimum " + Said(MinText, Min) + " is not above 0, as a logarithmic scale needs";
   return "";
 }
 }  // namespace
@@ -181,6 +206,7 @@ std::string TPseudosetupForm::ApplyToMap() {
   if (!FMap) return "";
   TMapLevels& L = FMap->SetupLevels();
   std::string Note = LevelCountNote();
+  FUnusableLevelCount.clear();
   const std::string MinText = PSExtMin->Text(), MaxText = PSExtMax->Text();
   FMapChart->SetMarginLeft(PSLeftval->Value());
   FMapChart->SetMarginTop(PStopval->Value());
@@ -239,6 +265,7 @@ void TPseudosetupForm::BitBtn1Click(TObject*) {
   TMapLevels& L = M->SetupLevels();
   if (const std::string Note = LevelCountNote(); !Note.empty()) {
     PSLevNum->SetValue(PSLevNum->Value());
+    FUnusableLevelCount.clear();
     ShowMessage(Note);
   }
   if (PSLevNum->Value() != static_cast<Integer>(L.FLevels.size())) {

@@ -95,8 +95,13 @@ private:
   // holds more (a level file may bring them), up to the map's limit.
   void SetLevelCountControl(Integer Count);
   // The level count control's text when it is not the count it gives
-  // (empty, a word, beyond its bounds): what is used instead; else empty.
+  // (empty, a word, beyond its bounds), or the one it held before it put
+  // a count back on leaving: what is used instead; else empty.
   std::string LevelCountNote() const;
+  void PSLevNumChange(TObject* Sender);
+  // A count typed that the control cannot take, kept through the count
+  // the control puts in its place.
+  std::string FUnusableLevelCount;
 
   // The map's palettes, levels and their flags as last loaded or applied.
   struct TKeptLevels {

@@ -153,6 +153,28 @@ TEST_F(SetupDialog, ApplySaysWhatItUsesInPlaceOfWhatItCannot) {
   EXPECT_EQ(M->FColorMin, 3);
   EXPECT_EQ(M->FColorMax, 9);
   M->FLogColorScale = false;
+
+  // Left, the control puts a count it takes in place of one it cannot;
+  // "Apply" and "Settings" still say what was typed, once.
+  for (const bool Settings : {false, true}) {
+    D->LoadFromMap(M.get());
+    D->PSLevNum->SetText("1000");
+    D->PSLevNum->SetValue(D->PSLevNum->Value());  // as leaving the control does
+    ASSERT_EQ(D->PSLevNum->Text(), "100");
+    ClearShownDialogs();
+    if (Settings) {
+      QueueDialogAnswer(IDOK);  // the message, said before "Edit levels" opens
+      AnswerModal([](TObject*) {}, mrCancel);
+      D->BitBtn1->Click();
+    } else {
+      D->uiPicBtn3->Click();
+    }
+    EXPECT_NE(LastMessage().find("The number of levels \"1000\" is not one of 2 to 100: 100 levels are used."),
+              std::string::npos) << LastMessage();
+    ClearShownDialogs();
+    D->uiPicBtn3->Click();
+    EXPECT_EQ(LastMessage(), "") << "said once";
+  }
 }
 
 TEST_F(SetupDialog, SettingsHandsTheLevelsOverAndApplyKeepsTheEditedOnes) {
