@@ -16,6 +16,7 @@
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ScreenImage.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
 #include "platform/rtl/ScopeGuard.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -293,4 +295,82 @@ TEST_F(MainWindowMap, AnXYZTableKeepsTheExtensionTyped) {
   }
   EXPECT_TRUE(FileExists(Base + ".xyz")) << "a typed \".xyz\" stays";
   EXPECT_TRUE(FileExists(Base + ".dat")) << "a bare name gets \".dat\"";
+}
+
+// A zoom drag may start on a station's dot, on the contour map as on the
+// plan graphs' lines: moved past the drag distance, the press is a drag; a
+// click on a dot still shows the station's layout while the button is held.
+// The drag's undo (right to left) starts on a dot as well.
+TEST_F(MainWindowMap, AZoomDragStartsOnAStationDotOrAPlanGraphsLine) {
+  Form->LoadSurveyData(WriteManyLines(30, 30));
+  Form->Show();
+  struct TCase {
+    const char* What;
+    Integer Mode;
+  };
+  for (const TCase C : {TCase{"contour map", 1}, TCase{"plan graphs", 0}}) {
+    Form->SwitchMode(C.Mode);
+    if (C.Mode == 1 && !Chart()->FGridNodeSeries->Active()) Chart()->ExecuteCommand(2);
+    Chart()->Repaint();
+    ASSERT_FALSE(C.Mode == 1 && Chart()->GridNodesThinned()) << C.What;
+    const std::vector<TChartSeries*>& Lines = Chart()->PlanGraphs().LineSeries();
+    auto OnStation = [&](TChartSeries* S) {
+      return C.Mode == 1 ? S == Chart()->FGridNodeSeries : std::find(Lines.begin(), Lines.end(), S) != Lines.end();
+    };
+    // A press on a station (a dot, a line) right of and below From: the
+    // first met down the columns beside it (the lines run east-west).
+    auto StationNear = [&](TPoint From) {
+      const TRect Plot = Chart()->PlotRect;
+      for (Integer X = From.X; X < From.X + 150 && X < Plot.Right; ++X)
+        for (Integer Y = From.Y; Y < Plot.Bottom; ++Y) {
+          const TChartHitInfo H = Chart()->PartAtPointEx({X, Y}, true);
+          if (H.Kind == chkSeries && OnStation(H.Series)) return TPoint{X, Y};
+        }
+      return TPoint{-1, -1};
+    };
+    auto Screen = [&](TPoint P) { return Chart()->ClientToScreen(P); };
+    auto Span = [&] { return Chart()->BottomAxis()->Maximum() - Chart()->BottomAxis()->Minimum(); };
+    const TRect R = Chart()->PlotRect;
+    const Double Whole = Span();
+
+    // A click that moves less than the drag distance is a click.
+    const TPoint Dot = StationNear({R.Left + 20, R.Top + 20});
+    ASSERT_GE(Dot.X, 0) << C.What << ": a station under the mouse";
+    SendMouseInput(WM_MOUSEMOVE, Screen(Dot));
+    SendMouseInput(WM_LBUTTONDOWN, Screen(Dot), MK_LBUTTON);
+    if (C.Mode == 1) {
+      EXPECT_GT(Form->Series3->PointCount(), 0) << "the station's layout shows while the button is held";
+    }
+    SendMouseInput(WM_MOUSEMOVE, Screen({Dot.X + 3, Dot.Y + 2}), MK_LBUTTON);
+    EXPECT_FALSE(Chart()->Zoom()->Active) << C.What;
+    SendMouseInput(WM_LBUTTONUP, Screen({Dot.X + 3, Dot.Y + 2}));
+    Application->ProcessMessages();
+    EXPECT_EQ(Span(), Whole) << C.What << ": a click zooms nothing";
+    EXPECT_EQ(Form->Series3->PointCount(), 0);
+
+    // Dragged from the dot, it zooms in to the rectangle from the press.
+    const TPoint To{Dot.X + (R.Right - R.Left) / 3, Dot.Y + (R.Bottom - R.Top) / 3};
+    const Double Left = Chart()->BottomAxis()->PixelToValue(Dot.X), Right = Chart()->BottomAxis()->PixelToValue(To.X);
+    SendMouseInput(WM_LBUTTONDOWN, Screen(Dot), MK_LBUTTON);
+    SendMouseInput(WM_MOUSEMOVE, Screen({(Dot.X + To.X) / 2, (Dot.Y + To.Y) / 2}), MK_LBUTTON);
+    EXPECT_TRUE(Chart()->Zoom()->Active) << C.What << ": the rubber band shows";
+    SendMouseInput(WM_MOUSEMOVE, Screen(To), MK_LBUTTON);
+    SendMouseInput(WM_LBUTTONUP, Screen(To));
+    Application->ProcessMessages();
+    Chart()->Repaint();
+    EXPECT_NEAR(Chart()->BottomAxis()->Minimum(), Left, 1e-9 * Whole) << C.What;
+    EXPECT_NEAR(Chart()->BottomAxis()->Maximum(), Right, 1e-9 * Whole) << C.What;
+    EXPECT_EQ(Form->Series3->PointCount(), 0);
+
+    // Zoomed in, a drag to the upper left from a dot undoes the zoom.
+    const TPoint Back = StationNear({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    ASSERT_GE(Back.X, 0) << C.What << ": a station under the mouse, zoomed in";
+    SendMouseInput(WM_MOUSEMOVE, Screen(Back));
+    SendMouseInput(WM_LBUTTONDOWN, Screen(Back), MK_LBUTTON);
+    SendMouseInput(WM_MOUSEMOVE, Screen({Back.X - 60, Back.Y - 60}), MK_LBUTTON);
+    SendMouseInput(WM_LBUTTONUP, Screen({Back.X - 60, Back.Y - 60}));
+    Application->ProcessMessages();
+    Chart()->Repaint();
+    EXPECT_NEAR(Span(), Whole, 1e-9 * Whole) << C.What << ": the zoom is undone";
+  }
 }

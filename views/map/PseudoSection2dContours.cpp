@@ -22,6 +22,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 // --- limits and levels ---------------------------------------------------------------
@@ -71,10 +72,13 @@ void ChooseColorLimits(bool FixedLimits, bool LogScale, Double RobustMin, Double
   }
   // Limits closer than the values' own precision are one value: a uniform
   // half-space is one colour, not the whole palette.
-  if (ColorMin != ColorMax && OneValue(ColorMin, ColorMax)) ColorMin = ColorMax = (ColorMin + ColorMax) / 2;
+  if (ColorMin != ColorMax && OneValue(ColorMin, ColorMax)) ColorMin = ColorMax = Midpoint(ColorMin, ColorMax);
   if (ColorMin == ColorMax) {
+    // Widened no further than the largest double: a value near it stays
+    // a range that levels can be spread over.
+    constexpr Double Largest = std::numeric_limits<Double>::max();
     ColorMin = ColorMin / 100;
-    ColorMax = ColorMax * 100;
+    ColorMax = std::clamp(ColorMax * 100, -Largest, Largest);
     // A flat negative set would come out as minimum above maximum.
     if (ColorMin > ColorMax) std::swap(ColorMin, ColorMax);
   }
@@ -87,8 +91,25 @@ Double RoundingStep(Double Level, Double Gap) {
   return std::pow(10.0, O);
 }
 
-Double RoundTo(Double Value, Double Step) { return Step * std::nearbyint(Value / Step); }
+// A value within a step of the largest double may round past it: it then
+// stays as it is.
+Double RoundTo(Double Value, Double Step) {
+  const Double Rounded = Step * std::nearbyint(Value / Step);
+  return std::isfinite(Rounded) ? Rounded : Value;
+}
 }  // namespace
+
+Double Midpoint(Double A, Double B) {
+  const Double Sum = A + B;
+  return std::isfinite(Sum) ? Sum / 2 : A / 2 + B / 2;
+}
+
+Double ValueBetween(Double A, Double B, Double T) {
+  const Double Span = B - A;
+  if (std::isfinite(Span)) return A + Span * T;
+  // A and B of opposite signs: each share is finite, and so is their sum.
+  return A * (1 - T) + B * T;
+}
 
 void RoundLevels(std::vector<Double>& Levels, Double RangeMin, Double RangeMax) {
   const size_t N = Levels.size();
@@ -143,11 +164,13 @@ std::vector<Double> EvenLevels(Double ColorMin, Double ColorMax, Integer Count, 
   Double Lo = Log ? std::log(ColorMin) : ColorMin;
   Double Hi = Log ? std::log(ColorMax) : ColorMax;
   if (std::fabs(Lo - Hi) < 0.0000001) {
+    constexpr Double Largest = std::numeric_limits<Double>::max();
     if (Log) {
       Hi = std::log(std::exp(Hi) * 10);
       Lo = std::log(std::exp(Lo) / 10);
+      if (!std::isfinite(Hi)) Hi = std::log(Largest);
     } else {
-      Hi = 2 * Hi;
+      Hi = std::clamp(2 * Hi, -Largest, Largest);
       Lo = Lo / 2;
     }
     if (Lo == Hi) Hi = 1;
@@ -156,6 +179,9 @@ std::vector<Double> EvenLevels(Double ColorMin, Double ColorMax, Integer Count, 
   std::vector<Double> Levels(Count);
   for (Integer I = 0; I < Count; ++I) {
     Levels[I] = Lo + (Hi - Lo) * (I + 1) / (Count + 1);
+    // A range wider than the largest double (-1e308 .. 1e308) is spread
+    // by shares of its ends.
+    if (!std::isfinite(Levels[I])) Levels[I] = ValueBetween(Lo, Hi, static_cast<Double>(I + 1) / (Count + 1));
     if (Log) Levels[I] = std::exp(Levels[I]);
   }
   RoundLevels(Levels, Log ? std::exp(Lo) : Lo, Log ? std::exp(Hi) : Hi);

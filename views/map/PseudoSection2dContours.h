@@ -41,6 +41,13 @@ bool RobustLimits(const ar3d& Vertices, Integer N, Double& Minimum, Double& Maxi
 void ChooseColorLimits(bool FixedLimits, bool LogScale, Double RobustMin, Double RobustMax, Double& UserMin,
                        Double& UserMax, Double& ColorMin, Double& ColorMax);
 
+// (A + B) / 2, finite for any finite A and B.
+Double Midpoint(Double A, Double B);
+
+// The value a fraction T (0..1) of the way from A to B, finite for any
+// finite A and B: also where B - A would overflow.
+Double ValueBetween(Double A, Double B, Double T);
+
 // Count levels spread evenly (evenly in the logarithm on a logarithmic
 // scale with a positive minimum) strictly inside the colour range, then
 // rounded (RoundLevels). Empty for a count below 1.

@@ -236,8 +236,22 @@ std::string WriteLevelFile(const std::string& FileName, const TMapLevelSet& Set)
   Out += LineEnd;
   Out += "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode";
   Out += LineEnd;
+  // A file the reader would refuse is not written: each level must come
+  // back from its 15 digits as a number above the one before it.
+  Double Before = 0;
   for (size_t I = 0; I < Set.Levels.size(); ++I) {
-    AppendFloatToStrDefault(Out, Set.Levels[I]);
+    std::string Field;
+    AppendFloatToStrDefault(Field, Set.Levels[I]);
+    Double Back = 0;
+    const std::string Shown = Trim(Field);
+    if (!std::isfinite(Set.Levels[I]) || !TryTextToNumber(Shown, Back) || !std::isfinite(Back))
+      throw EConvertError("The levels were not saved to \"" + FileName + "\": level " + std::to_string(I + 1) + " (" +
+                          Shown + ") is not a number a level file can hold.");
+    if (I > 0 && !(Back > Before))
+      throw EConvertError("The levels were not saved to \"" + FileName + "\": levels " + std::to_string(I) + " and " +
+                          std::to_string(I + 1) + " are one value (" + Shown + ") in the file's 15 digits.");
+    Before = Back;
+    Out += Field;
     Out += I == 0 ? " 1 " : " 0 ";
     Out += ColourText(I < Set.LineColors.size() ? Set.LineColors[I] : clBlack) + " ";
     const bool Visible = I >= Set.LineFlags.size() || Set.LineFlags[I];
@@ -290,8 +304,10 @@ void ReadLevelText(std::string_view Text, bool Spectrum, const std::string& File
       if (Tokens.size() <= std::max(LineColumn, FillColumn) ||
           (StyleColumn != SIZE_MAX && Tokens.size() <= StyleColumn))
         Bad(FileName, Number, "the line has " + std::to_string(Tokens.size()) + " fields, too few for its colours");
-      const Double Level = TextToNumber(Tokens[0]);
-      if (Level == NoDataValue) Bad(FileName, Number, "the level \"" + Tokens[0] + "\" is not a number");
+      // Any finite number is a level, the one that stands for no value elsewhere too.
+      Double Level = 0;
+      if (!TryTextToNumber(Tokens[0], Level) || !std::isfinite(Level))
+        Bad(FileName, Number, "the level \"" + Tokens[0] + "\" is not a number");
       if (!New.Levels.empty() && !(Level > New.Levels.back()))
         Bad(FileName, Number, "the level " + Tokens[0] + " is not above the level before it");
       Integer Flags = 0;

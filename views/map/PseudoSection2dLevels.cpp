@@ -43,7 +43,7 @@ void TMapLevels::RenewLimits(const ar3d& Vertices, Integer N) {
   // Limits widened from one value (a flat set): the colour bar shows that value.
   const bool Narrow = OneValue(FRobustMin, FRobustMax);
   const bool Robust = FUserMin == FRobustMin && FUserMax == FRobustMax;
-  FFlatValue = Narrow && Robust ? (FRobustMin + FRobustMax) / 2 : NoDataValue;
+  FFlatValue = Narrow && Robust ? Midpoint(FRobustMin, FRobustMax) : NoDataValue;
 }
 
 void TMapLevels::Compute(const ar3d& Vertices, Integer Count, Integer TriangleCount) {
@@ -94,9 +94,11 @@ Double TMapLevels::FlatContourValue() const {
   const bool OnLevel = (Band < N && Near(FLevels[Band])) || (Band > 0 && Band - 1 < N && Near(FLevels[Band - 1]));
   if (!OnLevel || N == 0) return FFlatValue;
   const Double Spacing = N > 1 ? (FLevels[N - 1] - FLevels[0]) / static_cast<Double>(N - 1) : std::max(std::fabs(FLevels[0]), 1.0);
-  if (Band == 0) return FLevels[0] - Spacing / 2;
-  if (Band >= N) return FLevels[N - 1] + Spacing / 2;
-  return (FLevels[Band - 1] + FLevels[Band]) / 2;
+  // Beyond an outer level near the largest double, the value itself.
+  const auto Finite = [this](Double V) { return std::isfinite(V) ? V : FFlatValue; };
+  if (Band == 0) return Finite(FLevels[0] - Spacing / 2);
+  if (Band >= N) return Finite(FLevels[N - 1] + Spacing / 2);
+  return Midpoint(FLevels[Band - 1], FLevels[Band]);
 }
 
 TMapLevelSet TMapLevels::LevelSet() const {

@@ -91,10 +91,17 @@ void TMapSmoothImage::BuildTexture(TGradPalette& Fill) {
 Double SmoothTexCoord(Double Value, Double ColorMin, Double ColorMax, bool LogScale) {
   if (LogScale) {
     if (Value <= 0 || ColorMin <= 0 || ColorMax <= 0) return 0;
-    const Double Span = std::log(ColorMax / ColorMin);
-    return Span == 0 ? 0.5 : std::log(Value / ColorMin) / Span;
+    Double Span = std::log(ColorMax / ColorMin), Above = std::log(Value / ColorMin);
+    // Limits or values too far apart for their quotient: their logarithms' difference.
+    if (!std::isfinite(Span) || !std::isfinite(Above)) {
+      Span = std::log(ColorMax) - std::log(ColorMin);
+      Above = std::log(Value) - std::log(ColorMin);
+    }
+    return Span == 0 ? 0.5 : Above / Span;
   }
   const Double Span = ColorMax - ColorMin;
+  if (!std::isfinite(Span) || !std::isfinite(Value - ColorMin))  // -1e308 .. 1e308: in halves
+    return (Value / 2 - ColorMin / 2) / (ColorMax / 2 - ColorMin / 2);
   return Span == 0 ? 0.5 : (Value - ColorMin) / Span;
 }
 

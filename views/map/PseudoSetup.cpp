@@ -5,8 +5,10 @@
 #include "chart/engine/panel/PlotEnginePanel.h"
 #include "i18n/trComp.h"
 #include "platform/controls/Buttons.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Spin.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/rtl/Strings.h"
 #include "survey/DataConfig.h"
 #include "survey/Supermath2d.h"
 #include "ui/uibtn.h"
@@ -16,6 +18,8 @@
 #include "views/map/gradsetupun.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace {
 TPseudosetupForm* SetupDialog = nullptr;
@@ -50,6 +54,25 @@ void TPseudosetupForm::Publish(TPublisher<TPseudosetupForm>& P) {
 // Language 1 shows the captions as stored in the form.
 void TPseudosetupForm::FormCreate(TObject*) {
   if (trLang1) trLang1->SetActiveLanguage(LanguageIndex + 1);
+  if (PSLevNum) PSLevNum->SetOnChange(TNotifyEvent(this, &TPseudosetupForm::PSLevNumChange));
+}
+
+namespace {
+// The count a spin edit takes from Text: the number within its bounds, its
+// lower bound for a text that is none.
+Integer CountTaken(const TSpinEdit* E, const std::string& Text) {
+  Integer V = 0;
+  if (!TryStrToInt(Trim(Text), V)) V = E->MinValue();
+  return std::clamp(V, E->MinValue(), E->MaxValue());
+}
+}  // namespace
+
+void TPseudosetupForm::PSLevNumChange(TObject*) {
+  const std::string Text = Trim(PSLevNum->Text());
+  Integer V = 0;
+  if (!TryStrToInt(Text, V) || V != CountTaken(PSLevNum, Text)) FUnusableLevelCount = Text.empty() ? " " : Text;
+  // The control's own count put back on leaving keeps what was typed.
+  else if (FUnusableLevelCount.empty() || V != CountTaken(PSLevNum, FUnusableLevelCount)) FUnusableLevelCount.clear();
 }
 
 void TPseudosetupForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -80,6 +103,7 @@ void TPseudosetupForm::LoadFromMap(TContourSetupTarget* Map) {
   PSRightval->SetValue(FMapChart->MarginRight());
   PSBottomval->SetValue(FMapChart->MarginBottom());
   SetLevelCountControl(L.FLevelCount);
+  FUnusableLevelCount.clear();
   PSLinesVisible->SetChecked(L.FShowIsolines);
   PSuseExternal->SetChecked(L.FFixedLimits);
   CheckBox1->SetChecked(L.FCustomLevels);
@@ -140,9 +164,50 @@ void TPseudosetupForm::RestoreUnappliedLevels() {
   FMap->ComputeLevels();
 }
 
-void TPseudosetupForm::ApplyToMap() {
-  if (!FMap) return;
+std::string TPseudosetupForm::LevelCountNote() const {
+  const std::string Text = Trim(FUnusableLevelCount.empty() ? PSLevNum->Text() : FUnusableLevelCount);
+  const Integer Used = PSLevNum->Value();
+  Integer Typed = 0;
+  if (TryStrToInt(Text, Typed) && Typed == Used) return "";
+  const std::string Range = IntToStr(PSLevNum->MinValue()) + " to " + IntToStr(PSLevNum->MaxValue());
+  return (Text.empty() ? "No number of levels is given" : "The number of levels \"" + Text + "\" is not one of " + Range) +
+         ": " + IntToStr(Used) + " levels are used.";
+}
+
+namespace {
+// A limit as the map takes it: a finite number, or none.
+Double LimitOf(const std::string& Text) {
+  const Double V = TextToNumber(Text);
+  return std::isfinite(V) ? V : NoDataValue;
+}
+
+// Why the map cannot colour between the limits typed (the reasons the
+// colour limits fall back to the data's own); empty when it can.
+std::string LimitsRefusal(const std::string& MinText, const std::string& MaxText, bool Log) {
+  const Double Min = LimitOf(MinText), Max = LimitOf(MaxText);
+  // A number as typed, unless it runs to more digits than a message holds.
+  const auto Said = [](const std::string& Text, Double V) {
+    const std::string T = Trim(Text);
+    return T.size() <= 24 ? T : ExactNumberText(V, 0);
+  };
+  const auto Missing = [](const std::string& Name, const std::string& Text) -> std::string {
+    const std::string T = Trim(Text);
+    return T.empty() || T == "*" ? "no " + Name + " is given" : "the " + Name + " \"" + T + "\" is not a number";
+  };
+  if (Min == NoDataValue) return Missing("minimum", MinText);
+  if (Max == NoDataValue) return Missing("maximum", MaxText);
+  if (!(Min < Max)) return "the minimum " + Said(MinText, Min) + " is not below the maximum " + Said(MaxText, Max);
+  if (Log && !(Min > 0)) return "the minimum " + Said(MinText, Min) + " is not above 0, as a logarithmic scale needs";
+  return "";
+}
+}  // namespace
+
+std::string TPseudosetupForm::ApplyToMap() {
+  if (!FMap) return "";
   TMapLevels& L = FMap->SetupLevels();
+  std::string Note = LevelCountNote();
+  FUnusableLevelCount.clear();
+  const std::string MinText = PSExtMin->Text(), MaxText = PSExtMax->Text();
   FMapChart->SetMarginLeft(PSLeftval->Value());
   FMapChart->SetMarginTop(PStopval->Value());
   FMapChart->SetMarginRight(PSRightval->Value());
@@ -150,8 +215,8 @@ void TPseudosetupForm::ApplyToMap() {
   L.FLevelCount = PSLevNum->Value();
   L.FShowIsolines = PSLinesVisible->Checked();
   L.FFixedLimits = PSuseExternal->Checked();
-  L.FUserMin = TextToNumber(PSExtMin->Text());
-  L.FUserMax = TextToNumber(PSExtMax->Text());
+  L.FUserMin = LimitOf(MinText);
+  L.FUserMax = LimitOf(MaxText);
   L.FCustomLevels = CheckBox1->Checked();
   const bool NoMin = L.FUserMin == NoDataValue, NoMax = L.FUserMax == NoDataValue;
   FMap->BuildTriangles(false);
@@ -161,6 +226,14 @@ void TPseudosetupForm::ApplyToMap() {
   if (NoMax) L.FUserMax = NoDataValue;
   FMap->ComputeLevels();
   FMap->RedrawMap(FMapChart);
+  if (L.FFixedLimits) {
+    if (std::string Why = LimitsRefusal(MinText, MaxText, L.FLogColorScale); !Why.empty()) {
+      Why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Why[0])));
+      Note += std::string(Note.empty() ? "" : "\n") + Why + ": the data's own range, " + ExactNumberText(L.FColorMin, 0) +
+              " to " + ExactNumberText(L.FColorMax, 0) + ", is used instead.";
+    }
+  }
+  return Note;
 }
 
 void TPseudosetupForm::PSuseExternalClick(TObject*) {
@@ -173,9 +246,11 @@ void TPseudosetupForm::uiPicBtn3Click(TObject*) {
   if (!FMap) return;
   // The colour texture is made again from the palette at the redraw.
   FMap->FreePaletteTexture();
-  ApplyToMap();
+  const std::string Note = ApplyToMap();
   LoadFromMap(FMap);
   FMapChart->Invalidate();
+  // Said once the dialog shows what the map took.
+  if (!Note.empty()) ShowMessage(Note);
 }
 
 void TPseudosetupForm::uiPicBtn4Click(TObject*) { Close(); }
@@ -188,6 +263,11 @@ void TPseudosetupForm::BitBtn1Click(TObject*) {
   if (!FMap) return;
   TContourSetupTarget* M = FMap;
   TMapLevels& L = M->SetupLevels();
+  if (const std::string Note = LevelCountNote(); !Note.empty()) {
+    PSLevNum->SetValue(PSLevNum->Value());
+    FUnusableLevelCount.clear();
+    ShowMessage(Note);
+  }
   if (PSLevNum->Value() != static_cast<Integer>(L.FLevels.size())) {
     L.FLevelCount = PSLevNum->Value();
     M->ComputeLevels();

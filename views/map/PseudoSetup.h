@@ -50,7 +50,10 @@ public:
   // The map's values into the controls, and the controls into the map with
   // the map rebuilt.
   void LoadFromMap(TContourSetupTarget* Map);
-  void ApplyToMap();
+  // Returns what the map took in place of values it cannot use (a level
+  // count out of range, limits that are no numbers or out of order), in
+  // words for the user; empty when it took them all.
+  std::string ApplyToMap();
   // Gives the map back what "Settings" changed in it since the dialog was
   // loaded or last applied: the level dialog edits the map's palettes and
   // levels in place, and a dialog closed without "Apply" leaves the map as
@@ -91,6 +94,14 @@ private:
   // The level count's upper bound: 100, or the levels the map holds when it
   // holds more (a level file may bring them), up to the map's limit.
   void SetLevelCountControl(Integer Count);
+  // The level count control's text when it is not the count it gives
+  // (empty, a word, beyond its bounds), or the one it held before it put
+  // a count back on leaving: what is used instead; else empty.
+  std::string LevelCountNote() const;
+  void PSLevNumChange(TObject* Sender);
+  // A count typed that the control cannot take, kept through the count
+  // the control puts in its place.
+  std::string FUnusableLevelCount;
 
   // The map's palettes, levels and their flags as last loaded or applied.
   struct TKeptLevels {

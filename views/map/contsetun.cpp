@@ -22,7 +22,10 @@ Tcontsetfrm* contsetfrm = nullptr;
 
 std::string ExactNumberText(Double Value, Integer Digits) {
   const std::string Text = NumberToText(Value, Digits, true);
-  if (Value == NoDataValue || !std::isfinite(Value) || TextToNumber(Text) == Value) return Text;
+  if (Value == NoDataValue || !std::isfinite(Value)) return Text;
+  // A text of hundreds of digits (a level of -1e308) reads back, but not
+  // for a user: it is written as the shortest one instead.
+  if (TextToNumber(Text) == Value && Text.size() <= 24) return Text;
   // Fixed notation reads best where it stays short; the shortest text that
   // reads back otherwise.
   char Buffer[400];

@@ -29,7 +29,7 @@ bool SpreadLevels(Double Min, Double Max, bool Logarithmic, std::vector<Double>&
   }
   for (size_t I = 0; I <= M; ++I) {
     const Double T = static_cast<Double>(I) / static_cast<Double>(M);
-    Levels[I] = Logarithmic ? std::exp(std::log(Min) + (std::log(Max) - std::log(Min)) * T) : Min + (Max - Min) * T;
+    Levels[I] = Logarithmic ? std::exp(std::log(Min) + (std::log(Max) - std::log(Min)) * T) : ValueBetween(Min, Max, T);
   }
   RoundLevels(Levels, Min, Max);
   return true;

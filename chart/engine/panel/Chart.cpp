@@ -438,6 +438,7 @@ bool TCustomChart::StartZoomOrPan(TMouseButton Button, TShiftState Shift, Intege
 }
 
 void TCustomChart::ProcessMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  FPendingDrag.Armed = false;
   TCustomAxisPanel::MouseDown(Button, Shift, X, Y);
   if (MouseHandled || Zoom()->Active || Panning()->Active) return;
   MouseHandled = false;
@@ -450,6 +451,12 @@ void TCustomChart::ProcessMouseDown(TMouseButton Button, TShiftState Shift, Inte
     MouseHandled = true;
     Call();
     return MouseHandled;
+  };
+  // A click a handler took is a click while the mouse stays; moved on, it
+  // is the drag it would have started (a dense map's dots cover the plot).
+  auto ZoomOrPanLater = [&] {
+    if (!Taken || PopupRequested) return;
+    FPendingDrag = {true, Button, Shift, {X, Y}};
   };
   if (!Taken) {
     const TChartHitInfo H = PartAtPointEx({X, Y}, true);
@@ -487,7 +494,8 @@ void TCustomChart::ProcessMouseDown(TMouseButton Button, TShiftState Shift, Inte
           Taken = true;
         }
         if (Fire([&] { OnClickAxis(this, H.Axis, Button, Shift, X, Y); }, bool(OnClickAxis))) Taken = true;
-        if (!Taken) Taken = StartZoomOrPan(Button, Shift, X, Y);
+        if (Taken) ZoomOrPanLater();
+        else Taken = StartZoomOrPan(Button, Shift, X, Y);
         break;
       case chkSeries: {
         TChartSeries* S = H.Series;
@@ -499,7 +507,8 @@ void TCustomChart::ProcessMouseDown(TMouseButton Button, TShiftState Shift, Inte
           Taken = true;
         }
         if (Fire([&] { OnClickSeries(this, S, H.Index, Button, Shift, X, Y); }, bool(OnClickSeries))) Taken = true;
-        if (!Taken) Taken = StartZoomOrPan(Button, Shift, X, Y);
+        if (Taken) ZoomOrPanLater();
+        else Taken = StartZoomOrPan(Button, Shift, X, Y);
         break;
       }
       case chkTitle:
@@ -511,13 +520,15 @@ void TCustomChart::ProcessMouseDown(TMouseButton Button, TShiftState Shift, Inte
                          : H.Kind == chkFoot     ? static_cast<TChartTitle*>(FFoot.get())
                                                  : static_cast<TChartTitle*>(FSubFoot.get());
         if (Fire([&] { OnClickTitle(this, T, Button, Shift, X, Y); }, bool(OnClickTitle))) Taken = true;
-        if (!Taken) Taken = StartZoomOrPan(Button, Shift, X, Y);
+        if (Taken) ZoomOrPanLater();
+        else Taken = StartZoomOrPan(Button, Shift, X, Y);
         break;
       }
       case chkChartRect:
         BackgroundFired = true;
         if (Fire([&] { OnClickBackground(this, Button, Shift, X, Y); }, bool(OnClickBackground))) Taken = true;
-        if (!Taken) Taken = StartZoomOrPan(Button, Shift, X, Y);
+        if (Taken) ZoomOrPanLater();
+        else Taken = StartZoomOrPan(Button, Shift, X, Y);
         break;
       default:
         break;
@@ -586,6 +597,18 @@ void TCustomChart::ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) {
   } else if (!MouseOverAxis && Hint().find("Shift") != std::string::npos) {
     SetHint(std::string());
   }
+  if (FPendingDrag.Armed && !Zoom()->Active && !Panning()->Active) {
+    const Integer Distance = Mouse ? Mouse->DragThreshold() : 5;
+    const TPoint From = FPendingDrag.From;
+    const TMouseButton B = FPendingDrag.Button;
+    const bool Held = Shift.Contains(B == mbLeft ? ssLeft : B == mbRight ? ssRight : ssMiddle);
+    if (!Held) {
+      FPendingDrag.Armed = false;
+    } else if (std::abs(X - From.X) >= Distance || std::abs(Y - From.Y) >= Distance) {
+      FPendingDrag.Armed = false;
+      StartZoomOrPan(FPendingDrag.Button, FPendingDrag.Shift, From.X, From.Y);
+    }
+  }
   if (!ToolTook) {
     TPlotZoom* Z = Zoom();
     if (Z->Active) {
@@ -627,6 +650,7 @@ void TCustomChart::ProcessMouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TCustomChart::ProcessMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  FPendingDrag.Armed = false;
   MouseHandled = false;
   TCustomAxisPanel::MouseUp(Button, Shift, X, Y);
   TPlotZoom* Z = Zoom();

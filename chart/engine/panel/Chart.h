@@ -187,6 +187,14 @@ protected:
   std::unique_ptr<TChartLegend> FLegend;
   TPoint FPanPrevious;
   bool FPanSaved = false;
+  // A press that a click handler took: moved past the drag distance it
+  // starts the zoom or pan from where it was pressed all the same.
+  struct TPendingDrag {
+    bool Armed = false;
+    TMouseButton Button = mbLeft;
+    TShiftState Shift;
+    TPoint From;
+  } FPendingDrag;
   std::unique_ptr<TComponent> FPopupMenu;
 
 private:

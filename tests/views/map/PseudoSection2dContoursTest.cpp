@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -63,6 +64,49 @@ TEST(MapLevels, LevelsComeOutStrictlyAscendingOverRandomRanges) {
   ASSERT_EQ(L.size(), 3u);
   EXPECT_LT(L[0], L[1]);
   EXPECT_LT(L[1], L[2]);
+}
+
+// Ranges out to the largest doubles give finite levels, ascending, inside
+// the range, about evenly spread (a span of -1e308 .. 1e308 is itself
+// beyond the largest double); so do the colour limits of a flat set there.
+TEST(MapLevels, RangesOutToTheLargestDoublesGiveFiniteLevels) {
+  constexpr Double Largest = std::numeric_limits<Double>::max();
+  const struct {
+    Double Min, Max;
+    Integer Count;
+    bool Log;
+  } Cases[] = {
+      {-1e308, 1e308, 20, false}, {-Largest, Largest, 1, false},  {-Largest, Largest, 1000, false},
+      {1e307, Largest, 19, false}, {-Largest, -1e300, 7, false},   {1e-308, 1e308, 20, true},
+      {1e-300, Largest, 15, true}, {Largest, Largest, 5, false},   {Largest, Largest, 5, true},
+  };
+  for (const auto& C : Cases) {
+    const std::vector<Double> L = EvenLevels(C.Min, C.Max, C.Count, C.Log);
+    ASSERT_EQ(L.size(), static_cast<size_t>(C.Count));
+    const bool Flat = C.Min == C.Max;
+    for (size_t K = 0; K < L.size(); ++K) {
+      ASSERT_TRUE(std::isfinite(L[K])) << C.Min << ".." << C.Max << " level " << K;
+      if (K > 0) {
+        EXPECT_LT(L[K - 1], L[K]) << C.Min << ".." << C.Max << " level " << K;
+      }
+      if (!Flat) {
+        EXPECT_TRUE(C.Min < L[K] && L[K] < C.Max) << C.Min << ".." << C.Max << " level " << K << " " << L[K];
+      }
+    }
+    if (!C.Log && !Flat && C.Count > 2) {
+      // Rounded to a power of ten below their spacing, or to 0 between a
+      // negative and a positive one: within half a spacing of their place.
+      const Double Step = C.Max / (C.Count + 1) - C.Min / (C.Count + 1);
+      for (size_t K = 0; K < L.size(); ++K)
+        EXPECT_NEAR(L[K] / Step, C.Min / Step + static_cast<Double>(K + 1), 0.5 + 1e-9)
+            << C.Min << ".." << C.Max << " level " << K;
+    }
+  }
+  for (const Double Flat : {1e307, -1e307, Largest}) {
+    Double UserMin = NoDataValue, UserMax = NoDataValue, Min = 0, Max = 0;
+    ChooseColorLimits(false, false, Flat, Flat, UserMin, UserMax, Min, Max);
+    EXPECT_TRUE(std::isfinite(Min) && std::isfinite(Max) && Min < Max) << Flat << ": " << Min << ".." << Max;
+  }
 }
 
 ar3d ValueVertices(const std::vector<Double>& Values) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,6 +84,47 @@ TEST(MapLevelFiles, WrittenLevelsComeBackWithColoursAndHiddenIsolines) {
   EXPECT_EQ(Back.LineColors, Set.LineColors);
   EXPECT_EQ(Back.LineFlags, Set.LineFlags) << "hidden isolines stay hidden";
   EXPECT_EQ(Back.FillColors, (std::vector<TColor>{0xFF0000, 0x00FF00, 0x0000FF, 0x0000FF}));
+  std::filesystem::remove(Name);
+}
+
+// A level set whose file could not be read back is not written (the file
+// stays as it was, and the error says which level); any finite level that
+// its 15 digits keep apart is, the program's own no-data number included.
+TEST(MapLevelFiles, OnlyLevelsThatReadBackAreWritten) {
+  constexpr Double Largest = std::numeric_limits<Double>::max();
+  const std::string Name = TempFile("kept.lvl");
+  const struct {
+    std::vector<Double> Levels;
+    std::string Says;  // empty: written and read back
+  } Cases[] = {
+      {{-1e308, -9e307, 0, 9e307, 1e308}, ""},
+      {{1, NoDataValue, 1e300}, ""},
+      {{1, std::nan(""), 3}, "level 2 (NAN) is not a number"},
+      {{1, HUGE_VAL}, "level 2 (INF) is not a number"},
+      {{1, Largest}, "level 2 (1.79769313486232E+0308) is not a number"},
+      {{1, 1 + 1e-15, 2}, "levels 1 and 2 are one value"},
+  };
+  for (const auto& C : Cases) {
+    WriteRaw(Name, "as it was");
+    TMapLevelSet Set;
+    Set.Levels = C.Levels;
+    Set.LineColors.assign(C.Levels.size(), clBlack);
+    Set.FillColors.assign(C.Levels.size() + 1, clWhite);
+    if (!C.Says.empty()) {
+      try {
+        WriteLevelFile(Name, Set);
+        ADD_FAILURE() << C.Says << ": written";
+      } catch (const EConvertError& E) {
+        EXPECT_NE(E.Message().find(C.Says), std::string::npos) << E.Message();
+      }
+      EXPECT_EQ(ReadAllBytes(Name), "as it was") << C.Says;
+      continue;
+    }
+    WriteLevelFile(Name, Set);
+    TMapLevelSet Back;
+    ASSERT_TRUE(ReadLevelFile(Name, Back));
+    EXPECT_EQ(Back.Levels, C.Levels);
+  }
   std::filesystem::remove(Name);
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -105,6 +106,75 @@ TEST_F(SetupDialog, LimitsShowAndComeBackExactly) {
   D->PSuseExternal->SetChecked(false);
   EXPECT_FALSE(D->PSExtMin->Enabled());
   EXPECT_FALSE(D->PSExtMax->Enabled());
+}
+
+// "Apply" replaces a level count or limits the map cannot use, and says by
+// what; limits out to the largest doubles are used, their levels finite.
+TEST_F(SetupDialog, ApplySaysWhatItUsesInPlaceOfWhatItCannot) {
+  const struct {
+    const char *Count, *Min, *Max;
+    bool Fixed, Log;
+    const char* Says;  // empty: nothing to say
+    size_t Levels;
+  } Cases[] = {
+      {"0", "*", "*", false, false, "The number of levels \"0\" is not one of 2 to 100: 2 levels are used.", 2},
+      {"10000", "*", "*", false, false, "The number of levels \"10000\" is not one of 2 to 100: 100 levels are used.", 100},
+      {"abc", "*", "*", false, false, "The number of levels \"abc\" is not one of 2 to 100: 2 levels are used.", 2},
+      {"", "*", "*", false, false, "No number of levels is given: 2 levels are used.", 2},
+      {"12", "", "50", true, false, "No minimum is given: the data's own range, 2 to 10, is used instead.", 12},
+      {"12", "3", "abc", true, false, "The maximum \"abc\" is not a number: the data's own range, 2 to 10, is used instead.", 12},
+      {"12", "50", "5", true, false, "The minimum 50 is not below the maximum 5: the data's own range, 2 to 10, is used instead.", 12},
+      {"12", "0", "50", true, true, "The minimum 0 is not above 0, as a logarithmic scale needs: the data's own range, 2 to 10, is used instead.", 12},
+      {"0", "1e999", "5", true, false, "2 levels are used.\nThe minimum \"1e999\" is not a number", 2},
+      {"12", "-1e308", "1e308", true, false, "", 12},
+      {"20", "3", "9", true, false, "", 20},
+  };
+  for (const auto& C : Cases) {
+    M->FFixedLimits = M->FCustomLevels = false;
+    M->FUserMin = M->FUserMax = NoDataValue;
+    M->FLogColorScale = C.Log;
+    D->LoadFromMap(M.get());
+    D->PSLevNum->SetText(C.Count);
+    D->PSuseExternal->SetChecked(C.Fixed);
+    D->PSExtMin->SetText(C.Min);
+    D->PSExtMax->SetText(C.Max);
+    ClearShownDialogs();
+    D->uiPicBtn3->Click();
+    const std::string Said = LastMessage();
+    if (*C.Says) {
+      EXPECT_NE(Said.find(C.Says), std::string::npos) << C.Count << " " << C.Min << ".." << C.Max << ": " << Said;
+    } else {
+      EXPECT_EQ(Said, "") << C.Count << " " << C.Min << ".." << C.Max;
+    }
+    EXPECT_EQ(M->FLevels.size(), C.Levels) << C.Count;
+    EXPECT_EQ(D->PSLevNum->Text(), std::to_string(C.Levels)) << "the dialog shows the count used";
+    for (const Double L : M->FLevels) EXPECT_TRUE(std::isfinite(L)) << C.Min << ".." << C.Max;
+  }
+  EXPECT_EQ(M->FColorMin, 3);
+  EXPECT_EQ(M->FColorMax, 9);
+  M->FLogColorScale = false;
+
+  // Left, the control puts a count it takes in place of one it cannot;
+  // "Apply" and "Settings" still say what was typed, once.
+  for (const bool Settings : {false, true}) {
+    D->LoadFromMap(M.get());
+    D->PSLevNum->SetText("1000");
+    D->PSLevNum->SetValue(D->PSLevNum->Value());  // as leaving the control does
+    ASSERT_EQ(D->PSLevNum->Text(), "100");
+    ClearShownDialogs();
+    if (Settings) {
+      QueueDialogAnswer(IDOK);  // the message, said before "Edit levels" opens
+      AnswerModal([](TObject*) {}, mrCancel);
+      D->BitBtn1->Click();
+    } else {
+      D->uiPicBtn3->Click();
+    }
+    EXPECT_NE(LastMessage().find("The number of levels \"1000\" is not one of 2 to 100: 100 levels are used."),
+              std::string::npos) << LastMessage();
+    ClearShownDialogs();
+    D->uiPicBtn3->Click();
+    EXPECT_EQ(LastMessage(), "") << "said once";
+  }
 }
 
 TEST_F(SetupDialog, SettingsHandsTheLevelsOverAndApplyKeepsTheEditedOnes) {

@@ -38,6 +38,13 @@ TEST(AutomaticLevels, SpreadAndRounded) {
       {6, 5, false, 3, false, {}},
       {1, NoDataValue, false, 3, false, {}},
       {2.5, 7, false, 1, true, {2.5}},               // a single level is the minimum
+      // A span beyond the largest double: its ends, and levels a 20th of
+      // it (9.5e306 .. 1e307) apart.
+      {-1e308, 1e308, false, 2, true, {-1e308, 1e308}},
+      {-1e308, 1e308, false, 5, true, {-1e308, -5e307, 0, 5e307, 1e308}},
+      {-1e308, 1e308, false, 21, true, {-1e308, -9e307, -8e307, -7e307, -6e307, -5e307, -4e307, -3e307, -2e307,
+                                         -1e307, 0, 1e307, 2e307, 3e307, 4e307, 5e307, 6e307, 7e307, 8e307,
+                                         9e307, 1e308}},
   };
   for (const auto& C : Cases) {
     std::vector<Double> Levels(C.Count, -1);

@@ -323,6 +323,62 @@ TEST(ChartControl, ClickEventsTakeTheClick) {
   EXPECT_EQ(Log, (std::vector<std::string>{"point 1", "left axis", "back", "title"}));
 }
 
+// A press that a click handler took stays a click while the mouse stays
+// within the drag distance; moved past it, it is the zoom or pan it would
+// have started, from where it was pressed (a map's dense dots are series
+// points all over the plot).
+TEST(ChartControl, APressAHandlerTookIsADragOnceItMovesPastTheDragDistance) {
+  TTwoLines Rig;
+  TCustomChart* C = Rig.Chart.get();
+  Integer Clicks = 0;
+  C->OnClickSeries = [&](TCustomChart*, TChartSeries*, Integer, TMouseButton, TShiftState, Integer, Integer) { ++Clicks; };
+  C->OnClickBackground = [&](TCustomChart*, TMouseButton, TShiftState, Integer, Integer) { ++Clicks; };
+  const TRect P = C->PlotRect;
+  TPoint Back{-1, -1};
+  for (Integer Y = P.Top + 40; Y < P.Bottom && Back.X < 0; ++Y)
+    if (C->PartAtPointEx({P.Left + 40, Y}, true).Kind == chkChartRect) Back = {P.Left + 40, Y};
+  ASSERT_GE(Back.X, 0);
+  struct TCase {
+    const char* What;
+    TPoint From;
+    UINT Down, Up;
+    WPARAM Keys;
+  };
+  for (const TCase K : {TCase{"zoom from a point", Rig.PointOf(Rig.Red, 1), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                        TCase{"zoom from the background", Back, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                        TCase{"pan from a point", Rig.PointOf(Rig.Red, 1), WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}}) {
+    C->UndoZoomDone();
+    Rig.Draw();
+    ASSERT_EQ(C->PartAtPointEx(K.From, true).Kind, K.From.X == Back.X ? chkChartRect : chkSeries) << K.What;
+    const bool Zoom = K.Down == WM_LBUTTONDOWN;
+    const TPoint To{K.From.X + (Zoom ? 60 : -40), K.From.Y + (Zoom ? 50 : 0)};
+    const Double From = C->BottomAxis()->PixelToValue(K.From.X), Until = C->BottomAxis()->PixelToValue(To.X);
+    const Double Min = C->BottomAxis()->Minimum(), Max = C->BottomAxis()->Maximum();
+    Clicks = 0;
+    // Within the drag distance: a click.
+    C->Perform(K.Down, K.Keys, MAKELPARAM(K.From.X, K.From.Y));
+    C->Perform(WM_MOUSEMOVE, K.Keys, MAKELPARAM(K.From.X + 4, K.From.Y - 4));
+    EXPECT_FALSE(C->Zoom()->Active || C->Panning()->Active) << K.What;
+    C->Perform(K.Up, 0, MAKELPARAM(K.From.X + 4, K.From.Y - 4));
+    EXPECT_EQ(Clicks, 1) << K.What;
+    EXPECT_TRUE(C->AxesAutomatic) << K.What;
+    // Past it: the drag, from the press.
+    C->Perform(K.Down, K.Keys, MAKELPARAM(K.From.X, K.From.Y));
+    C->Perform(WM_MOUSEMOVE, K.Keys, MAKELPARAM((K.From.X + To.X) / 2, (K.From.Y + To.Y) / 2));
+    EXPECT_TRUE(Zoom ? C->Zoom()->Active : C->Panning()->Active) << K.What;
+    C->Perform(WM_MOUSEMOVE, K.Keys, MAKELPARAM(To.X, To.Y));
+    C->Perform(K.Up, 0, MAKELPARAM(To.X, To.Y));
+    EXPECT_EQ(Clicks, 2) << K.What << ": the press is still the handler's click";
+    if (Zoom) {
+      EXPECT_DOUBLE_EQ(C->BottomAxis()->Minimum(), From) << K.What;
+      EXPECT_DOUBLE_EQ(C->BottomAxis()->Maximum(), Until) << K.What;
+    } else {
+      EXPECT_NEAR(C->BottomAxis()->Minimum(), Min + (From - Until), 1e-9) << K.What;
+      EXPECT_NEAR(C->BottomAxis()->Maximum(), Max + (From - Until), 1e-9) << K.What;
+    }
+  }
+}
+
 TEST(ChartControl, SeriesSharingADepthSlotPaintPointByPoint) {
   TChartRig Rig;
   std::vector<std::string> Order;
