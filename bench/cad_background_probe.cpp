@@ -20,7 +20,9 @@
 // picture whole over the world window the 1920 x 1080 pixels show, its box
 // set to that window, as a reference for where the map's figures belong).
 // The metafile's size ends the line,
-// with the passes over polyline vertices and the points made on their arcs.
+// with the passes over polyline vertices and the points made on their arcs;
+// CAD_PROBE_BOX=1 prints the drawing's box after it; CAD_PROBE_CENTRE="X Y"
+// puts that point of the drawing on the window's middle.
 //   cad_background_probe FILE [SIZE | window [ZOOM]]
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
@@ -87,7 +90,18 @@ int main(int Argc, char** Argv) {
       // drawing's near corner to the pixel of its far corner, that one
       // included as the right and bottom (TChartImageTool::PlayInto): the
       // drawing's far edge lands on the last pixel of the window.
-      const TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W - 1, 540 - H / 2 + H - 1};
+      TRect Frame{960 - W / 2, 540 - H / 2, 960 - W / 2 + W - 1, 540 - H / 2 + H - 1};
+      // CAD_PROBE_CENTRE="X Y": that point of the drawing on the window's
+      // middle instead.
+      if (const char* Centre = std::getenv("CAD_PROBE_CENTRE")) {
+        const TCADBox3D B = Drawing->DrawingBox;
+        char* End = nullptr;
+        const double CX = std::strtod(Centre, &End), CY = std::strtod(End, nullptr);
+        const double Left = 960 - (CX - B.x1) / (B.x2 - B.x1) * (W - 1);
+        const double Top = 540 - (B.y1 - CY) / (B.y1 - B.y2) * (H - 1);
+        Frame = {static_cast<Integer>(std::lround(Left)), static_cast<Integer>(std::lround(Top)),
+                 static_cast<Integer>(std::lround(Left)) + W - 1, static_cast<Integer>(std::lround(Top)) + H - 1};
+      }
       if (std::getenv("CAD_PROBE_RECORDING")) {
         PlayEnhMetaFile(Bitmap.Canvas()->Handle(), Meta->Handle(), Frame);
       } else if (std::getenv("CAD_PROBE_WHOLE")) {
@@ -119,6 +133,13 @@ int main(int Argc, char** Argv) {
     if (Work.Passes > 0)
       std::cout << ", polyline passes " << Work.Passes << ", arc points " << Work.ArcPoints;
     std::cout << "\n";
+    // The drawing's box, for measuring a picture against the figures' own
+    // lines (CAD_PROBE_BOX=1).
+    if (std::getenv("CAD_PROBE_BOX")) {
+      const TCADBox3D& B = Drawing->DrawingBox;
+      std::cout << "box " << FormatFloat("0.000000", B.x1) << " " << FormatFloat("0.000000", B.y1) << " "
+                << FormatFloat("0.000000", B.x2) << " " << FormatFloat("0.000000", B.y2) << "\n";
+    }
     for (const TcdLoadNote& N : Drawing->Converter()->LoadNotes().Items())
       std::cout << "note: " << N.Kind << " (" << N.Count << (N.FirstName.empty() ? "" : ", first: " + N.FirstName)
                 << ")\n";

@@ -289,8 +289,9 @@ void TcdDXFImage::DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) { FVis
 TcdDashWay TcdDXFImage::DashWay(const TcdLines& Lines) const { return FVisit->DashWay(Lines); }
 
 void TcdDXFImage::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
-                                     const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
-  FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts);
+                                     const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts,
+                                     const std::vector<Double>* Ways) {
+  FVisit->DrawRecordedDashes(Entity, Lines, Points, Parts, Ways);
 }
 
 void TcdDXFImage::DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) {

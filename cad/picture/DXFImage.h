@@ -262,7 +262,7 @@ public:
   void DrawDot(TcdDXFEntity* Entity, const TCADPoint3D& Point) override;
   TcdDashWay DashWay(const TcdLines& Lines) const override;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
-                          const std::vector<TcdDashPart>& Parts) override;
+                          const std::vector<TcdDashPart>& Parts, const std::vector<Double>* Ways = nullptr) override;
   void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run) override;
   void EndRecordedHatchRuns(bool Record) override;
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,

@@ -30,6 +30,9 @@ constexpr Cardinal NamedPatternVersion = 2;
 // In place of the parts: every segment of the polyline is a straight part.
 constexpr Cardinal EverySegment = 0xFFFFFFFF;
 constexpr Cardinal ChainBit = 0x80000000;
+// Opens the parts' own lengths after the parts and the depths (a count of
+// depths is a count of points: never this many).
+constexpr Cardinal LengthsMark = 0xFFFFFFFE;
 // The pieces drawn with one call.
 constexpr size_t BatchPoints = size_t{1} << 16;
 
@@ -192,6 +195,8 @@ struct TDashComment {
   // Each point's depth across the recording's plane; none for a figure
   // that lies in a plane the view looks straight at.
   std::vector<Single> Depths;
+  // The parts' own lengths the comment holds.
+  std::vector<TRecordedPartLength> Lengths;
 };
 
 // The depths that may follow the parts: one for each of the Count points.
@@ -207,6 +212,37 @@ bool ReadDepths(TByteReader& R, size_t Count, std::vector<Single>& Depths) {
   return R.Remaining() == 0;
 }
 
+// What may follow the parts: the depths, one for each of the Count points,
+// then the own lengths of some of the Parts, each part once and in order.
+bool ReadTail(TByteReader& R, size_t Count, size_t Parts, TDashComment& Out) {
+  if (R.Remaining() == 0) return true;
+  Cardinal Head = R.U32();
+  if (Head != LengthsMark) {
+    if (Head != Count) return false;
+    R.NeedItems(static_cast<Cardinal>(Count), 4);
+    Out.Depths.resize(Count);
+    for (Single& D : Out.Depths) {
+      D = R.F32();
+      if (!std::isfinite(D)) return false;
+    }
+    if (R.Remaining() == 0) return true;
+    Head = R.U32();
+    if (Head != LengthsMark) return false;
+  }
+  const Cardinal Lengths = R.U32();
+  if (Lengths == 0 || Lengths > Parts) return false;
+  R.NeedItems(Lengths, 12);
+  for (Cardinal I = 0; I < Lengths; ++I) {
+    const Cardinal Part = R.U32();
+    const Double Length = R.F64();
+    if (Part >= Parts || (!Out.Lengths.empty() && Part <= Out.Lengths.back().Part) || !std::isfinite(Length) ||
+        !(Length >= 0))
+      return false;
+    Out.Lengths.push_back({Part, Length});
+  }
+  return R.Remaining() == 0;
+}
+
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
   try {
     TByteReader R(Data, Size, "dash comment");
@@ -214,7 +250,7 @@ bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out)
     const Cardinal Parts = R.U32();
     if (Parts == EverySegment) {
       for (size_t I = 0; I + 1 < Count; ++I) Out.Parts.push_back({I, false});
-      return ReadDepths(R, Count, Out.Depths);
+      return ReadTail(R, Count, Out.Parts.size(), Out);
     }
     if (Parts > Count) return false;
     R.NeedItems(Parts, 4);
@@ -225,7 +261,7 @@ bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out)
       if (First >= Count || (!Out.Parts.empty() && First < Out.Parts.back().First)) return false;
       Out.Parts.push_back({First, (V & ChainBit) != 0});
     }
-    return ReadDepths(R, Count, Out.Depths);
+    return ReadTail(R, Count, Out.Parts.size(), Out);
   } catch (const EReadError&) {
     return false;
   }
@@ -644,6 +680,17 @@ void PutDepths(std::vector<Byte>& Out, const std::vector<Single>& Depths) {
   }
 }
 
+// The parts' own lengths after those, when some are given.
+void PutLengths(std::vector<Byte>& Out, const std::vector<TRecordedPartLength>& Lengths) {
+  if (Lengths.empty()) return;
+  Put32(Out, LengthsMark);
+  Put32(Out, static_cast<Cardinal>(Lengths.size()));
+  for (const TRecordedPartLength& L : Lengths) {
+    Put32(Out, L.Part);
+    PutF64(Out, L.Length);
+  }
+}
+
 }  // namespace
 
 std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs) {
@@ -666,14 +713,16 @@ std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TReco
 }
 
 std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
-                                        const std::vector<Single>& Depths) {
+                                        const std::vector<Single>& Depths,
+                                        const std::vector<TRecordedPartLength>& Lengths) {
   std::vector<Byte> Out;
-  Out.reserve(20 + 4 * Parts.size() + 4 * Depths.size());
+  Out.reserve(28 + 4 * Parts.size() + 4 * Depths.size() + 12 * Lengths.size());
   Put32(Out, RecordedDashesTag);
   Put32(Out, NamedPatternVersion);
   Put32(Out, Pattern);
   PutParts(Out, Parts, Count);
   PutDepths(Out, Depths);
+  PutLengths(Out, Lengths);
   return Out;
 }
 
@@ -986,6 +1035,8 @@ struct TLinePlay {
   std::vector<bool> Fine;
   std::vector<TCADPoint3D> At, Chain, Pieces;
   std::vector<Double> Lengths;
+  // Each point's way where the comment gives some parts' own lengths.
+  std::vector<Double> Ways;
   TcdLines Cut;
   TChainWork ChainWork;
   // The dashes of the pattern as spans, and the pattern of the table they
@@ -1167,13 +1218,48 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
 }
 
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
-                                        size_t Count, const std::vector<Single>& Depths) {
+                                        size_t Count, const std::vector<Single>& Depths,
+                                        const std::vector<TRecordedPartLength>& Lengths) {
   std::vector<Byte> Out;
-  Out.reserve(28 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size() + 4 * Depths.size());
+  Out.reserve(36 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size() + 4 * Depths.size() +
+              12 * Lengths.size());
   Put32(Out, RecordedDashesTag);
   PutPattern(Out, Lines, Scale);
   PutParts(Out, Parts, Count);
   PutDepths(Out, Depths);
+  PutLengths(Out, Lengths);
+  return Out;
+}
+
+std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Double Scale,
+                                                     const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
+                                                     const std::vector<Single>& Depths,
+                                                     const std::vector<TcdDashPart>& Parts,
+                                                     const std::vector<Double>& Ways) {
+  std::vector<TRecordedPartLength> Out;
+  const Double P = Lines.Scale() > 0 ? Lines.Period() / Lines.Scale() : 0;
+  if (!(P > 0) || !std::isfinite(P) || !(Scale > 0) || Ways.size() != Device.size()) return Out;
+  // The points as the player measures them (InMetricPlane, the depths in z).
+  auto At = [&](size_t I) {
+    TCADPoint3D A{0, 0, Depths.empty() ? 0.0 : Depths[I]};
+    Metric.Apply(Device[I].X, Device[I].Y, A.x, A.y);
+    return A;
+  };
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;
+    if (First >= Last || Last >= Device.size()) continue;
+    Double Recorded = 0;
+    if (Parts[K].Chain)
+      for (size_t I = First; I < Last; ++I) Recorded += Distance3D(At(I), At(I + 1));
+    else
+      Recorded = Distance3D(At(First), At(Last));
+    Recorded /= Scale;
+    const Double Own = Ways[Last] - Ways[First];
+    if (!std::isfinite(Own) || !(Own >= 0) || !std::isfinite(Recorded)) continue;
+    // Whole patterns counted as the cutters count them, within a millionth.
+    const bool Other = std::floor(Own / P + 1e-6) != std::floor(Recorded / P + 1e-6);
+    if (Other || std::fabs(Own - Recorded) * Scale > 2) Out.push_back({static_cast<Cardinal>(K), Own});
+  }
   return Out;
 }
 
@@ -1217,6 +1303,28 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
   for (size_t I = 0; Deep && I < N; ++I) At[I].z = Comment.Depths[I];
   TcdLines& Cut = Work.Cut;
   Cut.AssignPattern(Pattern.Lines());
+  // Parts whose own lengths the comment holds have their pattern laid along
+  // them, in proportion along their recorded segments; the others along
+  // those segments, as recorded.
+  if (!Ways && !Comment.Lengths.empty()) {
+    std::vector<Double>& Own = Work.Ways;
+    Own.assign(N, 0);
+    const Double Unit = Cut.Scale();
+    size_t L = 0;
+    for (size_t K = 0; K < Parts.size(); ++K) {
+      const size_t First = Parts[K].First, Last = LastOf(K);
+      Double Recorded = 0;
+      for (size_t I = First; I < Last; ++I) Recorded += Distance3D(At[I], At[I + 1]) / Unit;
+      Double Stretch = 1;
+      if (L < Comment.Lengths.size() && Comment.Lengths[L].Part == K) {
+        if (Recorded > 0) Stretch = Comment.Lengths[L].Length / Recorded;
+        ++L;
+      }
+      if (!std::isfinite(Stretch)) Stretch = 1;
+      for (size_t I = First; I < Last; ++I) Own[I + 1] = Own[I] + Distance3D(At[I], At[I + 1]) / Unit * Stretch;
+    }
+    Ways = Own.data();
+  }
   TPieceBatch Batch(Dc, Back);
   TSpanBatch SpanBatch(Dc, Work.SpanPoints, Work.SpanEnds, Work.SpanShares);
   bool SpansMade = false;

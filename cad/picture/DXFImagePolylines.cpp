@@ -214,7 +214,11 @@ void TcdPolylinePainter::PaintChain(TcdDXFPolyline* Polyline) {
   if (Path) FFrame.ForEachPaintTarget(nullptr, [&](HDC Dc, bool) { BeginPath(Dc); });
   const TPoint* Visited = nullptr;
   Integer VisitedCount = 0;
-  if (FFrame.VisitedScreenPoints(Visited, VisitedCount) && Continuous && VisitedCount >= 2 && VisitedCount <= 8) {
+  auto* Curve = dynamic_cast<TcdDXFCircle*>(Polyline);
+  if (Curve && PaintViewedCurve(Curve, Closed && !Path)) {
+    // Drawn as the window shows it.
+  } else if (FFrame.VisitedScreenPoints(Visited, VisitedCount) && Continuous && VisitedCount >= 2 &&
+             VisitedCount <= 8) {
     TPoint Ring[9];
     std::copy(Visited, Visited + VisitedCount, Ring);
     Integer Count = VisitedCount;
@@ -300,6 +304,33 @@ bool TcdPolylinePainter::DrawLongCurveInWindow(TcdPictureFrame& Frame, TcdDXFPol
   }
   Scratch.clear();
   Frame.DrawSegmentPairs(Curve, Pieces);
+  return true;
+}
+
+bool TcdPolylinePainter::PaintViewedCurve(TcdDXFCircle* Curve, bool Close) {
+  TcdDashWindow Window;
+  if (!FFrame.DashWindowOfPaint(Window)) return false;
+  // Its chords stray at most half a pixel from it in the window, however
+  // far it is zoomed into; beside the window they stay as few as the
+  // drawing's parts of a circle make them.
+  if (!Curve->ViewedPoints(DevicePixelLength(FFrame.PaintParams()) / 2, Window, FRun, &FWays)) return false;
+  const TcdLines& Lines = Curve->CopiedScaledLines();
+  const TcdDashWay Way = Curve->PatternIsCurve() ? TcdDashWay::Line : FFrame.DashWay(Lines);
+  if (Way == TcdDashWay::Line) {
+    FFrame.DrawPointChain(Curve, FRun, Close);
+  } else if (Way == TcdDashWay::Recorded) {
+    FFrame.DrawRecordedDashes(Curve, Lines, FRun, {TcdDashPart{0, true}}, &FWays);
+  } else {
+    // Cut here along the curve's own length, where the window shows it.
+    for (size_t I = 0; I + 1 < FWays.size(); ++I) FWays[I] = (FWays[I + 1] - FWays[I]) / Lines.Scale();
+    if (!FWays.empty()) FWays.pop_back();
+    FStretch.clear();
+    Curve->CopiedScaledLines().DashCurve(FRun, FStretch, false, &Window, &FWays);
+    FFrame.DrawSegmentPairs(Curve, FStretch);
+    FStretch.clear();
+  }
+  FRun.clear();
+  FWays.clear();
   return true;
 }
 

@@ -621,7 +621,8 @@ bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const 
 }
 
 void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines,
-                                         const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts) {
+                                         const std::vector<TCADPoint3D>& Points, const std::vector<TcdDashPart>& Parts,
+                                         const std::vector<Double>* Ways) {
   TRecordedMetric Metric;
   const Double Scale = RecordedDashScale(Lines, Metric);
   if (!(Scale > 0) || Parts.empty() || Points.empty()) return;
@@ -635,26 +636,33 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
   // The view's depth, in the units the pattern is measured in: the
   // recording shows a figure that climbs across the view shorter than it is.
   const TCADPoint3D Depth = DepthAxis(Scale / Lines.Scale());
-  if (!ProjectRecordedFigure(Entity, Points, Parts, Depth)) return;
+  if (!ProjectRecordedFigure(Entity, Points, Parts, Depth, Ways)) return;
   const std::vector<TPoint>& Device = FState.PointBuffer;
   const Integer Count = static_cast<Integer>(Device.size());
+  // The pattern is laid along the figure's own lengths, in its units, of
+  // which the device points are a rounded picture: played here, along all
+  // of them; recorded, along those of the parts the recorded points would
+  // put it elsewhere on, so that the recording played at its last zoom has
+  // the dashes a paint at the next puts there.
+  const Double Unit = Lines.Scale();
+  for (Double& W : FRecordedWays) W /= Unit;
+  const bool Measured = FRecordedWays.size() == Device.size() && std::isfinite(FRecordedWays.back());
   // A figure whose parts the pattern keeps whole at every size (lines longer
   // than 1,000 patterns) is its polyline alone, as a continuous one is.
   std::vector<Byte> Comment;
   if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts)) {
     RegisterRecordedDashes();
-    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths)
-                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths);
+    std::vector<TRecordedPartLength> Own;
+    if (Measured && FState.DrawingToMetafile)
+      Own = RecordedPartLengths(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
+    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths, Own)
+                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths, Own);
   }
-  // Played here, the pattern is laid along the figure's own lengths, in
-  // its units, of which the device points are a rounded picture.
-  const Double Unit = Lines.Scale();
-  for (Double& W : FRecordedWays) W /= Unit;
-  const bool Ways = FRecordedWays.size() == Device.size() && std::isfinite(FRecordedWays.back());
+  const bool Played = Measured && FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {
     // The comment right before its polyline: the selection matrix takes
     // the line.
-    if (!Matrix && Commented(Dc, Comment, Device.data(), Count, Ways ? FRecordedWays.data() : nullptr)) return;
+    if (!Matrix && Commented(Dc, Comment, Device.data(), Count, Played ? FRecordedWays.data() : nullptr)) return;
     Polyline(Dc, Device.data(), Count);
   });
 }
@@ -758,7 +766,8 @@ TCADPoint3D TcdPictureVisit::DepthAxis(Double Mean) const {
 }
 
 bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
-                                            const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth) {
+                                            const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth,
+                                            const std::vector<Double>* Ways) {
   // Each point's depth along Depth from the first's; a figure that keeps
   // within a thousandth of a recording unit of one depth has none. Only
   // straight parts take them (lines, a 3D polyline's segments): the chains
@@ -790,11 +799,12 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
   Device.clear();
   FRecordedParts.clear();
   FRecordedWays.clear();
-  const bool Ways = FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
+  const bool Given = Ways && Ways->size() == Points.size();
   Double Way = 0;
   size_t Part = 0;
   for (size_t I = 0; I < Points.size(); ++I) {
-    if (Ways && I > 0) Way += Distance3D(Points[I - 1], Points[I]);
+    if (Given) Way = (*Ways)[I];
+    else if (I > 0) Way += Distance3D(Points[I - 1], Points[I]);
     const TPoint D = FState.ProjectPoint(Points[I]);
     const bool Starts = Part < Parts.size() && Parts[Part].First <= I;
     const size_t N = Device.size();
@@ -810,7 +820,7 @@ bool TcdPictureVisit::ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vec
     if (Keep) {
       Device.push_back(D);
       if (Deep) Depths.push_back(static_cast<Single>(At));
-      if (Ways) FRecordedWays.push_back(Way);
+      FRecordedWays.push_back(Way);
     }
     for (; Part < Parts.size() && Parts[Part].First <= I; ++Part)
       FRecordedParts.push_back({Device.size() - 1, Parts[Part].Chain});

@@ -155,7 +155,7 @@ public:
   bool Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,
                  const Double* Ways = nullptr) const;
   void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
-                          const std::vector<TcdDashPart>& Parts);
+                          const std::vector<TcdDashPart>& Parts, const std::vector<Double>* Ways = nullptr);
   void DrawRecordedHatchRun(TcdDXFEntity* Entity, const TcdHatchRun& Run);
   void EndRecordedHatchRuns(bool Record);
   void DrawRecordedArcLine(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
@@ -199,11 +199,13 @@ private:
   // buffer), its parts in them (FRecordedParts) and, where it climbs along
   // Depth (DepthAxis; none: not measured), their depths (FRecordedDepths):
   // as a chain's, but for the points where parts start, the last, and
-  // those that climb half a unit. In a paint that plays its dashes, each
-  // kept point's way along Points from the first (FRecordedWays, drawing
-  // units). False when they fall on one pixel, which is then set.
+  // those that climb half a unit. Each kept point's way along Points from
+  // the first (FRecordedWays, drawing units: Ways' where given, one for
+  // each point, else the points' own). False when they fall on one pixel,
+  // which is then set.
   bool ProjectRecordedFigure(TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
-                             const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth);
+                             const std::vector<TcdDashPart>& Parts, const TCADPoint3D& Depth,
+                             const std::vector<Double>* Ways = nullptr);
 
   TcdPictureVisitHost& FHost;
   TcdFrameState& FState;
@@ -218,7 +220,7 @@ private:
   std::vector<TcdDashPart> FRecordedParts;
   // Their depths (recording units from the first point's), or none.
   std::vector<Single> FRecordedDepths;
-  // Their ways along the figure as drawn, where a paint plays its dashes.
+  // Their ways along the figure as drawn.
   std::vector<Double> FRecordedWays;
   // A hatch's runs on one pattern waiting to be recorded as one record:
   // their entity, the pattern's number, the pieces' device points in pairs

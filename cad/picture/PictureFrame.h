@@ -108,9 +108,12 @@ public:
   // drawing units, the pattern starting over on each of Parts (the first
   // starting at the first point, each ending where the next starts),
   // recorded as the line of its points in the entity's pen with the
-  // pattern and the parts.
+  // pattern and the parts. Ways, when given (one for each point), hold each
+  // point's way along the figure from the first, in drawing units: a curve's
+  // own length, where its points are chords of it; else the way is the
+  // points' own.
   virtual void DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& Lines, const std::vector<TCADPoint3D>& Points,
-                                  const std::vector<TcdDashPart>& Parts) = 0;
+                                  const std::vector<TcdDashPart>& Parts, const std::vector<Double>* Ways = nullptr) = 0;
   // A hatch's run of line pieces (Run, kept uncut with their phases) where
   // DashWay answers Recorded for its pattern: recorded as the pieces in the
   // entity's pen with the pattern and each piece's phase, cut where the

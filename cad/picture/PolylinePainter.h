@@ -38,6 +38,11 @@ public:
   // is cut into): its dashes cut where the paint shows it, and drawn. False,
   // nothing drawn, for any other curve or where no window is known.
   static bool DrawLongCurveInWindow(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, std::vector<TCADPoint3D>& Scratch);
+  // A circle, arc or ellipse in a paint that knows the window it shows:
+  // its pieces that reach into the window cut within half a pixel of the
+  // curve, its pattern laid along the curve's own length (Close: back to
+  // the first point). False, nothing drawn, where no window is known.
+  bool PaintViewedCurve(TcdDXFCircle* Curve, bool Close);
 
 private:
   // The chain of a polyline drawn from its vertices, walked run by run with
@@ -75,6 +80,8 @@ private:
   std::vector<TCADPoint3D> FRun;
   // Where the paint shows the drawing (WalkForThisPaint).
   TcdDashWindow FWindow;
+  // The ways along a curve cut for the window (PaintViewedCurve).
+  std::vector<Double> FWays;
   std::vector<TcdDashPart> FParts;
   // The arcs of a run recorded as a band's, and one stretch of a run (its
   // points, parts or arcs) recorded on its own.

@@ -69,6 +69,16 @@ public:
   TPlayedPatterns& operator=(const TPlayedPatterns&) = delete;
 };
 
+// A part of a recorded figure (its index among the parts) and its own
+// length in the units of its pattern's elements: the pattern is laid along
+// that length where the comment is played (in proportion along the part's
+// recorded points) rather than along the length those points give it, as
+// a paint of the drawing lays it.
+struct TRecordedPartLength {
+  Cardinal Part = 0;
+  Double Length = 0;
+};
+
 // The comments that name a pattern of the table (Pattern, from
 // RecordedPatternNumber): of Parts of a polyline of Count points, and of
 // the arcs of a band. Depths, when not empty, holds each point's depth
@@ -76,16 +86,34 @@ public:
 // measured in there): a figure that climbs where the view looks down on it
 // (a 3D breakline or contour in a plan) has its pattern laid along its own
 // length, as a paint lays it, not along the shorter one the recording
-// shows.
+// shows. Lengths, in ascending order of their parts, give the parts whose
+// own lengths the recorded points do not give closely enough.
 std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
-                                        const std::vector<Single>& Depths = {});
+                                        const std::vector<Single>& Depths = {},
+                                        const std::vector<TRecordedPartLength>& Lengths = {});
 std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TRecordedBandArc>& Arcs);
 
 // The comment's data, tag first: the pattern of Lines with Scale recording
 // units to a unit of its elements, Parts of a polyline of Count points and
 // their Depths (as above).
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
-                                        size_t Count, const std::vector<Single>& Depths = {});
+                                        size_t Count, const std::vector<Single>& Depths = {},
+                                        const std::vector<TRecordedPartLength>& Lengths = {});
+
+// The parts of a figure recorded with the pattern of Lines at Scale
+// recording units to a unit of its elements, through Metric (Device its
+// recorded points, Depths their depths or none, Parts its parts there),
+// whose own lengths (from Ways, each point's way along the figure in the
+// units of the elements) the comment holds: those whose recorded points
+// give a length that holds another number of whole patterns (a line a
+// whole number of patterns long, its ends rounded a hair inside, had its
+// dashes half a pattern off where the recording was played), or that is
+// more than two recording units off.
+std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Double Scale,
+                                                     const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
+                                                     const std::vector<Single>& Depths,
+                                                     const std::vector<TcdDashPart>& Parts,
+                                                     const std::vector<Double>& Ways);
 
 // Draws on Dc the polyline of Count Points (logical units) with the dashes
 // Data (a comment's data after its tag) gives it, cut at the size Dc's

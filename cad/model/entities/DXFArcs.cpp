@@ -8,6 +8,7 @@
 #include "cad/model/database/DXFConverter.h"
 #include "platform/rtl/RtlMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -79,6 +80,120 @@ void TcdDXFCircle::MakeWorldPoints(Integer Parts, std::vector<TCADPoint3D>& Out)
   });
   if (IsNonDefaultExtrusion(FExtrusion))
     for (TCADPoint3D& P : Out) PointFromOCS(P, FExtrusion);
+}
+
+namespace {
+
+// The length of the ellipse (RX cos t, RY sin t) from T0 to T1, by
+// Gauss-Legendre's rule of eight points (a piece is at most a few degrees of
+// a smooth curve: the rule is exact there to the last digits).
+Double EllipseLength(Double RX, Double RY, Double T0, Double T1) {
+  if (RX == RY) return std::fabs(RX) * std::fabs(T1 - T0);
+  static constexpr Double Nodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                      0.9602898564975363};
+  static constexpr Double Weights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                        0.1012285362903763};
+  const Double Mid = (T0 + T1) / 2, Half = (T1 - T0) / 2;
+  Double Sum = 0;
+  for (int K = 0; K < 4; ++K)
+    for (const Double Sign : {-1.0, 1.0}) {
+      const Double T = Mid + Sign * Half * Nodes[K];
+      Sum += Weights[K] * std::hypot(RX * std::sin(T), RY * std::cos(T));
+    }
+  return std::fabs(Sum * Half);
+}
+
+}  // namespace
+
+bool TcdDXFCircle::ViewedPoints(Double Tolerance, const TcdDashWindow& Window, std::vector<TCADPoint3D>& Points,
+                                std::vector<Double>* Ways) const {
+  Points.clear();
+  if (Ways) Ways->clear();
+  if (FDrawnParts <= 0 || !(Tolerance > 0) || !std::isfinite(Tolerance)) return false;
+  if (!(Window.Left <= Window.Right && Window.Top <= Window.Bottom)) return false;
+  Double RX = 0, RY = 0, C = 1, S = 0, End = 0, Start = 0;
+  GetArcParameters(RX, RY, C, S, End, Start);
+  End = End * std::numbers::pi / 180;
+  Start = Start * std::numbers::pi / 180;
+  const Double Major = std::max(std::fabs(RX), std::fabs(RY));
+  if (!std::isfinite(Major) || !std::isfinite(End - Start) || !std::isfinite(C + S) ||
+      !std::isfinite(FPoint.x + FPoint.y + FPoint.z))
+    return false;
+  const bool Tilted = IsNonDefaultExtrusion(FExtrusion);
+  auto At = [&](Double T) {
+    const Double X = RX * std::cos(T), Y = RY * std::sin(T);
+    TCADPoint3D P{X * C - Y * S + FPoint.x, X * S + Y * C + FPoint.y, FPoint.z};
+    if (Tilted) PointFromOCS(P, FExtrusion);
+    return P;
+  };
+  // How far the chord over a step of the parameter strays from the curve at
+  // most: the ellipse is its major circle pressed along one axis, which
+  // brings no point farther from the chord; the object's plane is turned
+  // into the world's whole, and the window sees x and y only.
+  auto Stray = [&](Double Step) {
+    const Double H = std::sin(Step / 4);
+    return 2 * Major * H * H;
+  };
+  // The most steps a piece is split into at once: pieces that reach into
+  // the window are split again, those beside it are not.
+  constexpr Integer MostSplit = 64;
+  // Beyond this many points a curve is not cut further (a window the size
+  // of a few pixels on a curve of 10^12 of them needs a few hundred).
+  constexpr size_t MostPoints = size_t{1} << 20;
+  const Double Step = (End - Start) / FDrawnParts;
+  Double Way = 0;
+  auto Emit = [&](const TCADPoint3D& P, Double T0, Double T1) {
+    if (Ways) {
+      Way += EllipseLength(RX, RY, T0, T1);
+      Ways->push_back(Way);
+    }
+    Points.push_back(P);
+  };
+  // The piece from T0 (point P0, emitted) to T1 (point P1): P1 and the
+  // points within.
+  auto Refine = [&](auto&& Self, Double T0, const TCADPoint3D& P0, Double T1, const TCADPoint3D& P1) -> void {
+    const Double D = T1 - T0;
+    const Double Off = Stray(D);
+    bool Split = Off > Tolerance && Points.size() < MostPoints;
+    // A piece of more than a quarter turn may reach beyond the box of its
+    // chord and stray: it is split wherever it lies.
+    if (Split && std::fabs(D) <= std::numbers::pi / 2)
+      Split = !(std::max(P0.x, P1.x) + Off < Window.Left || std::min(P0.x, P1.x) - Off > Window.Right ||
+                std::max(P0.y, P1.y) + Off < Window.Top || std::min(P0.y, P1.y) - Off > Window.Bottom);
+    if (!Split) {
+      Emit(P1, T0, T1);
+      return;
+    }
+    // As many steps as the tolerance asks for, at most MostSplit at once.
+    const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Tolerance / Major));
+    Double Wanted = std::ceil(std::fabs(D) / Fine);
+    if (!(Wanted >= 2)) Wanted = 2;
+    const Integer N = static_cast<Integer>(std::min<Double>(Wanted, MostSplit));
+    Double Ta = T0;
+    TCADPoint3D Pa = P0;
+    for (Integer K = 1; K <= N; ++K) {
+      const Double Tb = K == N ? T1 : T0 + D * K / N;
+      const TCADPoint3D Pb = K == N ? P1 : At(Tb);
+      Self(Self, Ta, Pa, Tb, Pb);
+      Ta = Tb;
+      Pa = Pb;
+    }
+  };
+  const TCADPoint3D First = At(Start);
+  Points.push_back(First);
+  if (Ways) Ways->push_back(0);
+  Double T0 = Start;
+  TCADPoint3D P0 = First;
+  // A whole circle ends on the point it starts from.
+  const bool Round = GetEntityKind() == CADKindCircle;
+  for (Integer K = 1; K <= FDrawnParts; ++K) {
+    const Double T1 = K == FDrawnParts ? End : Start + Step * K;
+    const TCADPoint3D P1 = K == FDrawnParts && Round ? First : At(T1);
+    Refine(Refine, T0, P0, T1, P1);
+    T0 = T1;
+    P0 = P1;
+  }
+  return true;
 }
 
 void TcdDXFCircle::RemakeCurve(bool WithPieces) const {

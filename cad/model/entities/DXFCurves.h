@@ -292,7 +292,9 @@ struct TcdCurveWalk {
   // each arc's own length).
   std::vector<TcdBandArc>* LineArcs = nullptr;
   // Where the paint shows the drawing (x and y as the points have them):
-  // a straight segment too long to be cut whole has its dashes cut there.
+  // a straight segment too long to be cut whole has its dashes cut there,
+  // and a continuous walk cuts the pieces of an arc that reach into it
+  // until they stray at most Tolerance, beyond NumberOfCircleParts.
   const TcdDashWindow* Window = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
@@ -509,9 +511,11 @@ protected:
   size_t OutlinePrevious(size_t I, size_t First) const;
   // The points of the arc from P to Q of bulge B (in the object's plane):
   // P, the ends of its pieces (as Tolerance allows, at most
-  // NumberOfCircleParts), Q again; its centre. Answers the pieces.
+  // NumberOfCircleParts), Q again; its centre. Answers the pieces. With
+  // Window (x and y of the drawing), the pieces that reach into it are cut
+  // further until they stray at most Tolerance from the arc.
   Integer BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
-                   std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre) const;
+                   std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre, const TcdDashWindow* Window = nullptr) const;
   // Widens the box of a polyline DrawnFromVertices by its band.
   void BandBox(TCADBox3D& Box) const;
   // Whether the polyline is a mesh by its counts and flags (known before the
@@ -658,6 +662,19 @@ public:
 
   Double Radius() const { return FRadius; }
   void SetRadius(Double Value) { FRadius = Value; }
+
+  // The curve's points for a paint that shows Window of the drawing (x and
+  // y as the points have them), into Points: the finished curve's pieces,
+  // and those that reach into the window cut further until their chords
+  // stray at most Tolerance (drawing units) from the curve, so that a curve
+  // zoomed into stays on its line while what lies beside the window costs
+  // no more than it did. With Ways, each point's way along the curve from
+  // the first (drawing units): the curve's own length, which the chords'
+  // falls short of by an amount that depends on how finely they are cut.
+  // False, nothing made, for a curve not finished or a tolerance or window
+  // that is not sound.
+  bool ViewedPoints(Double Tolerance, const TcdDashWindow& Window, std::vector<TCADPoint3D>& Points,
+                    std::vector<Double>* Ways) const;
 
 protected:
   // The curve points of the parameters, in object coordinates.

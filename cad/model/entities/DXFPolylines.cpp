@@ -571,7 +571,10 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
     return 0;
   }
   TCADPoint3D C;
-  const Integer Parts = BulgeArc(P, Q, B, Tolerance, Arc, C);
+  // Without dashes an arc is cut finer where the window shows it: its line
+  // stays on the arc however far it is zoomed into. (Dashed, its pattern
+  // runs along its chords: they stay as they are.)
+  const Integer Parts = BulgeArc(P, Q, B, Tolerance, Arc, C, Lines ? nullptr : Window);
   for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
   if (Lines && Pieces) {
     Chain = Arc;
@@ -584,7 +587,8 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
 }
 
 Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
-                                  std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre) const {
+                                  std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre,
+                                  const TcdDashWindow* Window) const {
   Double R = 0;
   const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
   Centre = C;
@@ -593,6 +597,60 @@ Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Dou
   Arc.clear();
   Arc.reserve(static_cast<size_t>(Parts) + 2);
   Arc.push_back(P);
+  if (Window && Parts > 1 && Tolerance > 0 && R * 2 * std::sin(std::fabs(Sweep) / Parts / 4) *
+                                                       std::sin(std::fabs(Sweep) / Parts / 4) > Tolerance) {
+    // The pieces as above; those that reach into the window (their chord's
+    // box widened by how far they stray, in the drawing's x and y) split
+    // until they stray at most Tolerance.
+    const Double Start = AngleAbout(P, C), Step = Sweep / Parts;
+    const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Tolerance / R));
+    auto At = [&](Double T) {
+      return TCADPoint3D{C.x + R * std::cos(Start + T), C.y + R * std::sin(Start + T), P.z + (Q.z - P.z) * T / Sweep};
+    };
+    auto World = [&](TCADPoint3D X) {
+      ConvertFromOCS(X);
+      return X;
+    };
+    // Beyond this many points an arc is not cut further.
+    constexpr size_t MostPoints = size_t{1} << 20;
+    Integer Made = 0;
+    auto Refine = [&](auto&& Self, Double T0, const TCADPoint3D& P0, Double T1, const TCADPoint3D& P1) -> void {
+      const Double D = T1 - T0;
+      const Double H = std::sin(D / 4);
+      const Double Off = 2 * R * H * H;
+      bool Split = Off > Tolerance && Arc.size() < MostPoints && std::fabs(D) <= std::numbers::pi / 2;
+      if (Split) {
+        const TCADPoint3D W0 = World(P0), W1 = World(P1);
+        Split = !(std::max(W0.x, W1.x) + Off < Window->Left || std::min(W0.x, W1.x) - Off > Window->Right ||
+                  std::max(W0.y, W1.y) + Off < Window->Top || std::min(W0.y, W1.y) - Off > Window->Bottom);
+      }
+      if (!Split) {
+        Arc.push_back(P1);
+        ++Made;
+        return;
+      }
+      Double Wanted = std::ceil(std::fabs(D) / Fine);
+      if (!(Wanted >= 2)) Wanted = 2;
+      const Integer N = static_cast<Integer>(std::min<Double>(Wanted, 64));
+      Double Ta = T0;
+      TCADPoint3D Pa = P0;
+      for (Integer K = 1; K <= N; ++K) {
+        const Double Tb = K == N ? T1 : T0 + D * K / N;
+        const TCADPoint3D Pb = K == N ? P1 : At(Tb);
+        Self(Self, Ta, Pa, Tb, Pb);
+        Ta = Tb;
+        Pa = Pb;
+      }
+    };
+    TCADPoint3D Pa = P;
+    for (Integer K = 1; K <= Parts; ++K) {
+      const TCADPoint3D Pb = K == Parts ? Q : At(Step * K);
+      Refine(Refine, Step * (K - 1), Pa, Step * K, Pb);
+      Pa = Pb;
+    }
+    Arc.push_back(Q);
+    return Made;
+  }
   // The arc's points at the ends of its pieces, z going from P's to Q's
   // along it. An arc in one piece ends at Q: no angle is needed (drawn
   // small, a polyline of 10^6 arcs took most of its time in their angles).
@@ -653,7 +711,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
         Out.push_back(Q);
       }
     } else {
-      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window);
     }
   }
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);

@@ -690,3 +690,271 @@ TEST(DrawingBackground, ZoomedDashesStandWhereThePicturePaintedWholeOverTheWindo
     }
   }
 }
+
+namespace {
+
+// A point of a curve on the window, in pixels.
+struct TPixelPoint {
+  double X = 0, Y = 0;
+};
+
+// The points of a curve (At(t) in drawing units, t from T0 to T1) that fall
+// within the window as ToPixel maps them, and some 50 pixels around it, at
+// most a quarter of a pixel apart.
+template <class TAt, class TToPixel>
+std::vector<TPixelPoint> CurveOnTheWindow(TAt At, double T0, double T1, TToPixel ToPixel) {
+  std::vector<TPixelPoint> Out;
+  constexpr int Coarse = 100000;
+  TPixelPoint A = ToPixel(At(T0));
+  for (int K = 1; K <= Coarse; ++K) {
+    const double Ta = T0 + (T1 - T0) * (K - 1) / Coarse, Tb = T0 + (T1 - T0) * K / Coarse;
+    const TPixelPoint B = ToPixel(At(Tb));
+    const double Chord = std::hypot(B.X - A.X, B.Y - A.Y);
+    const double Reach = 50 + Chord;
+    if (std::max(A.X, B.X) > -Reach && std::min(A.X, B.X) < WindowW + Reach && std::max(A.Y, B.Y) > -Reach &&
+        std::min(A.Y, B.Y) < WindowH + Reach) {
+      const int Steps = static_cast<int>(std::min(1e6, std::ceil(Chord / 0.25) + 1));
+      for (int S = 0; S <= Steps; ++S) Out.push_back(ToPixel(At(Ta + (Tb - Ta) * S / Steps)));
+    }
+    A = B;
+  }
+  return Out;
+}
+
+// Of the inked pixels of B, how far the farthest lies from the curve's
+// points (TPixelPoint, dense) and how many there are; the points are kept in
+// cells of 8 pixels, looked up around each pixel.
+struct TOffCurve {
+  long Inked = 0;
+  double Farthest = 0;
+};
+
+TOffCurve InkOffCurve(TBitmap& B, const std::vector<TPixelPoint>& Curve) {
+  constexpr int Cell = 8, Across = WindowW / Cell + 1, Down = WindowH / Cell + 1;
+  std::vector<std::vector<TPixelPoint>> Cells(static_cast<size_t>(Across * Down));
+  for (const TPixelPoint& P : Curve) {
+    const int CX = static_cast<int>(std::floor(P.X / Cell)), CY = static_cast<int>(std::floor(P.Y / Cell));
+    if (CX >= 0 && CY >= 0 && CX < Across && CY < Down) Cells[static_cast<size_t>(CY * Across + CX)].push_back(P);
+  }
+  TOffCurve Out;
+  for (int Y = 0; Y < WindowH; ++Y)
+    for (int X = 0; X < WindowW; ++X) {
+      if (!Inked(B, X, Y)) continue;
+      ++Out.Inked;
+      double Nearest = 1e9;
+      for (int CY = Y / Cell - 1; CY <= Y / Cell + 1; ++CY)
+        for (int CX = X / Cell - 1; CX <= X / Cell + 1; ++CX) {
+          if (CX < 0 || CY < 0 || CX >= Across || CY >= Down) continue;
+          for (const TPixelPoint& P : Cells[static_cast<size_t>(CY * Across + CX)])
+            Nearest = std::min(Nearest, std::hypot(P.X - X, P.Y - Y));
+        }
+      Out.Farthest = std::max(Out.Farthest, Nearest);
+    }
+  return Out;
+}
+
+// The points of the curve on the window with no inked pixel of B within
+// 1.5 pixels (those a pixel or more inside its edges).
+long CurveNotInked(TBitmap& B, const std::vector<TPixelPoint>& Curve) {
+  long Missed = 0;
+  for (const TPixelPoint& P : Curve) {
+    if (P.X < 1 || P.Y < 1 || P.X > WindowW - 2 || P.Y > WindowH - 2) continue;
+    bool Near = false;
+    for (int DY = -2; DY <= 2 && !Near; ++DY)
+      for (int DX = -2; DX <= 2 && !Near; ++DX) {
+        const int X = static_cast<int>(std::lround(P.X)) + DX, Y = static_cast<int>(std::lround(P.Y)) + DY;
+        Near = Inked(B, X, Y) && std::hypot(X - P.X, Y - P.Y) <= 1.5;
+      }
+    Missed += !Near;
+  }
+  return Missed;
+}
+
+// A point given in a plane of normal N (its object coordinates) in the
+// drawing's, by the format's rule for the plane's axes.
+TCADPoint3D FromPlane(const TCADPoint3D& N, double X, double Y, double Z) {
+  TCADPoint3D AX = std::fabs(N.x) < 1.0 / 64 && std::fabs(N.y) < 1.0 / 64 ? TCADPoint3D{N.z, 0, -N.x}
+                                                                           : TCADPoint3D{-N.y, N.x, 0};
+  const double L = std::sqrt(AX.x * AX.x + AX.y * AX.y + AX.z * AX.z);
+  AX = {AX.x / L, AX.y / L, AX.z / L};
+  const TCADPoint3D AY{N.y * AX.z - N.z * AX.y, N.z * AX.x - N.x * AX.z, N.x * AX.y - N.y * AX.x};
+  return {X * AX.x + Y * AY.x + Z * N.x, X * AX.y + Y * AY.y + Z * N.y, X * AX.z + Y * AY.z + Z * N.z};
+}
+
+}  // namespace
+
+// Circles, arcs, ellipses, a polyline's arc and a circle in a leaning
+// plane, dashed and not, zoomed into on the map's path and painted whole
+// over the same window, the window about a point of the curve halfway
+// between two of the drawing's 47 parts of a circle: every inked pixel
+// within two pixels of the true curve (computed here from the figure's own
+// numbers: half a pixel for the chords, the rest the rounding of their ends
+// and of the line's pixels), and a continuous curve inked all along it.
+// Drawn with the drawing's parts at every zoom, a circle of radius 1,810
+// stood 107 pixels off its line at zoom 50 and 429 at zoom 200, an arc of
+// 400 35 pixels, and a leaning circle showed its chords' corners; a
+// polyline's arcs were cut no finer.
+TEST(DrawingBackground, ZoomedCurvesStandOnTheirTrueLines) {
+  const double Pi = std::numbers::pi;
+  const TCADPoint3D Leaning{0.2873478855663454, 0, 0.9578262852211513};
+  const TCADPoint3D LeaningCentre{540, -1011.2563530783606, 303.37690592350816};
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::function<TCADPoint3D(double)> At;
+    double T0, T1;
+    bool Dashed;
+    std::vector<double> Zooms;
+  } Cases[] = {
+      {"a dashed circle of radius 1,810",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "CIRCLE").G(8, "0").G(6, "DASHED").G(10, "2760").G(20, "540").G(40, "1810.7");
+       }),
+       [](double T) { return TCADPoint3D{2760 + 1810.7 * std::cos(T), 540 + 1810.7 * std::sin(T), 0}; }, 0, 2 * Pi,
+       true, {50, 200}},
+      {"an arc of radius 400",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "ARC").G(8, "0").G(10, "960").G(20, "140").G(40, "400").G(50, "20").G(51, "160");
+       }),
+       [](double T) { return TCADPoint3D{960 + 400 * std::cos(T), 140 + 400 * std::sin(T), 0}; }, 20 * Pi / 180,
+       160 * Pi / 180, false, {200, 2000}},
+      {"a dashed ellipse",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "ELLIPSE").G(8, "0").G(6, "DDOT").G(10, "960").G(20, "540").G(11, "600").G(21, "300");
+         G.G(40, "0.4").G(41, "0").G(42, Exact(2 * std::numbers::pi));
+       }),
+       [](double T) {
+         const double A = std::hypot(600.0, 300.0), UX = 600 / A, UY = 300 / A;
+         const double X = A * std::cos(T), Y = 0.4 * A * std::sin(T);
+         return TCADPoint3D{960 + X * UX - Y * UY, 540 + X * UY + Y * UX, 0};
+       },
+       0, 2 * Pi, true, {200}},
+      {"a polyline's half circle of radius 400",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(90, "2").G(70, "0").G(10, "560").G(20, "540").G(42, "1");
+         G.G(10, "1360").G(20, "540");
+       }),
+       [](double T) { return TCADPoint3D{960 + 400 * std::cos(T), 540 + 400 * std::sin(T), 0}; }, Pi, 2 * Pi, false,
+       {200, 2000}},
+      {"a circle in a leaning plane",
+       DashedOnTheWindow([&](TDxfGroups& G) {
+         G.G(0, "CIRCLE").G(8, "0").G(10, Exact(LeaningCentre.x)).G(20, Exact(LeaningCentre.y));
+         G.G(30, Exact(LeaningCentre.z)).G(40, "100").G(210, Exact(Leaning.x)).G(220, "0").G(230, Exact(Leaning.z));
+       }),
+       [&](double T) {
+         return FromPlane(Leaning, LeaningCentre.x + 100 * std::cos(T), LeaningCentre.y + 100 * std::sin(T),
+                          LeaningCentre.z);
+       },
+       0, 2 * Pi, false, {50, 200}},
+      {"a dashed circle in a leaning plane",
+       DashedOnTheWindow([&](TDxfGroups& G) {
+         G.G(0, "CIRCLE").G(8, "0").G(6, "DASH2").G(48, "0.8975979010256552").G(10, Exact(LeaningCentre.x));
+         G.G(20, Exact(LeaningCentre.y)).G(30, Exact(LeaningCentre.z)).G(40, "100").G(210, Exact(Leaning.x));
+         G.G(220, "0").G(230, Exact(Leaning.z));
+       }),
+       [&](double T) {
+         return FromPlane(Leaning, LeaningCentre.x + 100 * std::cos(T), LeaningCentre.y + 100 * std::sin(T),
+                          LeaningCentre.z);
+       },
+       0, 2 * Pi, true, {200}},
+  };
+  for (const auto& C : Cases) {
+    const TShownDrawing Shown(PictureOfDxfText(C.Text));
+    auto Whole = PictureOfDxfText(C.Text);
+    const TCADBox3D B = Shown.Box;
+    // Halfway between the fifth and the sixth of the parts.
+    const TCADPoint3D About = C.At(C.T0 + (C.T1 - C.T0) * 5.5 / 47);
+    for (const double Zoom : C.Zooms) {
+      SCOPED_TRACE(std::string(C.Name) + " at zoom " + std::to_string(static_cast<int>(Zoom)));
+      const TRect Frame = Shown.FrameAbout(Zoom, About.x, About.y);
+      ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame));
+      auto ToPixel = [&](const TCADPoint3D& P) {
+        return TPixelPoint{TShownDrawing::Across(Frame, B, P.x), TShownDrawing::Down(Frame, B, P.y)};
+      };
+      const std::vector<TPixelPoint> Curve = CurveOnTheWindow(C.At, C.T0, C.T1, ToPixel);
+      ASSERT_GT(Curve.size(), 1000u);
+      auto Map = Shown.Shown(Frame);
+      // The picture painted whole over the world window of the same pixels.
+      const auto X = [&](double P) { return B.x1 + (P - Frame.Left) * (B.x2 - B.x1) / (Frame.Right - Frame.Left); };
+      const auto Y = [&](double P) { return B.y1 - (P - Frame.Top) * (B.y1 - B.y2) / (Frame.Bottom - Frame.Top); };
+      Whole->SetUserBox(TCADBox3D{X(0), Y(0), B.z1, X(WindowW - 1), Y(WindowH - 1), B.z2});
+      TBitmap Picture(WindowW, WindowH);
+      Whole->PaintInRect(Picture.Canvas(), TRect{0, 0, WindowW, WindowH});
+      for (TBitmap* Painted : {Map.get(), &Picture}) {
+        const char* Way = Painted == &Picture ? "painted whole" : "on the map's path";
+        const TOffCurve Off = InkOffCurve(*Painted, Curve);
+        EXPECT_GT(Off.Inked, 300) << Way;
+        EXPECT_LE(Off.Farthest, 2) << Way;
+        if (!C.Dashed) {
+          EXPECT_EQ(CurveNotInked(*Painted, Curve), 0) << Way;
+        }
+      }
+    }
+  }
+}
+
+// Zoomed from the recording's last zoom (17, the recording played) to the
+// next (18, the drawing painted at the window's scale) about a point of a
+// dashed figure, its dashes stay where they were: the ink at zoom 18 within
+// two pixels of the ink at 17 taken to zoom 18, but for a few pixels at the
+// dashes' ends. A line of 900 whole patterns, recorded a hair shorter, had
+// its dashes half a pattern off in the recording (19 pixels at zoom 18),
+// as did the segments of a polyline just over whole numbers of patterns.
+TEST(DrawingBackground, DashesStayWhereTheyAreAcrossTheRecordingsLastZoom) {
+  const double Dash2Scale900 = 1914.0 / 900;
+  const struct {
+    const char* Name;
+    std::string Text;
+    double X, Y;
+  } Cases[] = {
+      {"a line of 900 patterns", DashedOnTheWindow([&](TDxfGroups& G) {
+         G.G(0, "LINE").G(8, "0").G(6, "DASH2").G(48, Exact(Dash2Scale900));
+         G.G(10, "3.3").G(20, "540").G(11, "1917.3").G(21, "540");
+       }),
+       960.3, 540},
+      {"a line of 300 patterns of a dash and a dot, at 45 degrees", DashedOnTheWindow([](TDxfGroups& G) {
+         const double Half = 300 * 2.3 / 2 / std::sqrt(2.0);
+         G.G(0, "LINE").G(8, "0").G(6, "DDOT").G(48, "2.3").G(10, Exact(960 - Half)).G(20, Exact(540 - Half));
+         G.G(11, Exact(960 + Half)).G(21, Exact(540 + Half));
+       }),
+       960, 540},
+      {"segments 0.0002 to 0.02 patterns over whole numbers", DashedOnTheWindow([](TDxfGroups& G) {
+         const double P = 0.9;
+         double X = 960 - 40.003 * P;
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, Exact(P)).G(90, "5").G(70, "0");
+         G.G(10, Exact(X)).G(20, "541");
+         for (const double K : {40.0002, 13.005, 27.02, 33.0001}) {
+           X += K * P;
+           G.G(10, Exact(X)).G(20, "541");
+         }
+       }),
+       960, 541},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TShownDrawing Shown(PictureOfDxfText(C.Text));
+    const TCADBox3D& B = Shown.Box;
+    const TRect Last = Shown.FrameAbout(17, C.X, C.Y), Next = Shown.FrameAbout(18, C.X, C.Y);
+    ASSERT_TRUE(DrawingRecordingHolds(*Shown.Picture, Last));
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Next));
+    auto Before = Shown.Shown(Last);
+    auto After = Shown.Shown(Next);
+    // The ink at zoom 17 where zoom 18 puts it.
+    TBitmap Moved(WindowW, WindowH);
+    Moved.Canvas()->Brush()->SetColor(clWhite);
+    Moved.Canvas()->FillRect(TRect{0, 0, WindowW, WindowH});
+    for (int Y = 0; Y < WindowH; ++Y)
+      for (int X = 0; X < WindowW; ++X) {
+        if (!Inked(*Before, X, Y)) continue;
+        const double WX = B.x1 + (X - Last.Left) * (B.x2 - B.x1) / (Last.Right - Last.Left);
+        const double WY = B.y1 - (Y - Last.Top) * (B.y1 - B.y2) / (Last.Bottom - Last.Top);
+        const int MX = static_cast<int>(std::lround(TShownDrawing::Across(Next, B, WX)));
+        const int MY = static_cast<int>(std::lround(TShownDrawing::Down(Next, B, WY)));
+        if (MX >= 0 && MY >= 0 && MX < WindowW && MY < WindowH) Moved.Canvas()->SetPixels(MX, MY, clBlack);
+      }
+    const long Ink = InkedPixels(*After);
+    ASSERT_GT(Ink, 500);
+    ASSERT_GT(InkedFigures(*After), 10) << "the dashes show";
+    EXPECT_LE(InkBeyond(*After, Moved, 2), Ink / 50) << "of " << Ink;
+  }
+}

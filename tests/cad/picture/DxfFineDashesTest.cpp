@@ -594,6 +594,53 @@ TEST(DxfFineDashes, RecordedDepthsAreReadWithCare) {
   ExpectFlawsPlayAsRecorded(Deep, 60, Flaws, Played, Line);
 }
 
+// A comment that gives some parts their own lengths lays their pattern
+// along those, in proportion along their points: the straight part of 180
+// units laid along 187.5 has its first gap at 8.4 to 13.2 units where its
+// points alone put one at 5 to 10 (a line recorded a hair shorter than its
+// whole patterns had its dashes half a pattern off). Lengths of parts
+// the comment has not, that are no numbers or below nothing, or bytes that
+// do not add up, play as the line recorded.
+TEST(DxfFineDashes, RecordedPartLengthsAreReadWithCare) {
+  RegisterRecordedDashes();
+  TcdLines Lines;
+  Lines.AddDashLength(10);
+  Lines.AddDashLength(-5);
+  const TPoint Points[4] = {{10, 50}, {190, 50}, {190, 150}, {10, 150}};
+  const std::vector<TcdDashPart> Parts = {{0, false}, {1, true}};
+  auto Picture = [&](const std::vector<Byte>& Comment) {
+    return PlayedWithComment(Comment, [&](HDC Dc) { Polyline(Dc, Points, 4); });
+  };
+  auto Played = [&](const std::vector<Byte>& Comment) { return Picture(Comment).Inked; };
+  const long Line = Played({});
+  const std::vector<Byte> Own = RecordedDashesComment(Lines, 1, Parts, 4, {}, {{0, 187.5}});
+  // Along the points' own length: dashes at 0 to 5 and 10 to 20; along
+  // 187.5: at 0 to 8.4 and 13.2 to 22.8.
+  const TFineDashPicture Recorded = Picture(RecordedDashesComment(Lines, 1, Parts, 4)), Laid = Picture(Own);
+  EXPECT_EQ(Recorded.Bitmap->Canvas()->Pixels(17, 50), clWhite);
+  EXPECT_NE(Recorded.Bitmap->Canvas()->Pixels(22, 50), clWhite);
+  EXPECT_NE(Laid.Bitmap->Canvas()->Pixels(17, 50), clWhite);
+  EXPECT_EQ(Laid.Bitmap->Canvas()->Pixels(22, 50), clWhite);
+  const TFineDashPicture Deep = Picture(RecordedDashesComment(Lines, 1, Parts, 4, {0, 0, 0, 0}, {{0, 187.5}}));
+  EXPECT_NE(Deep.Bitmap->Canvas()->Pixels(17, 50), clWhite) << "the lengths after depths";
+  EXPECT_EQ(Deep.Bitmap->Canvas()->Pixels(22, 50), clWhite) << "the lengths after depths";
+  const Double NaN = std::nan(""), Below = -1;
+  const Cardinal Zero = 0, Two = 2, Three = 3, Five = 5;
+  // The data: as a pattern's comment to 40, the lengths' mark 40, their
+  // count 44, the part 48 and its length 52.
+  const TCommentFlaw Flaws[] = {
+      {"another mark", [&](std::vector<Byte>& B) { PutAt(B, 40, &Five, 4); }},
+      {"no lengths", [&](std::vector<Byte>& B) { PutAt(B, 44, &Zero, 4); }},
+      {"more lengths than parts", [&](std::vector<Byte>& B) { PutAt(B, 44, &Three, 4); }},
+      {"a part it has not", [&](std::vector<Byte>& B) { PutAt(B, 48, &Two, 4); }},
+      {"a length that is no number", [&](std::vector<Byte>& B) { PutAt(B, 52, &NaN, 8); }},
+      {"a length below nothing", [&](std::vector<Byte>& B) { PutAt(B, 52, &Below, 8); }},
+      {"bytes after the lengths", [](std::vector<Byte>& B) { B.push_back(0); }},
+      {"lengths cut short", [](std::vector<Byte>& B) { B.resize(B.size() - 2); }},
+  };
+  ExpectFlawsPlayAsRecorded(Own, 60, Flaws, Played, Line);
+}
+
 // The same for a hatch's comment, before the poly-polyline of its pieces:
 // each piece is cut from its own phase (the second starts half a pattern
 // on, in a gap where the first has a dash), and one that is not sound plays

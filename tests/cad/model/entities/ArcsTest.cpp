@@ -276,3 +276,122 @@ TEST(CADArcs, CurveMadeWhenDrawnEqualsTheHeldOne) {
 }
 
 }  // namespace
+
+// A curve cut for a paint that shows a small window of it: the pieces that
+// reach into the window stray at most the tolerance from the curve, the
+// rest keep the drawing's parts of a circle (a circle of 10^6 units cut to
+// a thousandth everywhere would be some 70,000 pieces, zoomed further
+// millions), every point lies on the curve, the ends are the curve's, and
+// the ways run along the curve's own length, not the chords'.
+TEST(CADArcs, CurvesCutForAWindowStayWithinTheToleranceThereAndKeepTheirPartsBesideIt) {
+  struct TCase {
+    const char* Name;
+    TCADEntityKind Kind;
+    TCADPoint3D Centre, Extrusion;
+    Double Radius, Start, End;
+    // The point of the finished curve the window is about, its half size
+    // and the tolerance (drawing units).
+    size_t About;
+    Double Half, Tolerance;
+  };
+  const std::vector<TCase> Cases = {
+      {"a circle of 10^6 units", CADKindCircle, {0, 0, 0}, {0, 0, 1}, 1e6, 0, 360, 5, 10000, 1e-3},
+      {"an arc of 5,000 units", CADKindArc, {100, -40, 0}, {0, 0, 1}, 5000, 30, 200, 20, 300, 1e-3},
+      {"a circle in a leaning plane", CADKindCircle, {0, 0, 0}, {0.6, 0, 0.8}, 1000, 0, 360, 33, 40, 1e-4},
+      {"an ellipse", CADKindEllipse, {-7, 3, 0}, {0, 0, 1}, 0, 0, 360, 12, 60, 1e-4},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    std::unique_ptr<TcdDXFCircle> E;
+    // The curve's plane: its centre, the unit vectors of its axes and their
+    // half lengths, as the test sets them up (an ellipse in the drawing's
+    // plane; a circle's axes are any two at right angles in its plane).
+    TCADPoint3D Mid{}, U{1, 0, 0}, V{0, 1, 0};
+    Double A = Case.Radius, B = Case.Radius;
+    if (Case.Kind == CADKindEllipse) {
+      auto Ellipse = std::make_unique<TcdDXFEllipse>();
+      Ellipse->SetMajorAxisEnd({3000, 1500, 0});
+      Ellipse->SetRatio(0.4);
+      A = std::hypot(3000.0, 1500.0);
+      B = 0.4 * A;
+      U = {3000 / A, 1500 / A, 0};
+      V = {-U.y, U.x, 0};
+      E = std::move(Ellipse);
+    } else if (Case.Kind == CADKindArc) {
+      auto Arc = std::make_unique<TcdDXFArc>();
+      Arc->SetStartAngle(Case.Start);
+      Arc->SetEndAngle(Case.End);
+      E = std::move(Arc);
+    } else {
+      E = std::make_unique<TcdDXFCircle>();
+    }
+    E->SetPoint(Case.Centre);
+    if (Case.Kind != CADKindEllipse) E->SetRadius(Case.Radius);
+    E->SetExtrusionDir(Case.Extrusion);
+    C.FinishEntityLoading(E.get());
+    const std::vector<TCADPoint3D> Parts = E->CurvePoints();
+    ASSERT_EQ(Parts.size(), 48u);
+    // The centre in the world: the middle of the circle's 47 corners.
+    Mid = Case.Centre;
+    if (Case.Kind == CADKindCircle) {
+      Mid = {0, 0, 0};
+      for (size_t I = 0; I + 1 < Parts.size(); ++I) {
+        Mid.x += Parts[I].x / 47;
+        Mid.y += Parts[I].y / 47;
+        Mid.z += Parts[I].z / 47;
+      }
+    }
+    const TCADPoint3D N = Case.Extrusion;
+    // How far P lies off the curve (a circle: off its sphere and its plane;
+    // the ellipse: its implicit equation over its gradient, near enough).
+    auto Off = [&](const TCADPoint3D& P) {
+      const TCADPoint3D D{P.x - Mid.x, P.y - Mid.y, P.z - Mid.z};
+      if (Case.Kind != CADKindEllipse) {
+        const Double Across = D.x * N.x + D.y * N.y + D.z * N.z;
+        return std::hypot(std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z - Across * Across) - Case.Radius, Across);
+      }
+      const Double X = D.x * U.x + D.y * U.y, Y = D.x * V.x + D.y * V.y;
+      const Double F = X * X / (A * A) + Y * Y / (B * B) - 1;
+      return std::fabs(F) / std::hypot(2 * X / (A * A), 2 * Y / (B * B));
+    };
+    const TCADPoint3D& At = Parts[Case.About];
+    const TcdDashWindow Window{At.x - Case.Half, At.y - Case.Half, At.x + Case.Half, At.y + Case.Half};
+    std::vector<TCADPoint3D> Points;
+    std::vector<Double> Ways;
+    ASSERT_TRUE(E->ViewedPoints(Case.Tolerance, Window, Points, &Ways));
+    ASSERT_EQ(Ways.size(), Points.size());
+    EXPECT_TRUE(PointNear(Points.front(), Parts.front(), 1e-9 * A));
+    EXPECT_TRUE(PointNear(Points.back(), Parts.back(), 1e-9 * A));
+    // Cut finer than the parts, but nowhere near as fine over the whole.
+    const Double Whole = 2 * std::numbers::pi / (2 * std::acos(1 - Case.Tolerance / std::max(A, B)));
+    EXPECT_GT(Points.size(), 60u);
+    EXPECT_LT(static_cast<Double>(Points.size()), std::min(2000.0, Whole / 10)) << Whole;
+    size_t Inside = 0;
+    for (size_t I = 0; I < Points.size(); ++I) {
+      ASSERT_LT(Off(Points[I]), 1e-9 * A) << I;
+      if (I == 0) continue;
+      const TCADPoint3D &P = Points[I - 1], &Q = Points[I];
+      const bool Meets = !(std::max(P.x, Q.x) < Window.Left || std::min(P.x, Q.x) > Window.Right ||
+                           std::max(P.y, Q.y) < Window.Top || std::min(P.y, Q.y) > Window.Bottom);
+      if (!Meets) continue;
+      ++Inside;
+      // The chord's middle strays most from the curve.
+      EXPECT_LE(Off({(P.x + Q.x) / 2, (P.y + Q.y) / 2, (P.z + Q.z) / 2}), 1.01 * Case.Tolerance) << I;
+      EXPECT_GE(Ways[I], Ways[I - 1]);
+    }
+    EXPECT_GT(Inside, 10u);
+    // The way round is the curve's own length: a circle's, or the ellipse's
+    // summed over a million chords.
+    Double Length = Case.Radius * (Case.End - Case.Start) * std::numbers::pi / 180;
+    if (Case.Kind == CADKindEllipse) {
+      Length = 0;
+      constexpr int Steps = 1000000;
+      for (int K = 0; K < Steps; ++K) {
+        const Double T0 = 2 * std::numbers::pi * K / Steps, T1 = 2 * std::numbers::pi * (K + 1) / Steps;
+        Length += std::hypot(A * (std::cos(T1) - std::cos(T0)), B * (std::sin(T1) - std::sin(T0)));
+      }
+    }
+    EXPECT_NEAR(Ways.back(), Length, 1e-9 * Length);
+  }
+}
