@@ -1294,9 +1294,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     NegativeRho = 4,      // a "ro_a" value read as its size
     NoValueNumber = 8,    // the value column holds no number
     NoStationNumber = 16,  // the station column holds no number
-    NoRhoNumber = 32,      // the "ro_a" column of a survey holds no number
-    ZeroRho = 64,          // ... holds 0, or a number too near 0 to have an inverse
-    NearZeroRho = 128      // ... holds such a number other than 0
+    NoRhoNumber = 32       // the "ro_a" column of a survey holds no number
   };
   struct TRow {
     size_t Start, Length;  // in the batch's text
@@ -1403,15 +1401,6 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                         RhoCell = Rho;
                         Row.Rho = CompleteConductivity(RhoCell, SigmaCell) ? RhoFilled : RhoFailed;
                       }
-                      // A resistivity of 0 is none: no ground measures so, and
-                      // files hold 0 where none was worked out. The record is
-                      // computed as one without a value there, and saved so.
-                      if (Row.Rho == RhoFailed && std::isfinite(Rho)) {
-                        Row.Rho = RhoLeft;
-                        Row.Flags = static_cast<Byte>((Row.Flags & ~NegativeRho) | ZeroRho |
-                                                      (Rho != 0 ? NearZeroRho : 0));
-                        Records.StoredCell(Slot::RhoColumn, J) = NoDataValue;
-                      }
                     }
                   }
                 }
@@ -1512,14 +1501,28 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     const size_t Base = Batch.Base;
     size_t Kept = Base;
     for (size_t I = 0; I < Batch.Rows.size(); ++I) {
-      const TRow& Row = Batch.Rows[I];
+      TRow& Row = Batch.Rows[I];
       if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
+      if (Row.Rho == RhoFailed) {
+        // A resistivity of 0 is none: no ground measures so, and files hold 0
+        // where none was worked out. The record is computed as one without a
+        // value there, and saved so. (Told apart here, not as the row is
+        // read: there it would cost every row.)
+        Double& Read = Records.StoredCell(Slot::RhoColumn, Base + I);
+        if (std::isfinite(Read)) {
+          Row.Rho = RhoLeft;
+          Row.Flags = static_cast<Byte>(Row.Flags & ~NegativeRho);  // no value, so no sign lost
+          Info.ZeroRho.Add(Row.LineNumber);
+          if (Read != 0) ++Info.NearZeroRhos;
+          Read = NoDataValue;
+        } else {
+          ++Info.RhoFailed;
+        }
+      }
       if (Row.Flags & NoStationNumber) Info.BadStation.Add(Row.LineNumber);
       if (Row.Flags & NoRhoNumber) Info.BadRho.Add(Row.LineNumber);
-      if (Row.Flags & ZeroRho) Info.ZeroRho.Add(Row.LineNumber);
-      if (Row.Flags & NearZeroRho) ++Info.NearZeroRhos;
       if (H.UserData) {
         // A user's value that is no number ("nan", "1e309") is nothing to show.
         if (Row.Flags & NoValueNumber) Info.BadValue.Add(Row.LineNumber);
@@ -1540,7 +1543,6 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       if (Row.Flags & Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
       if (Row.Flags & NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
-      if (Row.Rho == RhoFailed) ++Info.RhoFailed;
       ++Kept;
     }
     Records.resize(Kept);
