@@ -167,6 +167,26 @@ bool StartsComment(std::string_view Word) {
          (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//"));
 }
 
+// How much of a line's first word Word is its keyword: up to and with the
+// first run of "=" or ":" when more follows it, for a number typed against
+// the keyword ("ab=-500", "MN=-5"), which is read as if a blank stood
+// between them; the whole word otherwise.
+size_t KeywordLength(std::string_view Word) {
+  const size_t Separator = Word.find_first_of("=:");
+  if (Separator == std::string_view::npos) return Word.size();
+  const size_t After = Word.find_first_not_of("=:", Separator);
+  return After == std::string_view::npos ? Word.size() : After;
+}
+
+// Whether the first word of Line runs on past its keyword ("ab=-500"): the
+// line has a field more than its words.
+bool KeywordGluedTo(std::string_view Line) {
+  const size_t First = Line.find_first_not_of(" \t");
+  if (First == std::string_view::npos) return false;
+  const std::string_view Word = Line.substr(First, Line.find_first_of(" \t", First) - First);
+  return KeywordLength(Word) < Word.size();
+}
+
 // What an electrode line gives. Its numbers after the keyword are read by
 // their place, so a word that is no number where the line still needs one
 // ("O" typed for a zero, a dash for a minus, "5fix") would move every number
@@ -174,28 +194,65 @@ bool StartsComment(std::string_view Word) {
 // resistivity from a wrong layout: the line then gives no numbers at all and
 // Bad is that word. A word after all the numbers the line needs (a unit, a
 // note) ends them: the numbers stand, and Rest is what follows the numbers
-// the line takes (with any numbers past them), for the user. A receiver line
-// whose numbers before any word are a count that fits none of its forms (3,
-// 5, 6 or 7: a number lost) gives no numbers either: WrongCount is that
-// count. The keyword's "=" or ":" standing apart, and a word holding "fix" on
-// a receiver line (IsFixWord), are words of the line, not numbers. Bad and
-// Rest are views into the line, empty when there is none.
+// the line takes (with any numbers past them), for the user, in pieces
+// between the words about "fix" that were read. A receiver line whose
+// numbers before any word are a count that fits none of its forms (3, 5, 6
+// or 7: a number lost) gives no numbers either: WrongCount is that count.
+// The keyword's "=" or ":" standing apart, and the words of a receiver line
+// about "fix" (ReadFixWord), are words of the line, not numbers. Bad, Rest
+// and OddFix are views into the line, empty when there is none.
 struct TGeometryLine {
   arofdoubleM Numbers;  // those before the first word
-  std::string_view Bad, Rest;
+  std::string_view Bad;
+  std::vector<std::string_view> Rest;
   size_t WrongCount = 0;
   bool Fix = false;
+  // The first word that set Fix though it is neither "fix" nor "fixed".
+  std::string_view OddFix;
 };
 
-// Whether a word of a receiver line (lower case) marks its receivers as
-// absolute: any word holding "fix" ("fixed", "(fix)", "fix,", "fixrx"), but
-// not a number typed together with it ("5fix", "-0.5fix"), which is a number
-// mistyped.
-bool IsFixWord(std::string_view Word) {
+bool IsLetter(char C) { return C >= 'a' && C <= 'z'; }
+
+// The letters of Word (lower case) without the non-letters at its ends.
+std::string_view InnerLetters(std::string_view Word) {
+  while (!Word.empty() && !IsLetter(Word.front())) Word.remove_prefix(1);
+  while (!Word.empty() && !IsLetter(Word.back())) Word.remove_suffix(1);
+  return Word;
+}
+
+bool IsNegation(std::string_view Letters) {
+  return Letters == "no" || Letters == "non" || Letters == "not" || Letters == "un";
+}
+
+// What a word of a receiver line (lower case) says of its receivers; Before
+// is the word before it on the line ("" for none).
+enum class TFixWord {
+  None,      // nothing, or a number typed together with "fix" ("5fix"): a number mistyped
+  Fixed,     // "fix" or "fixed" ("FIXED", "(fix)", "fix,", "mn(fix)="): absolute
+  OddFixed,  // another word holding "fix" ("prefix", "fixrx"): absolute, and said
+  NotFixed   // "fix" negated ("unfixed", "nofix", "non-fixed", "not fixed"): offsets
+};
+TFixWord ReadFixWord(std::string_view Word, std::string_view Before) {
   const size_t At = Word.find("fix");
-  if (At == std::string_view::npos) return false;
-  return std::none_of(Word.begin(), Word.begin() + static_cast<std::ptrdiff_t>(At),
-                      [](char C) { return C >= '0' && C <= '9'; });
+  if (At == std::string_view::npos) return TFixWord::None;
+  if (std::any_of(Word.begin(), Word.begin() + static_cast<std::ptrdiff_t>(At),
+                  [](char C) { return C >= '0' && C <= '9'; }))
+    return TFixWord::None;
+  // The letters just before "fix", past a "-", "_" or bracket between them
+  // ("non-fixed", "(un)fixed").
+  size_t Stop = At;
+  while (Stop > 0 && std::string_view("-_()").find(Word[Stop - 1]) != std::string_view::npos) --Stop;
+  size_t From = Stop;
+  while (From > 0 && IsLetter(Word[From - 1])) --From;
+  const std::string_view Prefix = Word.substr(From, Stop - From);
+  if (IsNegation(Prefix)) return TFixWord::NotFixed;
+  if (Prefix.empty() && From == 0 && IsNegation(InnerLetters(Before))) return TFixWord::NotFixed;
+  // The word's letters around "fix".
+  size_t Start = At, End = At + 3;
+  while (Start > 0 && IsLetter(Word[Start - 1])) --Start;
+  while (End < Word.size() && IsLetter(Word[End])) ++End;
+  const std::string_view Letters = Word.substr(Start, End - Start);
+  return Letters == "fix" || Letters == "fixed" ? TFixWord::Fixed : TFixWord::OddFixed;
 }
 
 // Whether a receiver line can give Count numbers: M (2), M and N (4), a loop
@@ -232,20 +289,44 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
   const bool Receiver = Kind == TSurveyLineKind::Receiver;
   std::vector<std::string_view> Tokens;
   SplitTokens(Line, std::numeric_limits<size_t>::max(), Tokens);
+  // A number typed against the keyword is the line's first.
+  if (!Tokens.empty()) {
+    const size_t Keyword = KeywordLength(Tokens[0]);
+    if (Keyword < Tokens[0].size()) {
+      Tokens.insert(Tokens.begin() + 1, Tokens[0].substr(Keyword));
+      Tokens[0] = Tokens[0].substr(0, Keyword);
+    }
+  }
   // The tokens in the numbers' places (a note ends them), the numbers
-  // before the first word, and the place of the last number.
+  // before the first word, and the place of the last number. Each place
+  // keeps how many words about "fix" were read before it, which part the
+  // words not taken into pieces.
   std::vector<std::string_view> Places;
+  std::vector<size_t> PlaceFixWords;
+  size_t FixWords = 0;
   size_t Last = 0;
   bool InNote = false;
+  const auto Fix = [&G](TFixWord Word, std::string_view Text) {
+    if (Word == TFixWord::Fixed || Word == TFixWord::OddFixed) G.Fix = true;
+    if (Word == TFixWord::OddFixed && G.OddFix.empty()) G.OddFix = Text;
+  };
   // "fix" in the keyword ("mn(fix)=") counts as well; in a note it does not.
-  G.Fix = Receiver && !Tokens.empty() && IsFixWord(Tokens[0]);
+  if (Receiver && !Tokens.empty()) Fix(ReadFixWord(Tokens[0], {}), Tokens[0]);
   for (size_t K = 1; K < Tokens.size(); ++K) {
     const std::string_view T = Tokens[K];
     InNote = InNote || StartsComment(T);
     if (!InNote) {
       if (T.find_first_not_of("=:") == std::string_view::npos) continue;
-      if (Receiver && IsFixWord(T)) {
-        G.Fix = true;
+      const TFixWord Word = Receiver ? ReadFixWord(T, K > 1 ? Tokens[K - 1] : std::string_view()) : TFixWord::None;
+      if (Word != TFixWord::None) {
+        // The "not" of "not fixed" was read with it.
+        if (Word == TFixWord::NotFixed && K > 1 && !Places.empty() && Places.back().data() == Tokens[K - 1].data() &&
+            ReadFixWord(T, {}) != TFixWord::NotFixed) {
+          Places.pop_back();
+          PlaceFixWords.pop_back();
+        }
+        Fix(Word, T);
+        ++FixWords;
         continue;
       }
     }
@@ -254,6 +335,7 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     if (Number && Places.size() == G.Numbers.size()) G.Numbers.push_back(V);
     if (Number) Last = Places.size() + 1;
     Places.push_back(T);
+    PlaceFixWords.push_back(FixWords);
   }
   const size_t Count = G.Numbers.size();
   if (Count < Places.size() && Count < GeometryNeeded(Kind, Last, AlongLine)) {
@@ -268,13 +350,15 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     G.Numbers.clear();
     return G;
   }
-  const size_t Taken = GeometryTaken(Kind, Count);
-  if (Taken < Places.size()) {
-    // From the first word not taken to the last one: a "fix" after them
-    // was read.
-    const size_t Start = static_cast<size_t>(Places[Taken].data() - Line.data());
-    const size_t Stop = static_cast<size_t>(Places.back().data() + Places.back().size() - Line.data());
-    G.Rest = Line.substr(Start, Stop - Start);
+  // The words not taken, from the first to the last, in pieces between the
+  // words about "fix", which were read.
+  for (size_t K = GeometryTaken(Kind, Count); K < Places.size();) {
+    size_t E = K;
+    while (E + 1 < Places.size() && PlaceFixWords[E + 1] == PlaceFixWords[K]) ++E;
+    const size_t Start = static_cast<size_t>(Places[K].data() - Line.data());
+    const size_t Stop = static_cast<size_t>(Places[E].data() + Places[E].size() - Line.data());
+    G.Rest.push_back(Line.substr(Start, Stop - Start));
+    K = E + 1;
   }
   return G;
 }
@@ -894,6 +978,7 @@ bool IsGeometryKeyword(std::string_view LowerLine) {
   size_t End = First;
   while (End < LowerLine.size() && !IsBlank(LowerLine[End])) ++End;
   std::string_view Word = LowerLine.substr(First, End - First);
+  Word = Word.substr(0, KeywordLength(Word));
   while (!Word.empty() && (Word.back() == '=' || Word.back() == ':')) Word.remove_suffix(1);
   return Word == "ab" || Word == "abcd" || Word == "m" || Word == "mn" || Word == "mnop";
 }
@@ -1005,8 +1090,10 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   // anywhere on the line it would also be found in a note ("# measured ...")
   // or in a row with a word for a value ("missing", "abc"), and that line
   // would silently replace the geometry of every row after it.
-  const std::string_view Word = LowerLine.substr(First, End - First);
+  std::string_view Word = LowerLine.substr(First, End - First);
   if (StartsComment(Word)) return TSurveyLineKind::Comment;
+  // "ab=-500": the keyword is what stands before the number.
+  Word = Word.substr(0, KeywordLength(Word));
   // One pass over the word: most lines are data rows starting with a number,
   // which holds no keyword and needs no reading.
   bool HasAb = false, HasM = false;
@@ -1016,8 +1103,8 @@ TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   }
   if (!HasAb && !HasM) return TSurveyLineKind::Other;
   // A row that starts with a number is data, never geometry; so is one whose
-  // first word holds a digit ("m1", "ab12"): a keyword is letters ("mn",
-  // "ab=", "m:"), its numbers follow it.
+  // first word holds a digit before any "=" or ":" ("m1", "ab12"): a keyword
+  // is letters ("mn", "ab=", "m:"), its numbers follow it.
   if (TextToNumber(Word) != NoDataValue) return TSurveyLineKind::Other;
   if (std::any_of(Word.begin(), Word.end(), [](char C) { return C >= '0' && C <= '9'; }))
     return TSurveyLineKind::Other;
@@ -1359,9 +1446,13 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   bool SourceFaulty = false, ReceiverFaulty = false;
   size_t FaultyWordOffset = 0;
   std::string FaultyWord;
-  // The first electrode line's text after the numbers it takes, and where it starts.
-  size_t RestOffset = 0;
-  std::string Rest;
+  // The first electrode line's text after the numbers it takes, in pieces,
+  // and where each starts.
+  std::vector<std::pair<size_t, std::string>> Rest;
+  // The first receiver line's word that set its flag though it is neither
+  // "fix" nor "fixed", and where it starts.
+  size_t OddFixOffset = 0;
+  std::string OddFix;
   // What the geometry lines so far give every record: rebuilt when one of
   // them (or "alongline") changes it.
   const auto Template = [&]() {
@@ -1693,10 +1784,26 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     const size_t Base = Batch.Base;
     size_t Kept = Base;
     for (size_t I = 0; I < Batch.Rows.size(); ++I) {
-      const TRow& Row = Batch.Rows[I];
+      TRow& Row = Batch.Rows[I];
       if (Row.State == WrongFields) Info.WrongFieldCount.Add(Row.LineNumber);
       if (Row.State == NoValue) Info.NoReading.Add(Row.LineNumber);
       if (Row.State != IsRecord) continue;
+      if (Row.Rho == RhoFailed) {
+        // A resistivity of 0 is none: no ground measures so, and files hold 0
+        // where none was worked out. The record is computed as one without a
+        // value there, and saved so. (Told apart here, not as the row is
+        // read: there it would cost every row.)
+        Double& Read = Records.StoredCell(Slot::RhoColumn, Base + I);
+        if (std::isfinite(Read)) {
+          Row.Rho = RhoLeft;
+          Row.Flags = static_cast<Byte>(Row.Flags & ~NegativeRho);  // no value, so no sign lost
+          Info.ZeroRho.Add(Row.LineNumber);
+          if (Read != 0) ++Info.NearZeroRhos;
+          Read = NoDataValue;
+        } else {
+          ++Info.RhoFailed;
+        }
+      }
       if (Row.Flags & NoStationNumber) Info.BadStation.Add(Row.LineNumber);
       if (Row.Flags & NoRhoNumber) Info.BadRho.Add(Row.LineNumber);
       if (H.UserData) {
@@ -1724,7 +1831,6 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       if (Row.Flags & Negative) ++(H.UserData ? Info.NegativeUserValues : Info.NegativeValues);
       if (Row.Flags & NegativeRho) ++Info.NegativeRhos;
       if (Row.Rho == RhoLeft && !H.UserData) ++Info.RhoToCompute;
-      if (Row.Rho == RhoFailed) ++Info.RhoFailed;
       ++Kept;
     }
     Records.resize(Kept);
@@ -1780,10 +1886,17 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     if (!G.Rest.empty() && !H.UserData) {
       if (Info.TrailingGeometryLines.Count == 0) {
         Info.TrailingGeometryKind = Kind;
-        RestOffset = static_cast<size_t>(G.Rest.data() - Line.data());
-        Rest.assign(G.Rest);
+        for (const std::string_view Piece : G.Rest)
+          Rest.emplace_back(static_cast<size_t>(Piece.data() - Line.data()), Piece);
       }
       Info.TrailingGeometryLines.Add(LineNumber);
+    }
+    if (!G.OddFix.empty() && !Faulty && !H.UserData) {
+      if (Info.OddFixLines.Count == 0) {
+        OddFixOffset = static_cast<size_t>(G.OddFix.data() - Line.data());
+        OddFix.assign(G.OddFix);
+      }
+      Info.OddFixLines.Add(LineNumber);
     }
     TemplateStale = true;
     return G.Fix;
@@ -1800,7 +1913,7 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
                                        ? TSurveyLineKind::Other
                                        : ClassifySurveyLine(Line);
       if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment && !IsGeometryKeyword(Line) &&
-          static_cast<Integer>(TextToStringArray(Line, 0).size()) == H.TokenCount) {
+          static_cast<Integer>(TextToStringArray(Line, 0).size() + (KeywordGluedTo(Line) ? 1 : 0)) == H.TokenCount) {
         // As many fields as a data row and a first word that is no keyword
         // of its own ("main" for a line name): taken as geometry, as the
         // letters in it say, and the user is told which line that was.
@@ -1896,10 +2009,22 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   }
   if (Info.TrailingGeometryLines.Count > 0) {
     const std::string Original = OriginalLine(FileName, Info.TrailingGeometryLines.FirstLine,
-                                              std::max<size_t>(RestOffset + Rest.size(), 80));
-    if (Original.size() >= RestOffset + Rest.size()) Rest = Original.substr(RestOffset, Rest.size());
+                                              std::max<size_t>(Rest.back().first + Rest.back().second.size(), 80));
+    arofstrM Pieces;
+    for (auto& [Offset, Piece] : Rest) {
+      if (Original.size() >= Offset + Piece.size()) Piece = Original.substr(Offset, Piece.size());
+      const std::string Quoted = ShortQuote(Piece);
+      Pieces.push_back(Quoted.substr(1, Quoted.size() - 2));
+    }
     Info.TrailingGeometryText = ShortQuote(Original);
-    Info.TrailingGeometryRest = ShortQuote(Rest);
+    Info.TrailingGeometryRest = QuotedList(Pieces);
+  }
+  if (Info.OddFixLines.Count > 0) {
+    const std::string Original = OriginalLine(FileName, Info.OddFixLines.FirstLine,
+                                              std::max<size_t>(OddFixOffset + OddFix.size(), 80));
+    if (Original.size() >= OddFixOffset + OddFix.size()) OddFix = Original.substr(OddFixOffset, OddFix.size());
+    Info.OddFixText = ShortQuote(Original);
+    Info.OddFixWord = ShortQuote(OddFix);
   }
   return Info;
 }
@@ -2160,6 +2285,11 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
            R.UserData ? "they have no value to show" : "their apparent resistivity cannot be computed");
   if (!R.UserData) Explained += R.BadValue.Count;
   NoNumber(R.BadRho, "column \"" + R.RhoTitle + "\"", "their apparent resistivity is computed from their geometry");
+  if (R.ZeroRho.Count > 0)
+    Add(std::to_string(R.ZeroRho.Count) + " record(s) have 0" +
+        (R.NearZeroRhos > 0 ? " or a number too near 0 to have an inverse" : "") + " in the column \"" + R.RhoTitle +
+        "\", which is no resistivity: their apparent resistivity is computed from their geometry (first: line " +
+        std::to_string(R.ZeroRho.FirstLine) + ").");
   if (R.BadFrequency.Count > 0) {
     Add(std::to_string(R.BadFrequency.Count) + " record(s) have a source frequency of 0 or below: their apparent "
         "resistivity cannot be computed (first: line " + std::to_string(R.BadFrequency.FirstLine) + ").");
@@ -2190,6 +2320,15 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
         R.TrailingGeometryRest + " after the numbers of its " +
         (R.TrailingGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
         " geometry: that was not read, the numbers stand" +
+        (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
+                  : std::string()) +
+        ".");
+  }
+  if (R.OddFixLines.Count > 0) {
+    const Integer More = R.OddFixLines.Count - 1;
+    Add("Line " + std::to_string(R.OddFixLines.FirstLine) + " (" + R.OddFixText + ") holds " + R.OddFixWord +
+        ", which was read as \"fix\": its receiver coordinates are taken as absolute, not as offsets from the "
+        "stations" +
         (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
                   : std::string()) +
         ".");
@@ -2246,6 +2385,8 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.BadValue = Info.BadValue;
   Result.BadStation = Info.BadStation;
   Result.BadRho = Info.BadRho;
+  Result.ZeroRho = Info.ZeroRho;
+  Result.NearZeroRhos = Info.NearZeroRhos;
   Result.BadFrequency = Info.BadFrequency;
   Result.ValueName = Info.Header.ValueName;
   Result.GeometryLikeRows = Info.GeometryLikeRows;
@@ -2261,6 +2402,9 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.TrailingGeometryKind = Info.TrailingGeometryKind;
   Result.TrailingGeometryText = Info.TrailingGeometryText;
   Result.TrailingGeometryRest = Info.TrailingGeometryRest;
+  Result.OddFixLines = Info.OddFixLines;
+  Result.OddFixText = Info.OddFixText;
+  Result.OddFixWord = Info.OddFixWord;
   Result.StationNumbers = Info.Header.StationColumn >= 0;
   Result.UnreadColumns = Info.UnreadColumns;
   Result.ValueTitle = Info.ValueTitle;

@@ -132,11 +132,13 @@ enum class TSurveyLineKind {
 };
 
 // The kind of a line (already lower case), by the first test that succeeds;
-// the keywords are looked for in the line's first word.
+// the keywords are looked for in the line's first word, up to its first "="
+// or ":" when a number is typed against it ("ab=-500").
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine);
 // Whether the line's first word is a geometry keyword standing alone ("ab",
-// "abcd", "m", "mn", "mnop", with a "=" or ":" after it): a line that holds
-// the letters only inside another word ("main") may be a data row.
+// "abcd", "m", "mn", "mnop", with a "=" or ":" after it, and maybe a number
+// against that): a line that holds the letters only inside another word
+// ("main") may be a data row.
 bool IsGeometryKeyword(std::string_view LowerLine);
 // Line LineNumber (from 1) of a file as it stands, at most MaxLength bytes
 // ("" when the file cannot be read or has no such line).
@@ -203,6 +205,11 @@ struct TSurveyFileInfo {
   TSkippedRows BadValue;         // rows whose value is no number
   TSkippedRows BadStation;       // records whose station is no number
   TSkippedRows BadRho;           // records outside user data whose "ro_a" is no number
+  // Records outside user data whose "ro_a" is 0 (or so near it that it has
+  // no inverse, NearZeroRhos of them): no resistivity, so computed as if
+  // the file gave none there (Slot::RhoColumn empty).
+  TSkippedRows ZeroRho;
+  Integer NearZeroRhos = 0;
   TSkippedRows BadFrequency;     // records whose source frequency is 0 or below
   // Geometry lines that also have a data row's field count: how many, the
   // first one's kind and text.
@@ -223,10 +230,17 @@ struct TSurveyFileInfo {
   Integer FaultyGeometryRecords = 0;
   // Electrode lines outside user data with words or numbers after those
   // they take, which stand: how many, the first one's kind, its text and
-  // what was not taken (both quoted as the file has them).
+  // what was not taken (both quoted as the file has them; what was not
+  // taken as a list of pieces where a word about "fix" that was read
+  // stands between them).
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
+  // Receiver lines outside user data whose flag a word holding "fix" set
+  // that is neither "fix" nor "fixed" ("prefix", "fixRx"): how many, the
+  // first one's text and that word (both quoted as the file has them).
+  TSkippedRows OddFixLines;
+  std::string OddFixText, OddFixWord;
   // Outside user data the reader fills Rho and Sigma of the records with a
   // "ro_a" value as the resistivity computation would; the others it leaves
   // to the computation. How many records it left, and how many of those it
@@ -336,7 +350,8 @@ struct TSurveyLoadResult {
   std::map<Double, std::string> LineLabels;
   std::string LabelsSavedAsNumbers;
   TSkippedRows BadValue, BadFrequency, GeometryLikeRows;
-  TSkippedRows BadStation, BadRho;
+  TSkippedRows BadStation, BadRho, ZeroRho;
+  Integer NearZeroRhos = 0;
   std::string ValueName;
   TSurveyLineKind GeometryLikeKind = TSurveyLineKind::Other;
   std::string GeometryLikeText;
@@ -348,6 +363,8 @@ struct TSurveyLoadResult {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
+  TSkippedRows OddFixLines;
+  std::string OddFixText, OddFixWord;
   // The file had a station column: the records carry its numbers in
   // Slot::FileStation.
   bool StationNumbers = false;

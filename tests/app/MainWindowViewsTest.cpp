@@ -687,6 +687,11 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
       {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
       {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},
       {"survey-mn-trailing-unit.dat", Lost + "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\").\n"},
+      // Numbers typed against their keywords are read and written; what was
+      // computed for a "ro_a" of 0 comes back the same.
+      {"survey-keyword-glued.dat",
+       Lost + "the numbers of line 7 (\"MN=-105,0,-95,0,fixed\"), which the open left empty.\n"},
+      {"survey-roa-zero.dat", Lost + "2 rows the open did not read.\n"},
       {"survey-receivers-mixed-fix.dat", ""},
   };
   // Replaces the survey opened through the save dialog; the question asked.

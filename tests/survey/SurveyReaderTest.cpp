@@ -133,6 +133,11 @@ TEST(SurveyLineKind, FirstMatchingTestDecides) {
       // A first word with a digit is a row's, never a keyword.
       {"m1 2 -90 200 1.6e-4", TSurveyLineKind::Other},
       {"ab2 0 0 1 0 8", TSurveyLineKind::Other},
+      // A number typed against the keyword is the line's, not the keyword's.
+      {"ab=-500 0 500 0 0.001", TSurveyLineKind::TwoElectrodeSource},
+      {"abcd:0 0 1 0 1 1 0 1 8", TSurveyLineKind::FourElectrodeSource},
+      {"mn=-5 0 5 0", TSurveyLineKind::Receiver},
+      {"m1=5 0", TSurveyLineKind::Other},
   };
   for (const auto& C : Cases) EXPECT_EQ(ClassifySurveyLine(C.Line), C.Kind) << C.Line;
 }
@@ -294,6 +299,63 @@ TEST(SurveyFile, AResistivityThatIsNoNumberLeavesTheRecordEmpty) {
     EXPECT_EQ(R[I][Slot::Rho], NoDataValue) << I;
     EXPECT_EQ(R[I][Slot::Sigma], NoDataValue) << I;
   }
+}
+
+// A "ro_a" of 0 (or -0.0) is no resistivity. Such records once had none at
+// the open, blamed on their geometry, and 179.16 and 159.34 ohm m after a
+// save and a reopen: they are computed from their geometry at the open, and
+// the notes say why. So is a number too near 0 to have an inverse; a small
+// one that has one is a resistivity.
+TEST(SurveyFile, AResistivityOf0IsComputedFromTheGeometryAndSaid) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(DataFile("survey-roa-zero.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 8u);
+  EXPECT_EQ(R.ZeroRho.Count, 2);
+  const TSurveyRecords& Rs = Records;
+  EXPECT_EQ(Rs[6][Slot::FileStation], 80);
+  EXPECT_NEAR(Rs[6][Slot::Rho], 179.16, 0.005);
+  EXPECT_NEAR(Rs[7][Slot::Rho], 159.34, 0.005);
+  EXPECT_EQ(Rs[5][Slot::Rho], 1e308);  // a number, however large
+  for (size_t I : {6u, 7u}) {
+    EXPECT_EQ(Rs[I][Slot::RhoColumn], NoDataValue) << I;
+    EXPECT_EQ(Rs[I][Slot::Sigma], 1 / Rs[I][Slot::Rho]) << I;
+  }
+  const std::string Notes = SurveyReadNotes(R);
+  EXPECT_NE(Notes.find("2 record(s) have 0 in the column \"ro_a\", which is no resistivity: their apparent "
+                       "resistivity is computed from their geometry (first: line 12)."),
+            std::string::npos)
+      << Notes;
+  EXPECT_EQ(Notes.find("their geometry cannot"), std::string::npos) << Notes;
+
+  const std::string Name = TestTempPath("survey_rho_near_0.dat");
+  const struct {
+    const char* Rho;
+    bool Computed;
+    const char* Notes;  // all the notes
+  } Cases[] = {
+      {"-0", true,
+       "1 record(s) have 0 in the column \"ro_a\", which is no resistivity: their apparent resistivity is computed "
+       "from their geometry (first: line 4)."},
+      {"-1e-320", true,
+       "1 record(s) have 0 or a number too near 0 to have an inverse in the column \"ro_a\", which is no "
+       "resistivity: their apparent resistivity is computed from their geometry (first: line 4)."},
+      {"1e-300", false, ""},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Rho);
+    WriteAllText(Name, std::string("Line Station X Y Field ro_a\r\nAB= -500 0 500 0 0.001\r\nMN= -5 0 5 0\r\n1 0 -100 "
+                                   "100 2.5e-3 ") +
+                           C.Rho + "\r\n");
+    TSurveyRecords One;
+    const TSurveyLoadResult Result = LoadSurveyFile(Name, One, Host);
+    ASSERT_EQ(One.size(), 1u);
+    EXPECT_EQ(One[0][Slot::RhoColumn] == NoDataValue, C.Computed);
+    EXPECT_NE(One[0][Slot::Rho], NoDataValue);
+    EXPECT_EQ(Result.NegativeRhos, 0);
+    EXPECT_EQ(SurveyReadNotes(Result), C.Notes);
+  }
+  std::remove(Name.c_str());
 }
 
 TEST(SurveyFile, UserDataHasNoGeometryAndHidesTheQuantities) {
@@ -728,6 +790,9 @@ TEST(SurveyFile, WordsAfterTheNumbersAnElectrodeLineNeedsAreSaidAndTheNumbersSta
 // a word after the numbers and the receivers taken as offsets (57.3 and 65.6
 // ohm m where "fix" gives 83.5 and 76.5). A number typed together with it
 // ("5fix") is a number mistyped, as before, and "fix" in a note is the note's.
+// "fix" negated ("unfixed", "not fixed") says offsets; a word other than
+// "fix" or "fixed" that sets the flag ("prefix") is said; and the words read
+// are never said to be not read.
 TEST(SurveyFile, AnyWordHoldingFixMakesTheReceiversAbsolute) {
   TFakeHost Host;
   TSurveyRecords Fix, Fixed;
@@ -759,9 +824,25 @@ TEST(SurveyFile, AnyWordHoldingFixMakesTheReceiversAbsolute) {
       {"mn -105 0 -95 0 FIXED", Absolute, ""},
       {"mn -105 0 -95 0 Fixed.", Absolute, ""},
       {"mn -105 0 -95 0 fix,", Absolute, ""},
-      {"mn -105 0 -95 0 fixRx", Absolute, ""},
       {"mn -105 0 fixed -95 0", Absolute, ""},
       {"MN(fix) = -105 0 -95 0", Absolute, ""},
+      // Another word holding "fix" sets the flag too, and is said.
+      {"mn -105 0 -95 0 fixRx", Absolute,
+       "Line 3 (\"mn -105 0 -95 0 fixRx\") holds \"fixRx\", which was read as \"fix\": its receiver coordinates are "
+       "taken as absolute, not as offsets from the stations."},
+      {"mn -105 0 -95 0 prefix", Absolute, "holds \"prefix\", which was read as \"fix\""},
+      // "fix" negated: the receivers are offsets, and the words were read.
+      {"mn -105 0 -95 0 unfixed", Offset, ""},
+      {"mn -105 0 -95 0 NOT FIXED", Offset, ""},
+      {"mn -105 0 -95 0 (not fixed)", Offset, ""},
+      {"mn -105 0 -95 0 no fix", Offset, ""},
+      {"mn -105 0 -95 0 nofix", Offset, ""},
+      {"mn -105 0 -95 0 Non-Fixed", Offset, ""},
+      {"MN(unfixed) = -105 0 -95 0", Offset, ""},
+      // What is not read is said in the pieces between the words that were.
+      {"mn -105 0 -95 0 cm, not fixed, rx", Offset,
+       "holds \"cm,\" and \"rx\" after the numbers of its receiver geometry: that was not read"},
+      {"mn -105 0 -95 0 moving, prefix N", Absolute, "holds \"moving,\" and \"N\" after the numbers"},
       {"mn -105 0 -95 0 ; fixed later", Offset, "holds \"; fixed later\" after the numbers of its receiver geometry"},
       {"mn -105 0 -95 0 # FIX", Offset, "holds \"# FIX\" after"},
       {"mn -105 0 -95 5fix", None, "holds \"5fix\", which is not a number"},
@@ -785,6 +866,108 @@ TEST(SurveyFile, AnyWordHoldingFixMakesTheReceiversAbsolute) {
       EXPECT_EQ(Rho, Expected) << "record " << I;
       EXPECT_EQ(Records[I][Slot::ReceiverFix], C.Kind == Absolute ? 1.0 : 0.0) << "record " << I;
     }
+  }
+  std::remove(Name.c_str());
+}
+
+// Receiver words that said the receivers are not fixed ("(not fixed)",
+// "unfixed") set the flag all the same (143.3 and 115.7 ohm m where the
+// offsets give 100), and the note quoted "(not" as not read. Each record
+// now gets what its line says, as in the file with a plain "fix" or nothing
+// in place of the words, and the notes name only the words not read and the
+// odd one read as "fix".
+TEST(SurveyFile, ReceiverWordsThatSayNotFixedAreOffsets) {
+  TFakeHost Host;
+  TSurveyRecords Records, Twin;
+  const TSurveyLoadResult R = LoadSurveyFile(DataFile("survey-receiver-fix-words.dat"), Records, Host);
+  std::string Text = ReadAllText(DataFile("survey-receiver-fix-words.dat"));
+  // A number after a word is among the numbers: "fix 2" and "m 2" give 5 and
+  // voided lines, in both files.
+  const struct {
+    std::string Words, Twin;
+  } Lines[] = {{" (not fixed)", ""}, {" unfixed", ""}, {" moving, prefix N", " fix"}, {" fixed 2024-06-01", " fix"}};
+  for (const auto& L : Lines) {
+    const size_t At = Text.find(L.Words + "\r\n");
+    ASSERT_NE(At, std::string::npos) << L.Words;
+    Text.replace(At, L.Words.size(), L.Twin);
+  }
+  const std::string Name = TestTempPath("survey_fix_words_twin.dat");
+  WriteAllText(Name, Text);
+  const TSurveyLoadResult T = LoadSurveyFile(Name, Twin, Host);
+  std::remove(Name.c_str());
+  ASSERT_EQ(Records.size(), 6u);
+  ASSERT_EQ(Twin.size(), 6u);
+  const Double Kinds[] = {0, 0, 1, 1, 0, 1};
+  for (size_t I = 0; I < 6; ++I) {
+    EXPECT_EQ(Records[I][Slot::ReceiverFix], Kinds[I]) << "record " << I;
+    EXPECT_EQ(Records[I][Slot::Rho], Twin[I][Slot::Rho]) << "record " << I;
+  }
+  EXPECT_NEAR(Records[0][Slot::Rho], 100, 0.5);
+  EXPECT_NEAR(Records[1][Slot::Rho], 100, 0.5);
+  const std::string Voided =
+      "Line 9 (\"MN= -5 0 5 0 fix 2\") holds 5 numbers, which fit no receiver (it takes 2, 4 or 8): its receiver "
+      "geometry was left empty (1 more such line), so the 2 record(s) under them have no apparent resistivity.";
+  EXPECT_EQ(SurveyReadNotes(T), Voided);
+  const std::string Quoted = "Line 7 (\"MN= -5 0 5 0 moving, prefix N\") holds ";
+  EXPECT_EQ(SurveyReadNotes(R),
+            Voided + "\n" + Quoted +
+                "\"moving,\" and \"N\" after the numbers of its receiver geometry: that was not read, the numbers "
+                "stand (1 more such line).\n" +
+                Quoted + "\"prefix\", which was read as \"fix\": its receiver coordinates are taken as absolute, not as "
+                         "offsets from the stations.");
+}
+
+// A number typed against its keyword ("AB=-500", "MN=-5") once made the
+// source line a data row at East 500 under a five-column header and dropped
+// the receiver lines, so that no record had a resistivity. Such a line reads
+// as its twin with a blank after the keyword, in any case.
+TEST(SurveyFile, ANumberTypedAgainstItsKeywordReadsAsWithABlank) {
+  const struct {
+    const char* Glued;
+    const char* Twin;
+  } Cases[] = {
+      {"AB=-500 0 500 0 0.001\r\nMN=-5 0 5 0", "AB= -500 0 500 0 0.001\r\nMN= -5 0 5 0"},
+      {"ab=-500 0 500 0 0.001\r\nMn:-5 0 5 0", "ab= -500 0 500 0 0.001\r\nMn: -5 0 5 0"},
+      {"Ab==-500 0 500 0 0.001\r\nM=-5 0", "Ab== -500 0 500 0 0.001\r\nM= -5 0"},
+      {"ABCD=-500 -50 500 -50 500 50 -500 50 0.001\r\nMN=-5 0 5 0",
+       "ABCD= -500 -50 500 -50 500 50 -500 50 0.001\r\nMN= -5 0 5 0"},
+      {"AB=-500 0 500 0 0.001\r\nMN(fix)=-105 100 -95 100", "AB= -500 0 500 0 0.001\r\nMN(fix)= -105 100 -95 100"},
+      {"AB=-500 0 500 0 0.001 Hz\r\nMN=-5 0 5 0 fixed", "AB= -500 0 500 0 0.001 Hz\r\nMN= -5 0 5 0 fixed"},
+      {"AB=-500 0 500 0 0.001\r\nMN=-105,0,-95,0,fixed", "AB= -500 0 500 0 0.001\r\nMN= -105,0,-95,0,fixed"},
+      {"AB=O 0 500 0 0.001\r\nMN=-5 0 5 0", "AB= O 0 500 0 0.001\r\nMN= -5 0 5 0"},
+  };
+  const std::string Name = TestTempPath("survey_keyword_glued.dat");
+  const auto Read = [&Name](const std::string& Geometry, TSurveyRecords& Records) {
+    WriteAllText(Name, "Line Station X Y Field\r\n" + Geometry +
+                           "\r\n1 0 -100 100 1.332689321940e-03\r\n1 10 -50 100 1.232323008368e-03\r\n");
+    TFakeHost Host;
+    return LoadSurveyFile(Name, Records, Host);
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Glued);
+    TSurveyRecords Glued, Twin;
+    const TSurveyLoadResult G = Read(C.Glued, Glued);
+    const TSurveyLoadResult T = Read(C.Twin, Twin);
+    ASSERT_EQ(Glued.size(), 2u);
+    ASSERT_EQ(Twin.size(), 2u);
+    EXPECT_TRUE(Glued == Twin);
+    EXPECT_EQ(G.FailedCount, T.FailedCount);
+    // The notes quote each its own line.
+    std::string Notes = SurveyReadNotes(T);
+    const std::string TwinLines = C.Twin, GluedLines = C.Glued;
+    const size_t Break = TwinLines.find("\r\n"), GluedBreak = GluedLines.find("\r\n");
+    for (const auto& [From, To] : {std::pair{TwinLines.substr(0, Break), GluedLines.substr(0, GluedBreak)},
+                                   std::pair{TwinLines.substr(Break + 2), GluedLines.substr(GluedBreak + 2)}})
+      for (size_t At = Notes.find("(\"" + From + "\")"); At != std::string::npos; At = Notes.find("(\"" + From + "\")"))
+        Notes.replace(At + 2, From.size(), To);
+    EXPECT_EQ(SurveyReadNotes(G), Notes);
+  }
+  TSurveyRecords Records;
+  Read(Cases[0].Glued, Records);
+  for (const TSurveyRecord& R : Records) {
+    EXPECT_EQ(R[Slot::AX], -500);
+    EXPECT_EQ(R[Slot::MX], -5);
+    EXPECT_NE(R[Slot::Rho], NoDataValue);
   }
   std::remove(Name.c_str());
 }
@@ -885,9 +1068,11 @@ TEST(SurveyFile, KeywordGeometryWithADataRowsFieldCountIsNoWarning) {
   EXPECT_EQ(Records.size(), 2u);
   EXPECT_EQ(R.GeometryLikeRows.Count, 0);
   EXPECT_EQ(SurveyReadNotes(R).find("as many fields as a data row"), std::string::npos) << SurveyReadNotes(R);
-  for (const char* Word : {"ab=", "abcd:", "m", "mn", "mnop", "  mn: 1", "ab==", "m 0 0 fix"})
+  for (const char* Word : {"ab=", "abcd:", "m", "mn", "mnop", "  mn: 1", "ab==", "m 0 0 fix", "ab=-500 0 500 0 1",
+                           "mn:5 0"})
     EXPECT_TRUE(IsGeometryKeyword(Word)) << Word;
-  for (const char* Word : {"main", "mline 1", "abc", "ab1", "", "x ab"}) EXPECT_FALSE(IsGeometryKeyword(Word)) << Word;
+  for (const char* Word : {"main", "mline 1", "abc", "ab1", "", "x ab", "ab1=5"})
+    EXPECT_FALSE(IsGeometryKeyword(Word)) << Word;
   std::remove(Name.c_str());
 }
 
@@ -1271,8 +1456,11 @@ TEST(SurveyFile, AnOpenGivesWhatTheStepsGiveOneByOne) {
     }
     EXPECT_EQ(Result.UnassignedCount, 0);
     EXPECT_EQ(Result.FailedCount, Failed);
-    EXPECT_EQ(Failed, 9);
-    EXPECT_EQ(Opened[9001][Slot::Rho], NoDataValue);
+    // A "ro_a" of 0 is none: those records are computed from their geometry.
+    EXPECT_EQ(Failed, 0);
+    EXPECT_EQ(Result.ZeroRho.Count, 9);
+    EXPECT_EQ(Opened[9001][Slot::RhoColumn], NoDataValue);
+    EXPECT_NE(Opened[9001][Slot::Rho], NoDataValue);
     EXPECT_EQ(Opened[9002][Slot::Sigma], 1.0 / Opened[9002][Slot::Rho]);
   }
   std::remove(Path.c_str());

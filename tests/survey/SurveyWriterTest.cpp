@@ -570,6 +570,36 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
             "the numbers of line 3 (\"MN= O 0 1 0\") and of 1 more electrode line, which the open left empty");
 }
 
+// Numbers typed against their keywords once gave an empty "AB=" and a row
+// made of the source line; a "ro_a" of 0 was saved as no value and came back
+// computed. Saved now, the geometry lines are written in full and no row of
+// one, what was computed for a "ro_a" of 0 goes as no value again, the file
+// reads back to the same records and resistivities, and a second save is the
+// same as the first.
+TEST(SurveyDataFile, GluedKeywordsAndAResistivityOf0ReadBackTheSame) {
+  const struct {
+    const char* File;
+    size_t Records, Computed;
+  } Cases[] = {{"survey-keyword-glued.dat", 5, 3}, {"survey-roa-zero.dat", 8, 8}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    const TLoaded A = Load(WriterDataFile(C.File));
+    ASSERT_EQ(A.Records.size(), C.Records);
+    size_t Computed = 0;
+    for (const TSurveyRecord& R : A.Records) Computed += R[Slot::Rho] != NoDataValue;
+    EXPECT_EQ(Computed, C.Computed);
+    ExpectRoundTrip(A, C.File);
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(Text.find("AB=\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(CountLinesStartingWith(Text, "AB="), 1) << Text;
+    EXPECT_EQ(DataRows(Text).size(), C.Records) << Text;
+    const std::string Saved = TempFile(std::string("again_") + C.File);
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), Text);
+  }
+}
+
 // A computed resistivity at the end of the trial range is saved as no value:
 // the file read again computes it and warns about the same records, where
 // the clamped value written into "ro_a" came back as a measurement.
