@@ -97,6 +97,9 @@ constexpr Cardinal PlayedPatternBit = 0x80000000;
 struct TPlayedTable {
   TPatternTable Table;
   int Depth = 0;
+  // Counts the times the table was let go: a number kept from before is
+  // not this table's.
+  UInt64 Generation = 0;
 };
 
 TPlayedTable& PlayedTable() {
@@ -192,6 +195,15 @@ struct TDashComment {
   // Each point's depth across the recording's plane; none for a figure
   // that lies in a plane the view looks straight at.
   std::vector<Single> Depths;
+  // Empty, its room kept, for the next comment.
+  void Clear() {
+    Pattern.Own.ClearElements();
+    Pattern.Named = nullptr;
+    Pattern.Metric = {};
+    Pattern.Back = {};
+    Parts.clear();
+    Depths.clear();
+  }
 };
 
 // The depths that may follow the parts: one for each of the Count points.
@@ -347,7 +359,13 @@ TPoint LogicalOf(const TRecordedMetric* Back, const TCADPoint3D& P) {
 // Figures of Size points each, drawn a batch at a time: lines or fills.
 class TFigureBatch {
 public:
-  TFigureBatch(HDC Dc, Integer Size, bool Fill) : FDc(Dc), FSize(Size), FFill(Fill) {}
+  TFigureBatch(HDC Dc, Integer Size, bool Fill) : TFigureBatch(Dc, Size, Fill, FOwnPoints, FOwnCounts) {}
+  // With room kept by the caller from one batch to the next (a drawing's
+  // thousands of small figures each make one).
+  TFigureBatch(HDC Dc, Integer Size, bool Fill, std::vector<TPoint>& Points, std::vector<Integer>& Counts)
+      : FDc(Dc), FSize(Size), FFill(Fill), FPoints(Points), FCounts(Counts) {
+    FPoints.clear();
+  }
   ~TFigureBatch() { Flush(); }
   TFigureBatch(const TFigureBatch&) = delete;
   TFigureBatch& operator=(const TFigureBatch&) = delete;
@@ -360,7 +378,8 @@ public:
   void Flush() {
     const Integer Figures = static_cast<Integer>(FPoints.size() / static_cast<size_t>(FSize));
     if (Figures == 0) return;
-    if (static_cast<Integer>(FCounts.size()) < Figures) FCounts.assign(static_cast<size_t>(Figures), FSize);
+    if (static_cast<Integer>(FCounts.size()) < Figures || (!FCounts.empty() && FCounts.front() != FSize))
+      FCounts.assign(static_cast<size_t>(Figures), FSize);
     if (FFill)
       PolyPolygon(FDc, FPoints.data(), FCounts.data(), Figures);
     else
@@ -372,8 +391,10 @@ private:
   HDC FDc;
   Integer FSize;
   bool FFill;
-  std::vector<TPoint> FPoints;
-  std::vector<Integer> FCounts;
+  std::vector<TPoint> FOwnPoints;
+  std::vector<Integer> FOwnCounts;
+  std::vector<TPoint>& FPoints;
+  std::vector<Integer>& FCounts;
 };
 
 // The pieces (points in pairs) drawn a batch at a time: a piece within one
@@ -383,6 +404,9 @@ public:
   // Back (when given) takes the pieces' points to the recording's units.
   TPieceBatch(HDC Dc, const TRecordedMetric* Back)
       : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false), FBack(Back) {}
+  // With the room of its batch kept by the caller.
+  TPieceBatch(HDC Dc, const TRecordedMetric* Back, std::vector<TPoint>& Points, std::vector<Integer>& Counts)
+      : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false, Points, Counts), FBack(Back) {}
 
   void Add(const std::vector<TCADPoint3D>& Pairs) {
     for (size_t I = 0; I + 1 < Pairs.size(); I += 2) {
@@ -568,16 +592,53 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
   if (Elements < 2 || Elements > MaxRecordedDashElements || !std::isfinite(Scale) || Scale < 1e-6 ||
       !Inverted(Metric, Back))
     return 0;
+  // The figures of a drawing come one after another on a few patterns: the
+  // number given last on this thread, when asked for the same pattern again
+  // of the same table, is given without its key being made and looked up
+  // (a flat profile of 200,000 dashed lines painted at the window's scale
+  // asks once a line).
+  TPlayedTable& Played = PlayedTable();
+  const bool Local = Played.Depth > 0;
+  thread_local struct {
+    std::vector<Single> Elements;
+    Double Scale = 0;
+    TRecordedMetric Metric;
+    bool Local = false;
+    UInt64 Generation = 0;
+    Cardinal Number = 0;
+  } Last;
+  const auto SameAsLast = [&] {
+    if (Last.Number == 0 || Last.Local != Local || (Local && Last.Generation != Played.Generation) ||
+        Last.Scale != Scale || Last.Elements.size() != static_cast<size_t>(Elements) ||
+        Last.Metric.XX != Metric.XX || Last.Metric.XY != Metric.XY || Last.Metric.YX != Metric.YX ||
+        Last.Metric.YY != Metric.YY)
+      return false;
+    for (Integer I = 0; I < Elements; ++I) {
+      const Single E = Lines.ElementAt(I);
+      // Bit for bit, as the key compares them.
+      if (std::memcmp(&E, &Last.Elements[static_cast<size_t>(I)], sizeof E) != 0) return false;
+    }
+    return true;
+  };
+  if (SameAsLast()) return Last.Number;
+  const auto Remember = [&](Cardinal Number) {
+    Last.Elements.resize(static_cast<size_t>(Elements));
+    for (Integer I = 0; I < Elements; ++I) Last.Elements[static_cast<size_t>(I)] = Lines.ElementAt(I);
+    Last.Scale = Scale;
+    Last.Metric = Metric;
+    Last.Local = Local;
+    Last.Generation = Played.Generation;
+    Last.Number = Number;
+    return Number;
+  };
   // The pattern's bytes as a comment holds them, then the metric's: its key.
   std::vector<Byte> Key;
   PutPattern(Key, Lines, Scale);
   for (const Double V : {Metric.XX, Metric.XY, Metric.YX, Metric.YY}) PutF64(Key, V);
   std::string Bytes(Key.begin(), Key.end());
-  TPlayedTable& Played = PlayedTable();
-  const bool Local = Played.Depth > 0;
   TPatternTable& T = Local ? Played.Table : PatternTable();
   std::lock_guard<std::mutex> Hold(T.Lock);
-  if (const auto It = T.ByBytes.find(Bytes); It != T.ByBytes.end()) return It->second;
+  if (const auto It = T.ByBytes.find(Bytes); It != T.ByBytes.end()) return Remember(It->second);
   if (T.Patterns.size() >= MaxTablePatterns || T.Elements + static_cast<size_t>(Elements) > MaxTableElements) return 0;
   TTablePattern& P = T.Patterns.emplace_back();
   for (Integer I = 0; I < Elements; ++I) P.Lines.AddDashLength(Lines.ElementAt(I));
@@ -587,7 +648,7 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
   T.Elements += static_cast<size_t>(Elements);
   const auto Number = static_cast<Cardinal>(T.Patterns.size()) | (Local ? PlayedPatternBit : 0);
   T.ByBytes.emplace(std::move(Bytes), Number);
-  return Number;
+  return Remember(Number);
 }
 
 TPlayedPatterns::TPlayedPatterns() { ++PlayedTable().Depth; }
@@ -598,6 +659,7 @@ TPlayedPatterns::~TPlayedPatterns() {
   Played.Table.Patterns.clear();
   Played.Table.ByBytes.clear();
   Played.Table.Elements = 0;
+  ++Played.Generation;
 }
 
 namespace {
@@ -995,6 +1057,10 @@ struct TLinePlay {
   std::vector<TPoint> SpanPoints;
   std::vector<Integer> SpanEnds;
   std::vector<Double> SpanShares;
+  // The comment read, and the room of the pieces' batch.
+  TDashComment Comment;
+  std::vector<TPoint> PiecePoints;
+  std::vector<Integer> PieceCounts;
 };
 
 }  // namespace
@@ -1184,14 +1250,15 @@ namespace {
 bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways) {
   if (Count < 2 || !Points) return false;
   const size_t N = static_cast<size_t>(Count);
-  TDashComment Comment;
+  // What a play works with, kept from one figure to the next (a drawing's
+  // thousands of small figures each come here).
+  thread_local TLinePlay Work;
+  TDashComment& Comment = Work.Comment;
+  Comment.Clear();
   if (!ReadComment(Data, Size, N, Comment)) return false;
   const TCommentPattern& Pattern = Comment.Pattern;
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
-  // What a play works with, kept from one figure to the next (a drawing's
-  // thousands of small figures each come here).
-  thread_local TLinePlay Work;
   // Where every part's pattern repeats within two pixels the polyline is
   // drawn as recorded, whatever the window: most of a drawing's small
   // figures are, and are passed on before anything else is made for them.
@@ -1217,7 +1284,7 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
   for (size_t I = 0; Deep && I < N; ++I) At[I].z = Comment.Depths[I];
   TcdLines& Cut = Work.Cut;
   Cut.AssignPattern(Pattern.Lines());
-  TPieceBatch Batch(Dc, Back);
+  TPieceBatch Batch(Dc, Back, Work.PiecePoints, Work.PieceCounts);
   TSpanBatch SpanBatch(Dc, Work.SpanPoints, Work.SpanEnds, Work.SpanShares);
   bool SpansMade = false;
   std::vector<TCADPoint3D>& Chain = Work.Chain;
