@@ -263,6 +263,24 @@ Double PenWidth(HDC Dc) {
   return 0;
 }
 
+// What a play reads of a DC: its transform, the logical box it can show
+// (Shows: a bound is known) and its pen's width. A line's drawer is handed
+// what the record's own look at the DC read (a drawing of many small dashed
+// figures asks for each).
+struct TDcView {
+  XFORM Transform{};
+  bool Shows = false;
+  TRect Shown{0, 0, 0, 0};
+  Double Pen = 0;
+};
+
+bool ViewOf(HDC Dc, TDcView& View) {
+  if (!GetWorldTransform(Dc, &View.Transform)) return false;
+  View.Shows = ShownLogicalBox(Dc, View.Transform, View.Shown);
+  View.Pen = PenWidth(Dc);
+  return true;
+}
+
 // Where and how finely a comment's dashes are played on a DC, in the plane
 // its metric measures the recording in (the recording's own units where it
 // has none).
@@ -298,9 +316,11 @@ XFORM AfterBack(const XFORM& X, const TRecordedMetric& Back) {
 // within two pixels of Dc (as ShortestShownPattern has it) in the plane of
 // Metric (Back its inverse): the recorded figure is drawn as it is then.
 bool PlayWindowOf(HDC Dc, const TcdLines& Lines, const TRecordedMetric& Metric, const TRecordedMetric& Back,
-                  TPlayWindow& Out) {
-  XFORM X;
-  if (!GetWorldTransform(Dc, &X)) return false;
+                  TPlayWindow& Out, const TDcView* Known = nullptr) {
+  TDcView Read;
+  if (!Known && !ViewOf(Dc, Read)) return false;
+  const TDcView& View = Known ? *Known : Read;
+  const XFORM& X = View.Transform;
   const bool Measured = !Metric.IsIdentity();
   const XFORM Played = Measured ? AfterBack(X, Back) : X;
   Double Most = 0, Least = 0;
@@ -313,12 +333,12 @@ bool PlayWindowOf(HDC Dc, const TcdLines& Lines, const TRecordedMetric& Metric, 
   Out.Most = Most;
   Double LogicalMost = Most, LogicalLeast = Least;
   if (Measured) PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, LogicalMost, LogicalLeast);
-  TRect Shown{0, 0, 0, 0};
-  Out.Bounded = ShownLogicalBox(Dc, X, Shown) && LogicalLeast > 0;
+  const TRect& Shown = View.Shown;
+  Out.Bounded = View.Shows && LogicalLeast > 0;
   if (!Out.Bounded) return true;
   // A part whose points lie farther off than the pen and a few pixels
   // cannot show: its dashes are not cut.
-  const Double Margin = PenWidth(Dc) + 4 / LogicalLeast;
+  const Double Margin = View.Pen + 4 / LogicalLeast;
   Out.Window = {Shown.Left - Margin, Shown.Top - Margin, Shown.Right + Margin, Shown.Bottom + Margin};
   Out.LogicalWindow = Out.Window;
   if (!Measured) return true;
@@ -1247,7 +1267,8 @@ namespace {
 
 // DrawRecordedDashesLine, the pattern laid along Ways where they are given
 // (DrawCommentedRecord).
-bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways) {
+bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways,
+                    const TDcView* Known = nullptr) {
   if (Count < 2 || !Points) return false;
   const size_t N = static_cast<size_t>(Count);
   // What a play works with, kept from one figure to the next (a drawing's
@@ -1262,8 +1283,10 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
   // Where every part's pattern repeats within two pixels the polyline is
   // drawn as recorded, whatever the window: most of a drawing's small
   // figures are, and are passed on before anything else is made for them.
-  XFORM X;
-  if (!GetWorldTransform(Dc, &X)) return false;
+  TDcView Read;
+  if (!Known && !ViewOf(Dc, Read)) return false;
+  const TDcView& View = Known ? *Known : Read;
+  const XFORM& X = View.Transform;
   std::vector<bool>& Fine = Work.Fine;
   Fine.assign(Parts.size(), false);
   bool AllFine = true;
@@ -1273,7 +1296,7 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
   }
   if (AllFine) return false;
   TPlayWindow Play;
-  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play, &View)) return false;
   const bool Measured = !Pattern.Metric.IsIdentity();
   const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
   std::vector<TCADPoint3D>& At = Work.At;
@@ -1527,11 +1550,13 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
                        static_cast<Cardinal>(Comment[2]) << 16 | static_cast<Cardinal>(Comment[3]) << 24;
   // As the player hands a record over: only one that can show (its points'
   // box, widened by the pen and two pixels, meets what Dc shows).
-  XFORM X;
-  TRect Shown{0, 0, 0, 0};
-  if (GetWorldTransform(Dc, &X) && ShownLogicalBox(Dc, X, Shown) && X.eM11 > 0 && X.eM22 > 0) {
+  TDcView View;
+  const bool Known = ViewOf(Dc, View);
+  const XFORM& X = View.Transform;
+  const TRect& Shown = View.Shown;
+  if (Known && View.Shows && X.eM11 > 0 && X.eM22 > 0) {
     const TRect Box = PointsBox(Points, Count);
-    const Double MX = PenWidth(Dc) + 2 / X.eM11, MY = PenWidth(Dc) + 2 / X.eM22;
+    const Double MX = View.Pen + 2 / X.eM11, MY = View.Pen + 2 / X.eM22;
     if (Box.Right + MX < Shown.Left || Box.Left - MX > Shown.Right || Box.Bottom + MY < Shown.Top ||
         Box.Top - MY > Shown.Bottom)
       return false;
@@ -1539,7 +1564,7 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
   const Byte* Data = Comment.data() + 4;
   const size_t Size = Comment.size() - 4;
   switch (Tag) {
-    case RecordedDashesTag: return DrawDashesLine(Dc, Data, Size, Points, Count, Ways);
+    case RecordedDashesTag: return DrawDashesLine(Dc, Data, Size, Points, Count, Ways, Known ? &View : nullptr);
     case RecordedBandsTag: return DrawRecordedBands(Dc, Data, Size, Points, Count);
     case RecordedHatchTag: return DrawRecordedHatchLines(Dc, Data, Size, Points, Count);
     case RecordedPiecesTag: return DrawPieceLines(Dc, Data, Size, Points, Count, Ways);
