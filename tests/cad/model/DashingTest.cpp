@@ -488,11 +488,16 @@ TEST(CADDashing, HatchSegmentCutAtItsPhase) {
   L.DashSegmentAtPhase({0, 0, 0}, {6000, 0, 0}, 0.6, Long, &Zoomed);
   ASSERT_GE(Long.size(), 12u);
   EXPECT_LE(Long.size(), 20u);
+  size_t Meets = 0;
   for (size_t K = 0; K + 1 < Long.size(); K += 2) {
+    // (Beside the window the stretch cut may end within a dash.)
+    if (Long[K + 1].x < Zoomed.Left || Long[K].x > Zoomed.Right) continue;
+    ++Meets;
     const Double Start = std::fmod(Long[K].x - 0.15, 0.75);
     EXPECT_TRUE(std::fabs(Start) < 1e-6 || std::fabs(Start - 0.75) < 1e-6) << Long[K].x;
     EXPECT_NEAR(Long[K + 1].x - Long[K].x, 0.5, 1e-6) << Long[K].x;
   }
+  EXPECT_GE(Meets, 6u);
   // A window the piece misses: nothing; a phase that is no number: whole.
   Out.clear();
   const TcdDashWindow Away{0, 5, 10, 6};
