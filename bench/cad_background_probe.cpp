@@ -23,6 +23,9 @@
 // with the passes over polyline vertices and the points made on their arcs;
 // CAD_PROBE_BOX=1 prints the drawing's box after it; CAD_PROBE_CENTRE="X Y"
 // puts that point of the drawing on the window's middle.
+// CAD_PROBE_RUNS=N shows the window N times over and gives the least
+// replay, with its processor seconds ("cpu"), which a loaded machine
+// stretches far less than the wall clock's.
 //   cad_background_probe FILE [SIZE | window [ZOOM]]
 #include "cad/model/entities/DXFCurves.h"
 #include "cad/picture/DXFImage.h"
@@ -41,11 +44,23 @@
 #include <cmath>
 #include <clocale>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include <sys/resource.h>
+
+namespace {
+
+// Seconds of processor time the process has taken so far.
+double CpuSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
+}  // namespace
 
 int main(int Argc, char** Argv) {
   std::setlocale(LC_ALL, "");
@@ -81,9 +96,12 @@ int main(int Argc, char** Argv) {
       Meta.reset(RecordDrawingBackground(*Drawing));
     }
     const double Export = std::chrono::duration<double>(TClock::now() - ExportStart).count();
-    double Replay = 0;
-    if (Window) {
+    double Replay = 0, ReplayCpu = 0;
+    const char* RunsText = std::getenv("CAD_PROBE_RUNS");
+    const int Runs = std::max(1, RunsText ? std::atoi(RunsText) : 1);
+    for (int Run = 0; Window && Run < Runs; ++Run) {
       const auto ReplayStart = TClock::now();
+      const double CpuStart = CpuSeconds();
       TBitmap Bitmap(1920, 1080);
       const Integer W = static_cast<Integer>(1920 * Zoom), H = static_cast<Integer>(1080 * Zoom);
       // The map plays its background into the rectangle from the pixel of the
@@ -115,14 +133,21 @@ int main(int Argc, char** Argv) {
       } else {
         PaintDrawingBackground(Drawing.get(), *Meta, Bitmap.Canvas()->Handle(), Frame, {});
       }
-      Replay = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
+      const double Seconds = std::chrono::duration<double>(TClock::now() - ReplayStart).count();
+      const double Cpu = CpuSeconds() - CpuStart;
+      Replay = Run == 0 ? Seconds : std::min(Replay, Seconds);
+      ReplayCpu = Run == 0 ? Cpu : std::min(ReplayCpu, Cpu);
+      if (Run + 1 < Runs) continue;
       if (const char* Save = std::getenv("CAD_PROBE_PICTURE")) Bitmap.SaveToFile(Save);
       std::cout << FormatFloat("0.000", Load + Export + Replay) << " s: ";
     }
     rusage Usage{};
     getrusage(RUSAGE_SELF, &Usage);
     std::cout << "load " << FormatFloat("0.000", Load) << " s, export " << FormatFloat("0.000", Export) << " s";
-    if (Window) std::cout << ", replay " << FormatFloat("0.000", Replay) << " s";
+    if (Window) {
+      std::cout << ", replay " << FormatFloat("0.000", Replay) << " s";
+      if (Runs > 1) std::cout << " (cpu " << FormatFloat("0.000", ReplayCpu) << " s)";
+    }
     std::cout << ", peak " << Usage.ru_maxrss / 1024 << " MB";
     if (Meta && Meta->Handle()) {
       ENHMETAHEADER Header;

@@ -29,6 +29,16 @@
 # figure too long to be cut whole where the window shows it), one run each
 # at load 2-3: the 84 within their bounds, beside the build before (OTHER)
 # within the noise of single runs.
+# After a wide polyline's straight dashes were cut where the window shows
+# their band (CAD_PROBE_RUNS=3, processor seconds, load 25-30): its
+# 10,000-vertex finding 0.022-0.033 s a repaint at zoom 18 to 2,000 (before
+# 0.10-0.11 s; the recording's play 0.002-0.003 s), the 10^5 and 10^6
+# vertex twins bench/make_wide_dashed_lwpoly.py writes 0.033-0.046 s and
+# 0.10-0.14 s (before 0.16-1.1 s and 0.55-10.3 s; the recording's
+# 0.004-0.010 s); the dashed hatch of 50,000-unit lines dashed at zoom 18 to
+# 2,000. A flat profile of 200,000 dashed lines (bench/make_flat_profile.py
+# 200000 10, and at $LTSCALE 0.01) at zoom 1: 0.17 and 0.18 s (before 0.36
+# and 0.38 s; the recording's play 0.05 and 0.03 s).
 set -euo pipefail
 BUILD=${1:-build}
 RUNS=${2:-3}
@@ -47,7 +57,8 @@ if [ -z "${FILES:-}" ]; then
     edge-on-circles-x-64-element-pattern-twin tilted-circles-64-element-pattern \
     tilted-circles-64-element-pattern-twin polyface-64-element-pattern polyface-64-element-pattern-twin \
     wide-bulged-zero-pattern wide-bulged-zero-pattern-twin hatch-100-dashed-families \
-    hatch-100-dashed-families-twin; do
+    hatch-100-dashed-families-twin wide-dashed-lwpoly-10000-vertices dashed-hatch-50000-units \
+    wide-dashed-band-beside-centre; do
     FILES="$FILES $FINDINGS/$F.dxf"
   done
 fi

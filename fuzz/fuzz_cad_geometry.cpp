@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const size_t WholeChain = Out.size();
     // Cut for a window (a zoomed view), a figure gives no more than whole,
     // but for one too long to be cut whole: that one is cut where the window
-    // shows it, into no more than a figure of its kind is cut into.
+    // shows it, into no more than a figure of its kind is cut into. A chain
+    // that is cut whole gives no more than whole too.
     const TCADPoint3D& W = Points[Points.size() / 2];
     const TcdDashWindow Window{std::fmin(W.x, W.y), std::fmin(W.y, W.z), std::fmax(W.x, W.y), std::fmax(W.y, W.z)};
     std::vector<TCADPoint3D> Cut;
@@ -101,11 +102,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         CheckPieces(Cut, 16010);
       else
         Check(Cut.size() % 2 == 0 && Cut.size() <= Out.size());
+      // A hatch line's piece at its phase, the same.
+      Out.clear();
+      Cut.clear();
+      Lines.DashSegmentAtPhase(Points[I], Points[I + 1], Points[I].z, Out);
+      Lines.DashSegmentAtPhase(Points[I], Points[I + 1], Points[I].z, Cut, &Window);
+      CheckPieces(Out, 16010);
+      if (Out.size() == 2)
+        CheckPieces(Cut, 16010);
+      else
+        Check(Cut.size() % 2 == 0 && Cut.size() <= Out.size());
     }
+    // The chain as DashCurve takes it (a closed one back to its start).
+    Chain = Points;
+    if ((Mode & 1) != 0) Chain.push_back(Points.front());
+    const bool LongChain = Lines.ChainCutWholeUnlessWindowed(Chain.data(), Chain.size());
     Chain = Points;
     Cut.clear();
     Lines.DashCurve(Chain, Cut, (Mode & 1) != 0, &Window);
-    CheckPieces(Cut, std::max(WholeChain, 16010 * (Points.size() + 1)));
+    if (LongChain)
+      CheckPieces(Cut, 16010 * (Points.size() + 1));
+    else
+      Check(Cut.size() % 2 == 0 && Cut.size() <= WholeChain);
   }
 
   // Edges from the same values.

@@ -100,6 +100,9 @@ constexpr Cardinal PlayedPatternBit = 0x80000000;
 struct TPlayedTable {
   TPatternTable Table;
   int Depth = 0;
+  // Counts the times the table was let go: a number kept from before is
+  // not this table's.
+  UInt64 Generation = 0;
 };
 
 TPlayedTable& PlayedTable() {
@@ -197,6 +200,16 @@ struct TDashComment {
   std::vector<Single> Depths;
   // The parts' own lengths the comment holds.
   std::vector<TRecordedPartLength> Lengths;
+  // Empty, its room kept, for the next comment.
+  void Clear() {
+    Pattern.Own.ClearElements();
+    Pattern.Named = nullptr;
+    Pattern.Metric = {};
+    Pattern.Back = {};
+    Parts.clear();
+    Depths.clear();
+    Lengths.clear();
+  }
 };
 
 // The depths that may follow the parts: one for each of the Count points.
@@ -287,6 +300,24 @@ Double PenWidth(HDC Dc) {
   return 0;
 }
 
+// What a play reads of a DC: its transform, the logical box it can show
+// (Shows: a bound is known) and its pen's width. A line's drawer is handed
+// what the record's own look at the DC read (a drawing of many small dashed
+// figures asks for each).
+struct TDcView {
+  XFORM Transform{};
+  bool Shows = false;
+  TRect Shown{0, 0, 0, 0};
+  Double Pen = 0;
+};
+
+bool ViewOf(HDC Dc, TDcView& View) {
+  if (!GetWorldTransform(Dc, &View.Transform)) return false;
+  View.Shows = ShownLogicalBox(Dc, View.Transform, View.Shown);
+  View.Pen = PenWidth(Dc);
+  return true;
+}
+
 // Where and how finely a comment's dashes are played on a DC, in the plane
 // its metric measures the recording in (the recording's own units where it
 // has none).
@@ -322,9 +353,11 @@ XFORM AfterBack(const XFORM& X, const TRecordedMetric& Back) {
 // within two pixels of Dc (as ShortestShownPattern has it) in the plane of
 // Metric (Back its inverse): the recorded figure is drawn as it is then.
 bool PlayWindowOf(HDC Dc, const TcdLines& Lines, const TRecordedMetric& Metric, const TRecordedMetric& Back,
-                  TPlayWindow& Out) {
-  XFORM X;
-  if (!GetWorldTransform(Dc, &X)) return false;
+                  TPlayWindow& Out, const TDcView* Known = nullptr) {
+  TDcView Read;
+  if (!Known && !ViewOf(Dc, Read)) return false;
+  const TDcView& View = Known ? *Known : Read;
+  const XFORM& X = View.Transform;
   const bool Measured = !Metric.IsIdentity();
   const XFORM Played = Measured ? AfterBack(X, Back) : X;
   Double Most = 0, Least = 0;
@@ -337,12 +370,12 @@ bool PlayWindowOf(HDC Dc, const TcdLines& Lines, const TRecordedMetric& Metric, 
   Out.Most = Most;
   Double LogicalMost = Most, LogicalLeast = Least;
   if (Measured) PlaneStretches(X.eM11, X.eM12, X.eM21, X.eM22, LogicalMost, LogicalLeast);
-  TRect Shown{0, 0, 0, 0};
-  Out.Bounded = ShownLogicalBox(Dc, X, Shown) && LogicalLeast > 0;
+  const TRect& Shown = View.Shown;
+  Out.Bounded = View.Shows && LogicalLeast > 0;
   if (!Out.Bounded) return true;
   // A part whose points lie farther off than the pen and a few pixels
   // cannot show: its dashes are not cut.
-  const Double Margin = PenWidth(Dc) + 4 / LogicalLeast;
+  const Double Margin = View.Pen + 4 / LogicalLeast;
   Out.Window = {Shown.Left - Margin, Shown.Top - Margin, Shown.Right + Margin, Shown.Bottom + Margin};
   Out.LogicalWindow = Out.Window;
   if (!Measured) return true;
@@ -383,7 +416,13 @@ TPoint LogicalOf(const TRecordedMetric* Back, const TCADPoint3D& P) {
 // Figures of Size points each, drawn a batch at a time: lines or fills.
 class TFigureBatch {
 public:
-  TFigureBatch(HDC Dc, Integer Size, bool Fill) : FDc(Dc), FSize(Size), FFill(Fill) {}
+  TFigureBatch(HDC Dc, Integer Size, bool Fill) : TFigureBatch(Dc, Size, Fill, FOwnPoints, FOwnCounts) {}
+  // With room kept by the caller from one batch to the next (a drawing's
+  // thousands of small figures each make one).
+  TFigureBatch(HDC Dc, Integer Size, bool Fill, std::vector<TPoint>& Points, std::vector<Integer>& Counts)
+      : FDc(Dc), FSize(Size), FFill(Fill), FPoints(Points), FCounts(Counts) {
+    FPoints.clear();
+  }
   ~TFigureBatch() { Flush(); }
   TFigureBatch(const TFigureBatch&) = delete;
   TFigureBatch& operator=(const TFigureBatch&) = delete;
@@ -396,7 +435,8 @@ public:
   void Flush() {
     const Integer Figures = static_cast<Integer>(FPoints.size() / static_cast<size_t>(FSize));
     if (Figures == 0) return;
-    if (static_cast<Integer>(FCounts.size()) < Figures) FCounts.assign(static_cast<size_t>(Figures), FSize);
+    if (static_cast<Integer>(FCounts.size()) < Figures || (!FCounts.empty() && FCounts.front() != FSize))
+      FCounts.assign(static_cast<size_t>(Figures), FSize);
     if (FFill)
       PolyPolygon(FDc, FPoints.data(), FCounts.data(), Figures);
     else
@@ -408,8 +448,10 @@ private:
   HDC FDc;
   Integer FSize;
   bool FFill;
-  std::vector<TPoint> FPoints;
-  std::vector<Integer> FCounts;
+  std::vector<TPoint> FOwnPoints;
+  std::vector<Integer> FOwnCounts;
+  std::vector<TPoint>& FPoints;
+  std::vector<Integer>& FCounts;
 };
 
 // The pieces (points in pairs) drawn a batch at a time: a piece within one
@@ -419,6 +461,9 @@ public:
   // Back (when given) takes the pieces' points to the recording's units.
   TPieceBatch(HDC Dc, const TRecordedMetric* Back)
       : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false), FBack(Back) {}
+  // With the room of its batch kept by the caller.
+  TPieceBatch(HDC Dc, const TRecordedMetric* Back, std::vector<TPoint>& Points, std::vector<Integer>& Counts)
+      : FDc(Dc), FColor(PenColorOf(Dc)), FLines(Dc, 2, false, Points, Counts), FBack(Back) {}
 
   void Add(const std::vector<TCADPoint3D>& Pairs) {
     for (size_t I = 0; I + 1 < Pairs.size(); I += 2) {
@@ -604,16 +649,53 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
   if (Elements < 2 || Elements > MaxRecordedDashElements || !std::isfinite(Scale) || Scale < 1e-6 ||
       !Inverted(Metric, Back))
     return 0;
+  // The figures of a drawing come one after another on a few patterns: the
+  // number given last on this thread, when asked for the same pattern again
+  // of the same table, is given without its key being made and looked up
+  // (a flat profile of 200,000 dashed lines painted at the window's scale
+  // asks once a line).
+  TPlayedTable& Played = PlayedTable();
+  const bool Local = Played.Depth > 0;
+  thread_local struct {
+    std::vector<Single> Elements;
+    Double Scale = 0;
+    TRecordedMetric Metric;
+    bool Local = false;
+    UInt64 Generation = 0;
+    Cardinal Number = 0;
+  } Last;
+  const auto SameAsLast = [&] {
+    if (Last.Number == 0 || Last.Local != Local || (Local && Last.Generation != Played.Generation) ||
+        Last.Scale != Scale || Last.Elements.size() != static_cast<size_t>(Elements) ||
+        Last.Metric.XX != Metric.XX || Last.Metric.XY != Metric.XY || Last.Metric.YX != Metric.YX ||
+        Last.Metric.YY != Metric.YY)
+      return false;
+    for (Integer I = 0; I < Elements; ++I) {
+      const Single E = Lines.ElementAt(I);
+      // Bit for bit, as the key compares them.
+      if (std::memcmp(&E, &Last.Elements[static_cast<size_t>(I)], sizeof E) != 0) return false;
+    }
+    return true;
+  };
+  if (SameAsLast()) return Last.Number;
+  const auto Remember = [&](Cardinal Number) {
+    Last.Elements.resize(static_cast<size_t>(Elements));
+    for (Integer I = 0; I < Elements; ++I) Last.Elements[static_cast<size_t>(I)] = Lines.ElementAt(I);
+    Last.Scale = Scale;
+    Last.Metric = Metric;
+    Last.Local = Local;
+    Last.Generation = Played.Generation;
+    Last.Number = Number;
+    return Number;
+  };
   // The pattern's bytes as a comment holds them, then the metric's: its key.
   std::vector<Byte> Key;
   PutPattern(Key, Lines, Scale);
   for (const Double V : {Metric.XX, Metric.XY, Metric.YX, Metric.YY}) PutF64(Key, V);
   std::string Bytes(Key.begin(), Key.end());
-  TPlayedTable& Played = PlayedTable();
-  const bool Local = Played.Depth > 0;
   TPatternTable& T = Local ? Played.Table : PatternTable();
   std::lock_guard<std::mutex> Hold(T.Lock);
-  if (const auto It = T.ByBytes.find(Bytes); It != T.ByBytes.end()) return It->second;
+  if (const auto It = T.ByBytes.find(Bytes); It != T.ByBytes.end()) return Remember(It->second);
   if (T.Patterns.size() >= MaxTablePatterns || T.Elements + static_cast<size_t>(Elements) > MaxTableElements) return 0;
   TTablePattern& P = T.Patterns.emplace_back();
   for (Integer I = 0; I < Elements; ++I) P.Lines.AddDashLength(Lines.ElementAt(I));
@@ -623,7 +705,7 @@ Cardinal RecordedPatternNumber(const TcdLines& Lines, Double Scale, const TRecor
   T.Elements += static_cast<size_t>(Elements);
   const auto Number = static_cast<Cardinal>(T.Patterns.size()) | (Local ? PlayedPatternBit : 0);
   T.ByBytes.emplace(std::move(Bytes), Number);
-  return Number;
+  return Remember(Number);
 }
 
 TPlayedPatterns::TPlayedPatterns() { ++PlayedTable().Depth; }
@@ -634,6 +716,7 @@ TPlayedPatterns::~TPlayedPatterns() {
   Played.Table.Patterns.clear();
   Played.Table.ByBytes.clear();
   Played.Table.Elements = 0;
+  ++Played.Generation;
 }
 
 namespace {
@@ -1046,6 +1129,10 @@ struct TLinePlay {
   std::vector<TPoint> SpanPoints;
   std::vector<Integer> SpanEnds;
   std::vector<Double> SpanShares;
+  // The comment read, and the room of the pieces' batch.
+  TDashComment Comment;
+  std::vector<TPoint> PiecePoints;
+  std::vector<Integer> PieceCounts;
 };
 
 }  // namespace
@@ -1267,22 +1354,26 @@ namespace {
 
 // DrawRecordedDashesLine, the pattern laid along Ways where they are given
 // (DrawCommentedRecord).
-bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways) {
+bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count, const Double* Ways,
+                    const TDcView* Known = nullptr) {
   if (Count < 2 || !Points) return false;
   const size_t N = static_cast<size_t>(Count);
-  TDashComment Comment;
+  // What a play works with, kept from one figure to the next (a drawing's
+  // thousands of small figures each come here).
+  thread_local TLinePlay Work;
+  TDashComment& Comment = Work.Comment;
+  Comment.Clear();
   if (!ReadComment(Data, Size, N, Comment)) return false;
   const TCommentPattern& Pattern = Comment.Pattern;
   const std::vector<TcdDashPart>& Parts = Comment.Parts;
   auto LastOf = [&](size_t K) { return K + 1 < Parts.size() ? Parts[K + 1].First : N - 1; };
-  // What a play works with, kept from one figure to the next (a drawing's
-  // thousands of small figures each come here).
-  thread_local TLinePlay Work;
   // Where every part's pattern repeats within two pixels the polyline is
   // drawn as recorded, whatever the window: most of a drawing's small
   // figures are, and are passed on before anything else is made for them.
-  XFORM X;
-  if (!GetWorldTransform(Dc, &X)) return false;
+  TDcView Read;
+  if (!Known && !ViewOf(Dc, Read)) return false;
+  const TDcView& View = Known ? *Known : Read;
+  const XFORM& X = View.Transform;
   std::vector<bool>& Fine = Work.Fine;
   Fine.assign(Parts.size(), false);
   bool AllFine = true;
@@ -1292,7 +1383,7 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
   }
   if (AllFine) return false;
   TPlayWindow Play;
-  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play)) return false;
+  if (!PlayWindowOf(Dc, Pattern.Lines(), Pattern.Metric, Pattern.Back, Play, &View)) return false;
   const bool Measured = !Pattern.Metric.IsIdentity();
   const TRecordedMetric* Back = Measured ? &Pattern.Back : nullptr;
   std::vector<TCADPoint3D>& At = Work.At;
@@ -1325,7 +1416,7 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
     }
     Ways = Own.data();
   }
-  TPieceBatch Batch(Dc, Back);
+  TPieceBatch Batch(Dc, Back, Work.PiecePoints, Work.PieceCounts);
   TSpanBatch SpanBatch(Dc, Work.SpanPoints, Work.SpanEnds, Work.SpanShares);
   bool SpansMade = false;
   std::vector<TCADPoint3D>& Chain = Work.Chain;
@@ -1568,11 +1659,13 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
                        static_cast<Cardinal>(Comment[2]) << 16 | static_cast<Cardinal>(Comment[3]) << 24;
   // As the player hands a record over: only one that can show (its points'
   // box, widened by the pen and two pixels, meets what Dc shows).
-  XFORM X;
-  TRect Shown{0, 0, 0, 0};
-  if (GetWorldTransform(Dc, &X) && ShownLogicalBox(Dc, X, Shown) && X.eM11 > 0 && X.eM22 > 0) {
+  TDcView View;
+  const bool Known = ViewOf(Dc, View);
+  const XFORM& X = View.Transform;
+  const TRect& Shown = View.Shown;
+  if (Known && View.Shows && X.eM11 > 0 && X.eM22 > 0) {
     const TRect Box = PointsBox(Points, Count);
-    const Double MX = PenWidth(Dc) + 2 / X.eM11, MY = PenWidth(Dc) + 2 / X.eM22;
+    const Double MX = View.Pen + 2 / X.eM11, MY = View.Pen + 2 / X.eM22;
     if (Box.Right + MX < Shown.Left || Box.Left - MX > Shown.Right || Box.Bottom + MY < Shown.Top ||
         Box.Top - MY > Shown.Bottom)
       return false;
@@ -1580,7 +1673,7 @@ bool DrawCommentedRecord(HDC Dc, const std::vector<Byte>& Comment, const TPoint*
   const Byte* Data = Comment.data() + 4;
   const size_t Size = Comment.size() - 4;
   switch (Tag) {
-    case RecordedDashesTag: return DrawDashesLine(Dc, Data, Size, Points, Count, Ways);
+    case RecordedDashesTag: return DrawDashesLine(Dc, Data, Size, Points, Count, Ways, Known ? &View : nullptr);
     case RecordedBandsTag: return DrawRecordedBands(Dc, Data, Size, Points, Count);
     case RecordedHatchTag: return DrawRecordedHatchLines(Dc, Data, Size, Points, Count);
     case RecordedPiecesTag: return DrawPieceLines(Dc, Data, Size, Points, Count, Ways);

@@ -147,16 +147,36 @@ static bool HatchShowsSolid(const TcdCADHatch& Hatch, const TCADMatrix4x3& Matri
   return false;
 }
 
+// The length of the piece from A to B that Window (when given) shows.
+static Double ShownLength(const TCADPoint3D& A, const TCADPoint3D& B, const TcdDashWindow* Window) {
+  const Double Length = std::hypot(B.x - A.x, B.y - A.y);
+  if (!Window) return Length;
+  Double From = 0, To = 1;
+  const auto Clip = [&](Double Start, Double Delta, Double Low, Double High) {
+    if (Delta == 0) {
+      if (Start < Low || Start > High) To = -1;
+      return;
+    }
+    Double T0 = (Low - Start) / Delta, T1 = (High - Start) / Delta;
+    if (T0 > T1) std::swap(T0, T1);
+    From = std::max(From, T0);
+    To = std::min(To, T1);
+  };
+  Clip(A.x, B.x - A.x, Window->Left, Window->Right);
+  Clip(A.y, B.y - A.y, Window->Top, Window->Bottom);
+  return From <= To ? Length * (To - From) : 0;
+}
+
 // The points a run gives drawn the way Way: its pairs, or cut here, as
-// many as its length holds patterns, rather more than fewer.
-static Double RunPoints(const TcdHatchRun& Run, TcdDashWay Way) {
+// many as its length holds patterns (the length Window shows, when given,
+// where its pieces are cut), rather more than fewer.
+static Double RunPoints(const TcdHatchRun& Run, TcdDashWay Way, const TcdDashWindow* Window) {
   if (Way != TcdDashWay::Pieces) return static_cast<Double>(Run.Pairs.size());
   const Double Period = Run.Along.Period();
   if (!(Period > 0)) return static_cast<Double>(Run.Pairs.size());
   const Double Elements = 2 * (Run.Along.ElementCount() / 2);
   Double Length = 0;
-  for (size_t K = 0; K + 1 < Run.Pairs.size(); K += 2)
-    Length += std::hypot(Run.Pairs[K + 1].x - Run.Pairs[K].x, Run.Pairs[K + 1].y - Run.Pairs[K].y);
+  for (size_t K = 0; K + 1 < Run.Pairs.size(); K += 2) Length += ShownLength(Run.Pairs[K], Run.Pairs[K + 1], Window);
   return Elements * (Length / Period + 2 * static_cast<Double>(Run.Phases.size()));
 }
 
@@ -164,11 +184,14 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
   const auto WayOf = [&](const TcdHatchRun& Run) {
     return Run.Dashed ? FFrame.DashWay(Run.Along) : TcdDashWay::Line;
   };
+  // Cut here, a piece is cut where the paint shows it.
+  TcdDashWindow Window;
+  const bool Windowed = FFrame.DashWindowOfPaint(Window);
   // Whether they fit, before any is drawn: a hatch that keeps its lines
   // sums them, one that keeps none walks them an extra time.
   Double Points = 0;
   const bool Fits = Hatch.WalkLines([&](const TcdHatchRun& Run) {
-    Points += RunPoints(Run, WayOf(Run));
+    Points += RunPoints(Run, WayOf(Run), Windowed ? &Window : nullptr);
     if (Hatch.PiecesMadeWhenDrawn()) FFrame.EntityStep();
     return Points <= static_cast<Double>(CADMaxHatchPoints);
   });
@@ -185,11 +208,14 @@ bool TcdFillPainter::DrawHatchLines(TcdCADHatch& Hatch) {
         break;
       case TcdDashWay::Pieces:
         // Cut here, drawn a batch at a time.
-        CutHatchRun(Run, [&](const std::vector<TCADPoint3D>& Pieces) {
-          FFrame.DrawSegmentPairs(&Hatch, Pieces);
-          FFrame.EntityStep();
-          return true;
-        });
+        CutHatchRun(
+            Run,
+            [&](const std::vector<TCADPoint3D>& Pieces) {
+              FFrame.DrawSegmentPairs(&Hatch, Pieces);
+              FFrame.EntityStep();
+              return true;
+            },
+            Windowed ? &Window : nullptr);
         break;
     }
     FFrame.EntityStep();

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -575,40 +576,64 @@ Double TcdPictureVisit::RecordedDashScale(const TcdLines& Lines, TRecordedMetric
   if (!(FState.DrawingToMetafile || FState.PlaysRecordedDashes) || Lines.ElementCount() > MaxRecordedDashElements)
     return 0;
   const auto& M = FState.DrawParams.Matrix.M;
-  // A turn and a scale, mirrored or not, that z does not move: the dashes
-  // cut along the recorded points are those cut along the drawing's. A
-  // stretch of one direction up to a hundredth more than another (a map's
-  // rectangle a few units off the drawing's box) is taken as the mean of
-  // the two: no dash is a two-hundredth off.
-  Double Most = 0, Least = 0;
-  PlaneStretches(M[0][0], M[0][1], M[1][0], M[1][1], Most, Least);
-  const Double Slack = 1e-3 * Most;
-  if (Least > 0 && std::isfinite(Most) && Most <= 1.01 * Least && std::fabs(M[2][0]) <= Slack &&
-      std::fabs(M[2][1]) <= Slack) {
-    const Double Scale = Lines.Scale() * std::sqrt(Most * Least);
-    return std::isfinite(Scale) && Scale >= 1e-6 ? Scale : 0;
+  // The matrix's mean stretch and metric, worked out once for a matrix on
+  // this thread: every dashed figure of a paint asks, twice (a drawing of
+  // 200,000 small ones painted at the window's scale).
+  thread_local struct {
+    bool Set = false;
+    Double Key[6] = {};
+    bool Sound = false;
+    Double Mean = 0;
+    TRecordedMetric Metric;
+  } Last;
+  const Double Key[6] = {M[0][0], M[0][1], M[1][0], M[1][1], M[2][0], M[2][1]};
+  if (!Last.Set || std::memcmp(Key, Last.Key, sizeof Key) != 0) {
+    std::memcpy(Last.Key, Key, sizeof Key);
+    Last.Set = true;
+    Last.Metric = {};
+    // A turn and a scale, mirrored or not, that z does not move: the dashes
+    // cut along the recorded points are those cut along the drawing's. A
+    // stretch of one direction up to a hundredth more than another (a map's
+    // rectangle a few units off the drawing's box) is taken as the mean of
+    // the two: no dash is a two-hundredth off.
+    Double Most = 0, Least = 0;
+    PlaneStretches(M[0][0], M[0][1], M[1][0], M[1][1], Most, Least);
+    const Double Slack = 1e-3 * Most;
+    if (Least > 0 && std::isfinite(Most) && Most <= 1.01 * Least && std::fabs(M[2][0]) <= Slack &&
+        std::fabs(M[2][1]) <= Slack) {
+      Last.Mean = std::sqrt(Most * Least);
+      Last.Sound = true;
+    } else {
+      // Any other matrix takes the drawing's vectors v to the recording's
+      // A v = S R v, R the projection onto the plane of the view (rows of
+      // unit length, at right angles) and S a stretch of that plane: a
+      // recorded vector d is as long there as |S^-1 d|, and (A A^T)^(-1/2) d
+      // is a vector of that length. Times the mean stretch, the metric keeps
+      // the recording's units for the pattern's scale.
+      const Double G11 = M[0][0] * M[0][0] + M[1][0] * M[1][0] + M[2][0] * M[2][0];
+      const Double G22 = M[0][1] * M[0][1] + M[1][1] * M[1][1] + M[2][1] * M[2][1];
+      const Double G12 = M[0][0] * M[0][1] + M[1][0] * M[1][1] + M[2][0] * M[2][1];
+      const Double Half = (G11 + G22) / 2, Spread = std::hypot((G11 - G22) / 2, G12);
+      Most = std::sqrt(Half + Spread);
+      Least = std::sqrt(std::max(0.0, Half - Spread));
+      // A view that puts the drawing on a line has no such plane.
+      Last.Sound = std::isfinite(Most) && Least > 1e-9 * Most;
+      if (Last.Sound) {
+        Last.Mean = std::sqrt(Most * Least);
+        // (A A^T)^(1/2) = (G + s I) / t, s = Most Least its determinant, t = Most + Least.
+        const Double S = Most * Least, T = Most + Least;
+        const Double H11 = (G11 + S) / T, H22 = (G22 + S) / T, H12 = G12 / T;
+        const Double Mean = Last.Mean;
+        Last.Metric = {Mean * H22 / S, -Mean * H12 / S, -Mean * H12 / S, Mean * H11 / S};
+        Last.Sound = std::isfinite(Last.Metric.XX + Last.Metric.XY + Last.Metric.YY);
+      }
+    }
   }
-  // Any other matrix takes the drawing's vectors v to the recording's
-  // A v = S R v, R the projection onto the plane of the view (rows of unit
-  // length, at right angles) and S a stretch of that plane: a recorded
-  // vector d is as long there as |S^-1 d|, and (A A^T)^(-1/2) d is a vector
-  // of that length. Times the mean stretch, the metric keeps the recording's
-  // units for the pattern's scale.
-  const Double G11 = M[0][0] * M[0][0] + M[1][0] * M[1][0] + M[2][0] * M[2][0];
-  const Double G22 = M[0][1] * M[0][1] + M[1][1] * M[1][1] + M[2][1] * M[2][1];
-  const Double G12 = M[0][0] * M[0][1] + M[1][0] * M[1][1] + M[2][0] * M[2][1];
-  const Double Half = (G11 + G22) / 2, Spread = std::hypot((G11 - G22) / 2, G12);
-  Most = std::sqrt(Half + Spread);
-  Least = std::sqrt(std::max(0.0, Half - Spread));
-  // A view that puts the drawing on a line has no such plane.
-  if (!std::isfinite(Most) || !(Least > 1e-9 * Most)) return 0;
-  const Double Mean = std::sqrt(Most * Least);
-  // (A A^T)^(1/2) = (G + s I) / t, s = Most Least its determinant, t = Most + Least.
-  const Double S = Most * Least, T = Most + Least;
-  const Double H11 = (G11 + S) / T, H22 = (G22 + S) / T, H12 = G12 / T;
-  Metric = {Mean * H22 / S, -Mean * H12 / S, -Mean * H12 / S, Mean * H11 / S};
-  const Double Scale = Lines.Scale() * Mean;
-  return std::isfinite(Scale) && Scale >= 1e-6 && std::isfinite(Metric.XX + Metric.XY + Metric.YY) ? Scale : 0;
+  if (!Last.Sound) return 0;
+  const Double Scale = Lines.Scale() * Last.Mean;
+  if (!(std::isfinite(Scale) && Scale >= 1e-6)) return 0;
+  Metric = Last.Metric;
+  return Scale;
 }
 
 bool TcdPictureVisit::Commented(HDC Dc, const std::vector<Byte>& Comment, const TPoint* Points, Integer Count,

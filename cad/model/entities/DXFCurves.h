@@ -489,7 +489,8 @@ protected:
   // band dashed as its line is, straight or bulged alike). Answers the arc
   // points made. With BandArcs, an arc is given whole where a walk with
   // them has it (TcdCurveWalk::BandArcs). With Window, a straight one's
-  // dashes are cut only where it shows (TcdCurveWalk::Window).
+  // dashes are cut only where its band shows (TcdCurveWalk::Window), and
+  // one whose band lies outside gives nothing.
   Integer AppendOutlineSegment(size_t I, size_t First, Double Tolerance, TcdLines* Lines,
                                std::vector<TCADPoint3D>& Out, std::vector<TcdBandArc>* BandArcs = nullptr,
                                const TcdDashWindow* Window = nullptr) const;

@@ -940,6 +940,18 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
     Out.push_back(P);
   };
   if (!IsArcBulge(Vi.Bulge())) {
+    // A segment whose band lies wholly outside the window is not cut at
+    // all (a polyline of a million segments zoomed into costs what shows):
+    // its band lies within twice its width of its line (a mitred corner
+    // within twice the width of its vertex). The window is the plan's xy:
+    // a segment in a plane of its own is cut whole.
+    const bool Windowed = Lines && Window && !OCS && std::isfinite(W1) && std::isfinite(W2);
+    if (Windowed) {
+      const Double Reach = 2 * std::max(std::fabs(W1), std::fabs(W2));
+      if (std::max(Pi.x, Pj.x) + Reach < Window->Left || std::min(Pi.x, Pj.x) - Reach > Window->Right ||
+          std::max(Pi.y, Pj.y) + Reach < Window->Top || std::min(Pi.y, Pj.y) - Reach > Window->Bottom)
+        return 0;
+    }
     const TCADPoint3D D = UnitDirection(Pi, Pj);
     TCADPoint3D S1 = SidePoint(Pi, D, -W1), S2 = SidePoint(Pi, D, W1);
     TCADPoint3D E2 = SidePoint(Pj, D, W2), E1 = SidePoint(Pj, D, -W2);
@@ -968,10 +980,23 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
     // Dashed as its line is: a band piece for every dash of the segment
     // (cut from its own ends, as the line's straight parts are), its width
     // as far along as the dash's ends lie; a dash that reaches an end of
-    // the segment takes the join's corners there. The window is the plan's
-    // xy: a segment in a plane of its own is cut whole.
+    // the segment takes the join's corners there. Its dashes are cut where
+    // the window, widened by as far across x and y as the band's corners lie
+    // from the line, shows them: each band piece lies within that of its
+    // dash, which meets the widened window wherever the piece meets the
+    // window (a dash of a band whose line runs beside the window is cut).
+    TcdDashWindow Wide;
+    if (Windowed) {
+      Double RX = std::fabs(std::max(std::fabs(W1), std::fabs(W2)) / 2 * D.y);
+      Double RY = std::fabs(std::max(std::fabs(W1), std::fabs(W2)) / 2 * D.x);
+      for (const auto& [Corner, At] : {std::pair{&S1, &Pi}, {&S2, &Pi}, {&E1, &Pj}, {&E2, &Pj}}) {
+        RX = std::max(RX, std::fabs(Corner->x - At->x));
+        RY = std::max(RY, std::fabs(Corner->y - At->y));
+      }
+      Wide = {Window->Left - RX, Window->Top - RY, Window->Right + RX, Window->Bottom + RY};
+    }
     Cut.clear();
-    Lines->DashSegment(Pi, Pj, Cut, OCS ? nullptr : Window);
+    Lines->DashSegment(Pi, Pj, Cut, Windowed ? &Wide : nullptr);
     const Double Length = Distance3D(Pi, Pj);
     for (size_t K = 0; K + 1 < Cut.size(); K += 2) {
       const Double F0 = Distance3D(Pi, Cut[K]) / Length, F1 = Distance3D(Pi, Cut[K + 1]) / Length;

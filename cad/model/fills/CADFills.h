@@ -182,8 +182,9 @@ using TcdHatchRunSink = std::function<bool(const TcdHatchRun& Run)>;
 
 // The pieces of Run as its pattern cuts them in drawing units, handed to
 // Sink a batch at a time (a continuous run's pieces as they are). False
-// when Sink stopped.
-bool CutHatchRun(const TcdHatchRun& Run, const TcdHatchPieceSink& Sink);
+// when Sink stopped. With Window (where a paint shows the drawing), each
+// piece is cut only where it shows (TcdLines::DashSegmentAtPhase).
+bool CutHatchRun(const TcdHatchRun& Run, const TcdHatchPieceSink& Sink, const TcdDashWindow* Window = nullptr);
 
 class TcdCADHatch : public TcdCADCurvePolygon {
 public:

@@ -237,14 +237,14 @@ bool TcdCADHatch::WalkLines(const TcdHatchRunSink& Sink) const {
   return Walk(Sink, Dense, Lines) == TWalkEnd::Done;
 }
 
-bool CutHatchRun(const TcdHatchRun& Run, const TcdHatchPieceSink& Sink) {
+bool CutHatchRun(const TcdHatchRun& Run, const TcdHatchPieceSink& Sink, const TcdDashWindow* Window) {
   if (!Run.Dashed) return Sink(Run.Pairs);
   TcdLines Cut;
   Cut.AssignPattern(Run.Along);
   std::vector<TCADPoint3D> Batch, Scratch;
   for (size_t K = 0; K < Run.Phases.size(); ++K) {
     Scratch.clear();
-    Cut.DashSegmentAtPhase(Run.Pairs[2 * K], Run.Pairs[2 * K + 1], Run.Phases[K], Scratch);
+    Cut.DashSegmentAtPhase(Run.Pairs[2 * K], Run.Pairs[2 * K + 1], Run.Phases[K], Scratch, Window);
     Batch.insert(Batch.end(), Scratch.begin(), Scratch.end());
     if (Batch.size() < BatchPoints && K + 1 < Run.Phases.size()) continue;
     if (!Sink(Batch)) return false;

@@ -80,6 +80,21 @@ bool SegmentOutside(const TCADPoint3D& A, const TCADPoint3D& B, const TcdDashWin
          std::min(A.y, B.y) > W.Bottom;
 }
 
+// The length (in pattern units) of the stretch of the segment from A to
+// B, D long, a walk from Phase at A cuts for Window: what it shows, widened
+// to the start of the pattern before it and a pattern past it (0 when it
+// shows none of it).
+Double ShownPhaseStretch(const TCADPoint3D& A, const TCADPoint3D& B, Double D, Double P, Double Phase,
+                         const TcdDashWindow& Window) {
+  if (!(P > 0) || !std::isfinite(P) || !std::isfinite(Phase)) return D;
+  Double From = 0, To = D;
+  WindowSpan(A, B, D, Window, From, To);
+  if (From > To) return 0;
+  Double Start = std::fmod(Phase + From, P);
+  if (!(Start >= 0)) Start += P;
+  return std::min(D, To + P) - std::max(0.0, From - Start);
+}
+
 // Whole patterns a walk at Pos may pass over before To (a position it will
 // reach), leaving one: none while a piece is open (an odd count of points),
 // none that would bring it to the last pattern, whose end the walk sets.
@@ -428,8 +443,12 @@ void TcdLines::DashSegmentAtPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, 
   const TCADPoint3D A = {A0.x, A0.y, 0};
   const TCADPoint3D B = {B0.x, B0.y, 0};
   const Double D = std::hypot(B.x - A.x, B.y - A.y) / FScale;
-  // Whole as DashSegmentFromOrigin keeps it, whatever the window.
-  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D, P, FUsed) || !std::isfinite(Phase)) {
+  // Whole as DashSegmentFromOrigin keeps it; with a window, the bound on
+  // the patterns holds for the stretch it shows (WalkFromPhase cuts no
+  // more), so that a long hatch line shows its dashes where zoomed into.
+  const Double Cut = Window ? ShownPhaseStretch(A, B, D, P, Phase, *Window) : D;
+  if (!(D >= 1e-4) || !(P > 0 && std::isfinite(P)) || !(D / P < MaxPatterns) || TooManyPieces(std::min(D, Cut), P, FUsed) ||
+      !std::isfinite(Phase)) {
     Out.push_back(A);
     Out.push_back(D == 0 ? A : B);
     return;
@@ -551,15 +570,19 @@ bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double
   // recording's, within 2^31).
   const Double DX = B.x - A.x, DY = B.y - A.y;
   const Double D0 = Length > 0 ? Length : std::sqrt(DX * DX + DY * DY) / FScale;
-  if (N < 2 || !(D0 >= 1e-4) || !(P > 0 && std::isfinite(P)) || TooManyPieces(D0, P, N) || !std::isfinite(Phase0))
+  // A piece inside the window is walked whole, as with none.
+  const bool Inside = !Window || (std::min(A.x, B.x) >= Window->Left && std::max(A.x, B.x) <= Window->Right &&
+                                  std::min(A.y, B.y) >= Window->Top && std::max(A.y, B.y) <= Window->Bottom);
+  // The bound on the patterns holds for the stretch the window shows, as
+  // DashSegmentAtPhase has it.
+  const Double Cut = Inside ? D0 : ShownPhaseStretch(A, B, D0, P, Phase0, *Window);
+  if (N < 2 || !(D0 >= 1e-4) || !(P > 0 && std::isfinite(P)) || !(D0 / P < MaxPatterns) ||
+      TooManyPieces(std::min(D0, Cut), P, N) || !std::isfinite(Phase0))
     return false;
   Double D = D0, From = 0;
   Double Phase = Phase0 >= 0 && Phase0 < P ? Phase0 : std::fmod(Phase0, P);
   if (Phase < 0) Phase += P;
   if (!(Phase < P)) Phase = 0;
-  // A piece inside the window is walked whole, as with none.
-  const bool Inside = !Window || (std::min(A.x, B.x) >= Window->Left && std::max(A.x, B.x) <= Window->Right &&
-                                  std::min(A.y, B.y) >= Window->Top && std::max(A.y, B.y) <= Window->Bottom);
   if (!Inside) {
     Double To = D0;
     WindowSpan(A, B, D0, *Window, From, To);

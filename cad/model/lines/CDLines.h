@@ -99,7 +99,9 @@ public:
   // phase its line's dash origin set when the hatch was read, cut where it
   // is drawn. Whole where DashSegmentFromOrigin keeps a piece whole. With
   // Window, only the patterns that meet it are cut: the pieces there are
-  // those of the whole segment. Output z is 0.
+  // those of the whole segment; the bound on the patterns then holds for
+  // the stretch it shows (a long line is dashed where zoomed into). Output
+  // z is 0.
   void DashSegmentAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double Phase, std::vector<TCADPoint3D>& Out,
                           const TcdDashWindow* Window = nullptr);
 

@@ -476,6 +476,28 @@ TEST(CADDashing, HatchSegmentCutAtItsPhase) {
     EXPECT_TRUE(Found) << Whole[I].x;
   }
   EXPECT_EQ(Meeting, 3u);
+  // A piece of 8,000 patterns, whole without a window (longer than a piece
+  // is cut into), is cut where a window shows it: its dashes there where
+  // the phase puts them (a dash from every 0.15 + 0.75 k, half a unit
+  // long), few beside it.
+  std::vector<TCADPoint3D> Long;
+  L.DashSegmentAtPhase({0, 0, 0}, {6000, 0, 0}, 0.6, Long);
+  ExpectPoints(Long, {{0, 0, 0}, {6000, 0, 0}});
+  Long.clear();
+  const TcdDashWindow Zoomed{3000.2, -1, 3004.9, 1};
+  L.DashSegmentAtPhase({0, 0, 0}, {6000, 0, 0}, 0.6, Long, &Zoomed);
+  ASSERT_GE(Long.size(), 12u);
+  EXPECT_LE(Long.size(), 20u);
+  size_t Meets = 0;
+  for (size_t K = 0; K + 1 < Long.size(); K += 2) {
+    // (Beside the window the stretch cut may end within a dash.)
+    if (Long[K + 1].x < Zoomed.Left || Long[K].x > Zoomed.Right) continue;
+    ++Meets;
+    const Double Start = std::fmod(Long[K].x - 0.15, 0.75);
+    EXPECT_TRUE(std::fabs(Start) < 1e-6 || std::fabs(Start - 0.75) < 1e-6) << Long[K].x;
+    EXPECT_NEAR(Long[K + 1].x - Long[K].x, 0.5, 1e-6) << Long[K].x;
+  }
+  EXPECT_GE(Meets, 6u);
   // A window the piece misses: nothing; a phase that is no number: whole.
   Out.clear();
   const TcdDashWindow Away{0, 5, 10, 6};
@@ -487,14 +509,17 @@ TEST(CADDashing, HatchSegmentCutAtItsPhase) {
 
 // The player cuts a hatch's pieces as shares of their way (TcdDashSpans):
 // the pieces DashSegmentAtPhase makes, for patterns with dots, runs of one
-// sign and a first gap, any phase, slanted pieces and windows over them.
+// sign and a first gap, any phase, slanted pieces and windows over them,
+// and pieces too long to be cut whole that a window shows a little of.
 TEST(CADDashing, HatchSpansAreThePiecesCutAtThePhase) {
   const std::vector<std::vector<Single>> Patterns = {
       {0.3f, -0.2f}, {0.1f, -0.05f, 0.0f, -0.05f}, {-0.2f, 0.3f}, {0.2f, 0.1f, -0.1f, -0.3f}, {0.0f, -0.4f}};
   const struct {
     TCADPoint3D A, B;
   } Pieces[] = {{{0, 0, 0}, {7.3, 0, 0}}, {{2, 1, 0}, {-3.7, 6.1, 0}}, {{5, 5, 0}, {5.01, 5.2, 0}},
-                {{0, 0, 0}, {0.1, 0, 0}}, {{-40, 3, 0}, {60, -20, 0}}};
+                {{0, 0, 0}, {0.1, 0, 0}}, {{-40, 3, 0}, {60, -20, 0}},
+                // thousands of patterns: whole but where the window shows it
+                {{-3000, 2, 0}, {4000, 0, 0}}};
   const TcdDashWindow Window{1, -2, 2.5, 4};
   for (const auto& E : Patterns) {
     TcdLines L;

@@ -127,6 +127,9 @@ std::string Exact(double V) {
   return std::string(Buffer, std::to_chars(Buffer, Buffer + sizeof Buffer, V).ptr);
 }
 
+// A drawing of dashed figures on a sheet of W x H units (below).
+std::string DashedOnTheWindow(const std::function<void(TDxfGroups&)>& Figures, double W, double H);
+
 // The largest step of red, green or blue between two colours.
 int ColourStep(COLORREF A, COLORREF B) {
   int Step = 0;
@@ -293,21 +296,34 @@ TEST(DrawingBackground, FiguresReachingFarOutsideTheViewPaintWithoutOverflow) {
 // its line, as the recording's player does: a repaint's processor time at
 // most twice the recording's play, or that play and 0.15 s where the play
 // is too short for twice to say much (the picture's own walk of the
-// drawing's entities), at every zoom.
+// drawing's entities), at every zoom. A wide dashed polyline of 20,000
+// straight segments had its band cut into a piece a dash over its whole
+// length at every zoom (0.3 s a repaint at zoom 200 and 2,000 for 10,000
+// segments, the recording's play 0.007 s).
 TEST(DrawingBackgroundHostileSizes, DashedDrawingsCostWhatTheirRecordingsPlayCostsAtEveryZoom) {
+  // 20,000 segments of a thousandth along a row, half a unit wide, some
+  // three patterns a segment.
+  const std::string ManySegments = DashedOnTheWindow(
+      [](TDxfGroups& G) {
+        G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.0003").G(90, "20001").G(70, "0").G(43, "0.5");
+        for (int K = 0; K <= 20000; ++K) G.G(10, Exact(0.001 * K)).G(20, "1");
+      },
+      20, 2);
   const struct {
     const char* Name;
     std::vector<double> Zooms;
+    std::string Text;  // none: the test data's drawing Name
   } Cases[] = {
-      {"edge_on_narrow_dashed_band.dxf", {1, 18, 50, 200}},
-      {"edge_on_wide_dashed_band.dxf", {1, 18, 50, 200}},
-      {"wide_dashed_polyline.dxf", {1, 18, 50, 200}},
-      {"dashed_splines_1000.dxf", {1, 18, 50, 200}},
-      {"straight_dashed_splines.dxf", {1, 50}},
-      {"wide_band_width_of_its_diameter_dashed.dxf", {1, 200}},
+      {"edge_on_narrow_dashed_band.dxf", {1, 18, 50, 200}, {}},
+      {"edge_on_wide_dashed_band.dxf", {1, 18, 50, 200}, {}},
+      {"wide_dashed_polyline.dxf", {1, 18, 50, 200}, {}},
+      {"dashed_splines_1000.dxf", {1, 18, 50, 200}, {}},
+      {"straight_dashed_splines.dxf", {1, 50}, {}},
+      {"wide_band_width_of_its_diameter_dashed.dxf", {1, 200}, {}},
+      {"a wide dashed polyline of 20,000 segments", {1, 18, 200, 2000}, ManySegments},
   };
   for (const auto& C : Cases) {
-    const TShownDrawing Shown(PictureOfDxfText(CadFixtureText(C.Name)));
+    const TShownDrawing Shown(PictureOfDxfText(C.Text.empty() ? CadFixtureText(C.Name) : C.Text));
     for (const double Zoom : C.Zooms) {
       SCOPED_TRACE(std::string(C.Name) + " at zoom " + std::to_string(static_cast<int>(Zoom)));
       // As the probe frames it: the drawing's middle on the window's.
@@ -781,6 +797,19 @@ TCADPoint3D FromPlane(const TCADPoint3D& N, double X, double Y, double Z) {
   return {X * AX.x + Y * AY.x + Z * N.x, X * AX.y + Y * AY.y + Z * N.y, X * AX.z + Y * AY.z + Z * N.z};
 }
 
+// The picture painted whole over the world window Frame shows of Shown's
+// box (its box set to that window), on a bitmap of the window's size.
+std::unique_ptr<TBitmap> PaintedWholeOver(const std::string& Text, const TRect& Frame) {
+  auto Whole = PictureOfDxfText(Text);
+  const TCADBox3D B = Whole->DrawingBox;
+  const auto X = [&](double P) { return B.x1 + (P - Frame.Left) * (B.x2 - B.x1) / (Frame.Right - Frame.Left); };
+  const auto Y = [&](double P) { return B.y1 - (P - Frame.Top) * (B.y1 - B.y2) / (Frame.Bottom - Frame.Top); };
+  Whole->SetUserBox(TCADBox3D{X(0), Y(0), B.z1, X(WindowW - 1), Y(WindowH - 1), B.z2});
+  auto Picture = std::make_unique<TBitmap>(WindowW, WindowH);
+  Whole->PaintInRect(Picture->Canvas(), TRect{0, 0, WindowW, WindowH});
+  return Picture;
+}
+
 }  // namespace
 
 // Circles, arcs, ellipses, a polyline's arc and a circle in a leaning
@@ -956,5 +985,110 @@ TEST(DrawingBackground, DashesStayWhereTheyAreAcrossTheRecordingsLastZoom) {
     ASSERT_GT(Ink, 500);
     ASSERT_GT(InkedFigures(*After), 10) << "the dashes show";
     EXPECT_LE(InkBeyond(*After, Moved, 2), Ink / 50) << "of " << Ink;
+  }
+}
+
+// A wide dashed polyline (a road's or a pipe's band, 20 units wide on a
+// pattern of 6) zoomed into with the window on the band beside its centre
+// line, on either side, and on the line itself, on a straight segment
+// after a bulged one and on one after a turn: the map paints the band's
+// dashes wherever they lie in the window, as its recording played over the
+// same frame draws them (cut from the whole figure, the build before the
+// window's cut) and the picture painted whole over that window; painted in
+// 16 bands of rows it is the paint in one piece. Its dashes were cut only
+// where the centre line met the window: beside it nothing was drawn at
+// zoom 200 (the recording 1.5 million pixels), and in bands a staircase.
+TEST(DrawingBackground, AWideDashedBandIsDrawnWhereverItLiesInTheWindow) {
+  const std::string Text = DashedOnTheWindow([](TDxfGroups& G) {
+    G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "6").G(90, "4").G(70, "0").G(43, "20");
+    G.G(10, "100").G(20, "200").G(10, "900").G(20, "220").G(42, "0.6").G(10, "1300").G(20, "700");
+    G.G(10, "1800").G(20, "900");
+  });
+  const TShownDrawing Shown(PictureOfDxfText(Text));
+  const struct {
+    const char* Name;
+    double Zoom, X, Y;
+  } Cases[] = {
+      {"beside the line, above", 200, 500, 214},  {"beside the line, below", 200, 500, 206},
+      {"on the line", 200, 500, 210},             {"beside the last segment", 200, 1550, 806},
+      {"across the band", 18, 500, 212},          {"across the turn", 18, 1300, 700},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Name) + " at zoom " + std::to_string(int(C.Zoom)));
+    const TRect Frame = Shown.FrameAbout(C.Zoom, C.X, C.Y);
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame));
+    auto Map = Shown.Shown(Frame);
+    TBitmap Recorded(WindowW, WindowH);
+    PlayEnhMetaFile(Recorded.Canvas()->Handle(), Shown.Recording->Handle(), Frame);
+    const long Ink = InkedPixels(*Map), RecordedInk = InkedPixels(Recorded);
+    ASSERT_GT(RecordedInk, 100000);
+    // The recording's points are whole pixels of a 32,767-pixel sheet: its
+    // dashes' ends stand up to some 6 pixels off at zoom 200.
+    EXPECT_NEAR(Ink, RecordedInk, 0.03 * RecordedInk);
+    EXPECT_LE(InkBeyond(*Map, Recorded, 8), RecordedInk / 100) << "the window's ink off the recording's";
+    EXPECT_LE(InkBeyond(Recorded, *Map, 8), RecordedInk / 100) << "the recording's ink off the window's";
+    auto Whole = PaintedWholeOver(Text, Frame);
+    EXPECT_LE(InkBeyond(*Map, *Whole, 2), 20) << "the window's ink off the picture's";
+    EXPECT_LE(InkBeyond(*Whole, *Map, 2), 20) << "the picture's ink off the window's";
+    // Band by band, each a clip of its rows, as a long paint goes.
+    TBitmap Banded(WindowW, WindowH);
+    const HDC Dc = Banded.Canvas()->Handle();
+    for (int Top = 0; Top < WindowH; Top += WindowH / 16) {
+      const Integer Saved = SaveDC(Dc);
+      IntersectClipRect(Dc, 0, Top, WindowW, std::min(WindowH, Top + WindowH / 16));
+      EXPECT_TRUE(PaintDrawingBackground(Shown.Picture.get(), *Shown.Recording, Dc, Frame, {}));
+      RestoreDC(Dc, Saved);
+    }
+    long Apart = 0;
+    for (Integer Y = 0; Y < WindowH; ++Y)
+      for (Integer X = 0; X < WindowW; ++X) Apart += Inked(Banded, X, Y) != Inked(*Map, X, Y);
+    EXPECT_EQ(Apart, 0) << "pixels of the bands apart from the paint in one piece";
+  }
+}
+
+// A dashed user hatch of lines 50,000 units long (5 on, 5 off from the
+// hatch's origin, 5,000 patterns a line) zoomed into: on the map's path and
+// in the picture painted whole over the window, each line in view is dashed
+// where its pattern puts the dashes, a dash over every x of [10 k, 10 k + 5]
+// and a gap over (10 k + 5, 10 k + 10). Longer than 1,000 patterns, the
+// lines stayed solid at every zoom on both paths.
+TEST(DrawingBackground, LongDashedHatchLinesAreDashedWhereTheWindowShowsThem) {
+  const std::string Text = CadFixtureText("dashed_hatch_50000_units.dxf");
+  const TShownDrawing Shown(PictureOfDxfText(Text));
+  const TCADBox3D& B = Shown.Box;
+  for (const double Zoom : {18.0, 200.0, 2000.0}) {
+    const TRect Frame = Shown.FrameAbout(Zoom, 25001, 25003);
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame));
+    auto Map = Shown.Shown(Frame);
+    auto Whole = PaintedWholeOver(Text, Frame);
+    for (TBitmap* Painted : {Map.get(), Whole.get()}) {
+      SCOPED_TRACE(std::string(Painted == Map.get() ? "the map" : "the picture painted whole") + " at zoom " +
+                   std::to_string(int(Zoom)));
+      // The columns at the middles of dashes and of gaps, a pixel or more
+      // from their ends, on each row a line inks.
+      int Rows = 0, Dashes = 0, Gaps = 0, Wrong = 0;
+      for (Integer Y = 0; Y < WindowH; ++Y) {
+        long RowInk = 0;
+        for (Integer X = 0; X < WindowW; ++X) RowInk += Inked(*Painted, X, Y);
+        if (RowInk < WindowW / 4) continue;
+        ++Rows;
+        for (Integer X = 1; X + 1 < WindowW; ++X) {
+          const double World = B.x1 + (X - Frame.Left) * (B.x2 - B.x1) / (Frame.Right - Frame.Left);
+          const double PixelWidth = (B.x2 - B.x1) / (Frame.Right - Frame.Left);
+          const double At = World - 10 * std::floor(World / 10);
+          if (At > 1.5 * PixelWidth && At < 5 - 1.5 * PixelWidth) {
+            ++Dashes;
+            Wrong += !Inked(*Painted, X, Y);
+          } else if (At > 5 + 1.5 * PixelWidth && At < 10 - 1.5 * PixelWidth) {
+            ++Gaps;
+            Wrong += Inked(*Painted, X, Y);
+          }
+        }
+      }
+      EXPECT_GE(Rows, 1);
+      EXPECT_GT(Dashes, 0);
+      EXPECT_GT(Gaps, 0);
+      EXPECT_EQ(Wrong, 0) << "of " << Dashes << " dash and " << Gaps << " gap pixels on " << Rows << " rows";
+    }
   }
 }
