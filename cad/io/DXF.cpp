@@ -165,12 +165,20 @@ bool IsWord(std::string_view V, bool& Camel) {
 // "ACAD_PROXY_ENTITY", a hand-written "Line"), not a subclass mark
 // ("AcDbEntity"). Blanks inside or other signs ("LT2,0.5;") name none.
 bool NamesAnObject(std::string_view V) {
+  // Most are capitals as the writers write them: told at a glance.
+  bool Capitals = !V.empty() && V.size() <= 32 && V[0] >= 'A' && V[0] <= 'Z';
+  for (size_t K = 1; Capitals && K < V.size(); ++K) {
+    const unsigned char C = static_cast<unsigned char>(V[K]);
+    Capitals = static_cast<unsigned char>(C - 'A') < 26 || static_cast<unsigned char>(C - '0') < 10 || C == '_';
+  }
+  if (Capitals) return true;
   bool Camel = false;
   return IsWord(V, Camel) && !Camel;
 }
 
 // A subclass mark: a word with a capital after a small letter.
 bool IsSubclassMark(std::string_view V) {
+  if (V.size() > 4 && V.compare(0, 4, "AcDb") == 0 && V.back() > ' ') return true;
   bool Camel = false;
   return IsWord(V, Camel) && Camel;
 }
@@ -501,11 +509,7 @@ void TdxfReader::ReadGroup() {
           FObjectCut = true;
         }
       }
-    } else if (!NoNumber && !FValue.empty() &&
-               ((!(FValue[0] >= '0' && FValue[0] <= '9') && FValue[0] != ' ') || FCode == 100) &&
-               (NumericGroupCode(FCode) || HandleGroupCode(FCode, true) || FCode == 100) &&
-               !GroupFits(FCode, FValue) &&
-               (FCursor < FEnd || !AtEnd())) {
+    } else if (!NoNumber && ValueMayNotFit() && !GroupFits(FCode, FValue) && (FCursor < FEnd || !AtEnd())) {
       // A value that cannot be the group's (a word where a number or a
       // handle belongs, a number for a subclass): never read as 0. The
       // object is left out. Where the next line fits the group, the value
@@ -584,6 +588,18 @@ bool TdxfReader::NextLineNamesAnObject() {
     return false;
   std::string_view Line;
   return PeekLines(1, &Line) && NamesAnObject(Line);
+}
+
+bool TdxfReader::ValueMayNotFit() const {
+  // Asked of every group: told by the code's range and the value's first
+  // byte for nearly all (numbers begin with a digit or a blank, subclass
+  // marks with "A"; texts, names and the codes below 10 are any text).
+  if (FValue.empty()) return false;
+  const char First = FValue[0];
+  const auto Code = static_cast<unsigned>(FCode);
+  if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ';
+  if (Code == 100) return First != 'A';
+  return Code > 100 && (NumericGroupCode(FCode) || HandleGroupCode(FCode, true));
 }
 
 bool TdxfReader::NextLineNamesAKnownObject() {

@@ -247,6 +247,9 @@ private:
   // start, or none at all.
   bool GroupsAfterNameStartAnObject();
   void NoteStrayLine(Integer Line);
+  // Whether the current value may not fit its group (a word where a number
+  // or a handle belongs, a subclass mark of no word): a cheap first look.
+  bool ValueMayNotFit() const;
   // No look for the pairs again before this offset: a look that failed far
   // on is not repeated for every line it passed over.
   Int64 FNoResyncBefore = 0;
