@@ -448,91 +448,9 @@ void TdxfReader::ReadGroup() {
         FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
       }
     }
-    if (!NoNumber && FCode == 0) {
-      if (!NamesAnObject(FValue)) {
-        // An object's start whose value names no object. Where the line
-        // after it does ("0", "953", "CIRCLE"), the value is the stray line
-        // and the object before has all its groups; a "0" there ("  0"
-        // before "0") or a value before groups: the "0" line is stray where
-        // the groups pair again from its value on.
-        if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject()) {
-          NoteStrayLine(FLineNumber);
-          FValue = ReadLine();
-        } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
-          continue;
-        }
-      } else if ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
-        // A name after an object's name: a code belongs there, one of the
-        // two is a stray line. A name the reader knows wins over one it
-        // does not ("TODO"); an end of a section, table, block or sequence
-        // takes no groups, so with groups after it, it is the stray one;
-        // else the second is, and the object it stands in is left out.
-        std::string_view Next;
-        PeekLines(1, &Next);
-        // A section's start stands only at the top, never before a name.
-        const auto Takes = [](std::string_view Name) {
-          return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
-                   IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
-        };
-        const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
-        const bool FirstStray = FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next);
-        if (FirstStray) {
-          // Two names the reader knows, either of them the object's: it is
-          // left out, whichever is read.
-          if (FirstKnown) FNextObjectCut = true;
-          NoteStrayLine(FLineNumber);
-          FValue = ReadLine();
-        } else {
-          // The object begins with this group.
-          NoteStrayLine(FLineNumber + 1);
-          ReadLine();
-          FNextObjectCut = true;
-        }
-      }
-    } else if (!NoNumber && IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
-      if (NextLineNamesAnObject()) {
-        // A name after a group of value 0: a code belongs there. Either the
-        // line before the "0" is a stray one that reads as a code right
-        // before an object's start ("10", then "  0" and "CIRCLE"; the
-        // object before has all its groups), or the group is the object's
-        // own (layer "0") and the name a stray line after it ("TODO",
-        // "EOF"). The groups after the name tell: an object's own begin
-        // with its handle or layer, or there are none.
-        if (GroupsAfterNameStartAnObject()) {
-          NoteStrayLine(CodeLine);
-          FCode = 0;
-          FGroupOffset = ValueOffset();
-          FValue = ReadLine();
-        } else {
-          NoteStrayLine(FLineNumber + 1);
-          ReadLine();
-          FObjectCut = true;
-        }
-      }
-    } else if (!NoNumber && ValueMayNotFit() && !GroupFits(FCode, FValue) && (FCursor < FEnd || !AtEnd())) {
-      // A value that cannot be the group's (a word where a number or a
-      // handle belongs, a number for a subclass): never read as 0. The
-      // object is left out. Where the next line fits the group, the value
-      // is the stray line; where the value reads as a code that the next
-      // line fits, the code line was.
-      // A whole number (a flag, a count) that is no number reads as 0 as
-      // ever where nothing says a line is stray.
-      Integer AsCode = 0;
-      if (NextLineFits(FCode)) {
-        FObjectCut = true;
-        NoteStrayLine(FLineNumber);
-        FValue = ReadLine();
-      } else if (ReadWholeInteger(FValue, AsCode) && AsCode != 0 && KnownGroupCode(AsCode) && NextLineFits(AsCode)) {
-        FObjectCut = true;
-        NoteStrayLine(CodeLine);
-        FCode = AsCode;
-        FValue = ReadLine();
-      } else if (!(FCode >= 60 && FCode <= 99) && !(FCode >= 170 && FCode <= 179) && !(FCode >= 270 && FCode <= 289) &&
-                 !(FCode >= 370 && FCode <= 409) && !(FCode >= 420 && FCode <= 459) && !(FCode >= 1060)) {
-        FObjectCut = true;
-        NoteStrayLine(FLineNumber);
-      }
-    }
+    // An object's start, a group of value 0 and a value that may not fit
+    // its group are looked at again: the lines may be out of step there.
+    if (!NoNumber && (FCode == 0 || IsZero(FValue) || ValueMayNotFit()) && CheckStep(CodeLine)) continue;
     if (AtEnd()) {
       if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF" && !FSawEof) {
         FSawEof = true;
@@ -553,6 +471,95 @@ void TdxfReader::ReadGroup() {
     }
     return;
   }
+}
+
+bool TdxfReader::CheckStep(Integer CodeLine) {
+  if (FCode == 0) {
+    if (!NamesAnObject(FValue)) {
+      // An object's start whose value names no object. Where the line
+      // after it does ("0", "953", "CIRCLE"), the value is the stray line
+      // and the object before has all its groups; a "0" there ("  0"
+      // before "0") or a value before groups: the "0" line is stray where
+      // the groups pair again from its value on.
+      if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject()) {
+        NoteStrayLine(FLineNumber);
+        FValue = ReadLine();
+      } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
+        return true;
+      }
+    } else if ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
+      // A name after an object's name: a code belongs there, one of the
+      // two is a stray line. A name the reader knows wins over one it
+      // does not ("TODO"); an end of a section, table, block or sequence
+      // takes no groups, so with groups after it, it is the stray one;
+      // else the second is, and the object it stands in is left out.
+      std::string_view Next;
+      PeekLines(1, &Next);
+      // A section's start stands only at the top, never before a name.
+      const auto Takes = [](std::string_view Name) {
+        return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
+                 IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
+      };
+      const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
+      const bool FirstStray = FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next);
+      if (FirstStray) {
+        // Two names the reader knows, either of them the object's: it is
+        // left out, whichever is read.
+        if (FirstKnown) FNextObjectCut = true;
+        NoteStrayLine(FLineNumber);
+        FValue = ReadLine();
+      } else {
+        // The object begins with this group.
+        NoteStrayLine(FLineNumber + 1);
+        ReadLine();
+        FNextObjectCut = true;
+      }
+    }
+  } else if (IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
+    if (NextLineNamesAnObject()) {
+      // A name after a group of value 0: a code belongs there. Either the
+      // line before the "0" is a stray one that reads as a code right
+      // before an object's start ("10", then "  0" and "CIRCLE"; the
+      // object before has all its groups), or the group is the object's
+      // own (layer "0") and the name a stray line after it ("TODO",
+      // "EOF"). The groups after the name tell: an object's own begin
+      // with its handle or layer, or there are none.
+      if (GroupsAfterNameStartAnObject()) {
+        NoteStrayLine(CodeLine);
+        FCode = 0;
+        FGroupOffset = ValueOffset();
+        FValue = ReadLine();
+      } else {
+        NoteStrayLine(FLineNumber + 1);
+        ReadLine();
+        FObjectCut = true;
+      }
+    }
+  } else if (ValueMayNotFit() && !GroupFits(FCode, FValue) && (FCursor < FEnd || !AtEnd())) {
+    // A value that cannot be the group's (a word where a number or a
+    // handle belongs, a number for a subclass): never read as 0. The
+    // object is left out. Where the next line fits the group, the value
+    // is the stray line; where the value reads as a code that the next
+    // line fits, the code line was.
+    // A whole number (a flag, a count) that is no number reads as 0 as
+    // ever where nothing says a line is stray.
+    Integer AsCode = 0;
+    if (NextLineFits(FCode)) {
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
+      FValue = ReadLine();
+    } else if (ReadWholeInteger(FValue, AsCode) && AsCode != 0 && KnownGroupCode(AsCode) && NextLineFits(AsCode)) {
+      FObjectCut = true;
+      NoteStrayLine(CodeLine);
+      FCode = AsCode;
+      FValue = ReadLine();
+    } else if (!(FCode >= 60 && FCode <= 99) && !(FCode >= 170 && FCode <= 179) && !(FCode >= 270 && FCode <= 289) &&
+               !(FCode >= 370 && FCode <= 409) && !(FCode >= 420 && FCode <= 459) && !(FCode >= 1060)) {
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
+    }
+  }
+  return false;
 }
 
 Int64 TdxfReader::ValueOffset() const {
@@ -597,7 +604,7 @@ bool TdxfReader::ValueMayNotFit() const {
   if (FValue.empty()) return false;
   const char First = FValue[0];
   const auto Code = static_cast<unsigned>(FCode);
-  if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ';
+  if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ' && First != '-' && First != '.';
   if (Code == 100) return First != 'A';
   return Code > 100 && (NumericGroupCode(FCode) || HandleGroupCode(FCode, true));
 }

@@ -247,6 +247,11 @@ private:
   // start, or none at all.
   bool GroupsAfterNameStartAnObject();
   void NoteStrayLine(Integer Line);
+  // The look again at a group read (its code line CodeLine) where the lines
+  // may be out of step: an object's start, a value 0 or one that may not
+  // fit its group. Mends what a stray line put out of step; true where the
+  // group is to be read anew.
+  bool CheckStep(Integer CodeLine);
   // Whether the current value may not fit its group (a word where a number
   // or a handle belongs, a subclass mark of no word): a cheap first look.
   bool ValueMayNotFit() const;
