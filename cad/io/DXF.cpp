@@ -144,24 +144,79 @@ bool BeginsAsNumber(std::string_view V) {
   return (First >= '0' && First <= '9') || First == '-' || First == '+' || First == '.' || NonFiniteNumber(V);
 }
 
-// A value that can name an object: letters, digits and underscores, a
-// letter among them ("LINE", "3DFACE", "ACAD_PROXY_ENTITY").
-bool NamesAnObject(std::string_view V) {
+// Whether V is one word of letters, digits and underscores, a letter among
+// them; Camel: a capital after a small letter ("AcDbLine").
+bool IsWord(std::string_view V, bool& Camel) {
   V = Trimmed(V);
-  if (V.empty() || V.size() > 64) return false;
-  bool Letter = false;
+  if (V.empty() || V.size() > 255) return false;
+  bool Letter = false, Lower = false;
+  Camel = false;
   for (const char C : V) {
-    const bool IsLetter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-    if (!IsLetter && !(C >= '0' && C <= '9') && C != '_') return false;
-    Letter = Letter || IsLetter;
+    const bool U = C >= 'A' && C <= 'Z', L = C >= 'a' && C <= 'z';
+    if (!U && !L && !(C >= '0' && C <= '9') && C != '_') return false;
+    Camel = Camel || (U && Lower);
+    Lower = Lower || L;
+    Letter = Letter || U || L;
   }
   return Letter;
 }
+
+// The one test of a line that names an object: a word ("LINE", "3DFACE",
+// "ACAD_PROXY_ENTITY", a hand-written "Line"), not a subclass mark
+// ("AcDbEntity"). Blanks inside or other signs ("LT2,0.5;") name none.
+bool NamesAnObject(std::string_view V) {
+  // Most are capitals as the writers write them: told at a glance.
+  bool Capitals = !V.empty() && V.size() <= 32 && V[0] >= 'A' && V[0] <= 'Z';
+  for (size_t K = 1; Capitals && K < V.size(); ++K) {
+    const unsigned char C = static_cast<unsigned char>(V[K]);
+    Capitals = static_cast<unsigned char>(C - 'A') < 26 || static_cast<unsigned char>(C - '0') < 10 || C == '_';
+  }
+  if (Capitals) return true;
+  bool Camel = false;
+  return IsWord(V, Camel) && !Camel;
+}
+
+// A subclass mark: a word with a capital after a small letter.
+bool IsSubclassMark(std::string_view V) {
+  if (V.size() > 4 && V.compare(0, 4, "AcDb") == 0 && V.back() > ' ') return true;
+  bool Camel = false;
+  return IsWord(V, Camel) && Camel;
+}
+
+// Groups whose value is a handle (hexadecimal digits): in every object, or
+// (5 and 105) in all but a dimension style of release 12, where they name
+// blocks.
+bool HandleGroupCode(Integer Code, bool Everywhere = false) {
+  return (!Everywhere && (Code == 5 || Code == 105)) || (Code >= 320 && Code <= 369) ||
+         (Code >= 390 && Code <= 399) || (Code >= 480 && Code <= 481) || Code == 1005;
+}
+
+
+// Whether Value can be the value of a group of Code: an object's name after
+// 0, a number where the code holds one, hexadecimal digits where it holds a
+// handle; any text elsewhere. Where lines are out of step, the one test of
+// which of them pair.
+bool GroupFits(Integer Code, std::string_view Value) {
+  if (Code == 0) return NamesAnObject(Value);
+  if (NumericGroupCode(Code)) return BeginsAsNumber(Value);
+  // A subclass mark is a word of mixed case ("AcDbLine").
+  if (Code == 100) return IsSubclassMark(Value);
+  if (HandleGroupCode(Code)) {
+    const std::string_view V = Trimmed(Value);
+    return !V.empty() && V.size() <= 16 && V.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+  }
+  return true;
+}
+
 
 // A value that is the number 0 as a code line writes it ("0", "  0").
 bool IsZero(std::string_view V) {
   return V.size() <= 3 && !V.empty() && V.back() == '0' && V.find_first_not_of(' ') == V.size() - 1;
 }
+
+// Whether the reader's table of objects holds Name (or it names an object
+// that draws nothing, which the reader passes over).
+bool KnownObjectName(std::string_view Name);
 
 // Entities that draw something (and vertices, which a polyline draws).
 bool DrawsGeometry(const TcdDXFEntity* Model) {
@@ -350,7 +405,9 @@ void TdxfReader::ReadGroup() {
     // The code is taken before the value line is read: reading it may move
     // the window.
     Integer Code = 0;
-    const bool NoNumber = !ReadWholeInteger(Line, Code);
+    // A line that is no number, or none of a group code, where a code
+    // belongs: the lines are out of step.
+    const bool NoNumber = !ReadWholeInteger(Line, Code) || !KnownGroupCode(Code);
     if (NoNumber && !AtEnd()) {
       // A code line that is no number: stray lines, skipped where the
       // groups pair again after them. Where the group before's value reads
@@ -358,14 +415,20 @@ void TdxfReader::ReadGroup() {
       // as a subclass mark before its name, the group before was a stray
       // number line and the next group: the stray line is its code line,
       // and the object took it.
+      // Where this line fits the group before as its value and the value
+      // that group took does not (or both are numbers), the stray line
+      // stands between the group's code and its value ("40", "-100",
+      // "2.0"): the object lost that value.
       Integer Previous = 0;
-      const bool LookBack = CodeLine == Before + 1 && CodeLine > 2 && ReadWholeInteger(FValue, Previous) &&
-                            KnownGroupCode(Previous) &&
+      const bool Adjacent = CodeLine == Before + 1 && CodeLine > 2;
+      const bool LookBack = Adjacent && ReadWholeInteger(FValue, Previous) && KnownGroupCode(Previous) &&
                             ((NumericGroupCode(Previous) && BeginsAsNumber(Line)) ||
                              (Previous == 100 && Trimmed(Line).substr(0, 4) == "AcDb"));
+      const bool ValueStray = Adjacent && !LookBack && FCode != 0 && GroupFits(FCode, Line) &&
+                              (!GroupFits(FCode, FValue) || NumericGroupCode(FCode));
       FValue = {};
-      if (SkipStrayLines(CodeLine, CursorOffset(), LookBack ? CodeLine - 2 : CodeLine)) {
-        if (LookBack) FObjectCut = true;
+      if (SkipStrayLines(CodeLine, CursorOffset(), LookBack ? CodeLine - 2 : ValueStray ? CodeLine - 1 : CodeLine)) {
+        if (LookBack || ValueStray) FObjectCut = true;
         continue;
       }
     }
@@ -385,25 +448,9 @@ void TdxfReader::ReadGroup() {
         FConverter->LoadNotes().Add(DxfNoteStopped, FLineNumber);
       }
     }
-    if (!NoNumber && FCode == 0) {
-      // An object's start whose value names no object ("  0" before "100"):
-      // the "0" line is stray where the groups pair again from its value on.
-      const char First = FValue.empty() ? ' ' : FValue.front();
-      const bool Letter = (First >= 'A' && First <= 'Z') || (First >= 'a' && First <= 'z');
-      if (!Letter && !NamesAnObject(FValue) && (FCursor < FEnd || !AtEnd()) &&
-          SkipStrayLines(CodeLine, ValueOffset(), CodeLine))
-        continue;
-    } else if (!NoNumber && IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
-      if (NextLineNamesAnObject()) {
-        // A stray line that reads as a code right before an object's start
-        // ("10", then "  0" and "CIRCLE"): what it took for its value is the
-        // start's code line. The object before it has all its groups.
-        FConverter->LoadNotes().Add(DxfNoteStrayLine, CodeLine, "line " + std::to_string(CodeLine));
-        FCode = 0;
-        FGroupOffset = ValueOffset();
-        FValue = ReadLine();
-      }
-    }
+    // An object's start, a group of value 0 and a value that may not fit
+    // its group are looked at again: the lines may be out of step there.
+    if (!NoNumber && (FCode == 0 || IsZero(FValue) || ValueMayNotFit()) && CheckStep(CodeLine)) continue;
     if (AtEnd()) {
       if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF" && !FSawEof) {
         FSawEof = true;
@@ -426,30 +473,171 @@ void TdxfReader::ReadGroup() {
   }
 }
 
+bool TdxfReader::CheckStep(Integer CodeLine) {
+  if (FCode == 0) {
+    if (!NamesAnObject(FValue)) {
+      // An object's start whose value names no object. Where the line
+      // after it does ("0", "953", "CIRCLE"), the value is the stray line
+      // and the object before has all its groups; a "0" there ("  0"
+      // before "0") or a value before groups: the "0" line is stray where
+      // the groups pair again from its value on.
+      if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject()) {
+        NoteStrayLine(FLineNumber);
+        FValue = ReadLine();
+      } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
+        return true;
+      }
+    } else if ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
+      // A name after an object's name: a code belongs there, one of the
+      // two is a stray line. A name the reader knows wins over one it
+      // does not ("TODO"); an end of a section, table, block or sequence
+      // takes no groups, so with groups after it, it is the stray one;
+      // else the second is, and the object it stands in is left out.
+      std::string_view Next;
+      PeekLines(1, &Next);
+      // A section's start stands only at the top, never before a name.
+      const auto Takes = [](std::string_view Name) {
+        return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
+                 IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
+      };
+      const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
+      const bool FirstStray = FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next);
+      if (FirstStray) {
+        // Two names the reader knows, either of them the object's: it is
+        // left out, whichever is read.
+        if (FirstKnown) FNextObjectCut = true;
+        NoteStrayLine(FLineNumber);
+        FValue = ReadLine();
+      } else {
+        // The object begins with this group.
+        NoteStrayLine(FLineNumber + 1);
+        ReadLine();
+        FNextObjectCut = true;
+      }
+    }
+  } else if (IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
+    if (NextLineNamesAnObject()) {
+      // A name after a group of value 0: a code belongs there. Either the
+      // line before the "0" is a stray one that reads as a code right
+      // before an object's start ("10", then "  0" and "CIRCLE"; the
+      // object before has all its groups), or the group is the object's
+      // own (layer "0") and the name a stray line after it ("TODO",
+      // "EOF"). The groups after the name tell: an object's own begin
+      // with its handle or layer, or there are none.
+      if (GroupsAfterNameStartAnObject()) {
+        NoteStrayLine(CodeLine);
+        FCode = 0;
+        FGroupOffset = ValueOffset();
+        FValue = ReadLine();
+      } else {
+        NoteStrayLine(FLineNumber + 1);
+        ReadLine();
+        FObjectCut = true;
+      }
+    }
+  } else if (ValueMayNotFit() && !GroupFits(FCode, FValue) && (FCursor < FEnd || !AtEnd())) {
+    // A value that cannot be the group's (a word where a number or a
+    // handle belongs, a number for a subclass): never read as 0. The
+    // object is left out. Where the next line fits the group, the value
+    // is the stray line; where the value reads as a code that the next
+    // line fits, the code line was.
+    // A whole number (a flag, a count) that is no number reads as 0 as
+    // ever where nothing says a line is stray.
+    Integer AsCode = 0;
+    if (NextLineFits(FCode)) {
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
+      FValue = ReadLine();
+    } else if (ReadWholeInteger(FValue, AsCode) && AsCode != 0 && KnownGroupCode(AsCode) && NextLineFits(AsCode)) {
+      FObjectCut = true;
+      NoteStrayLine(CodeLine);
+      FCode = AsCode;
+      FValue = ReadLine();
+    } else if (!(FCode >= 60 && FCode <= 99) && !(FCode >= 170 && FCode <= 179) && !(FCode >= 270 && FCode <= 289) &&
+               !(FCode >= 370 && FCode <= 409) && !(FCode >= 420 && FCode <= 459) && !(FCode >= 1060)) {
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
+    }
+  }
+  return false;
+}
+
 Int64 TdxfReader::ValueOffset() const {
   return FWindowOffset + (reinterpret_cast<const Byte*>(FValue.data()) - FStart);
 }
 
+bool TdxfReader::PeekLines(size_t Count, std::string_view* Lines) {
+  // The lines from the cursor, whole, each with more text after it; the
+  // window is read on as needed (the cursor and the value move with it).
+  for (;;) {
+    const Byte* P = FCursor;
+    size_t Found = 0;
+    while (Found < Count) {
+      const Byte* E = P;
+      while (E < FEnd && *E != '\n' && *E != '\r') ++E;
+      if (E >= FEnd || (*E == '\r' && E + 1 == FEnd)) break;
+      Lines[Found++] = BytesView(P, static_cast<size_t>(E - P));
+      if (*E == '\r') ++E;
+      if (E < FEnd && *E == '\n') ++E;
+      P = E;
+    }
+    if (Found == Count) return true;
+    if (FSourceDone || static_cast<size_t>(FEnd - FCursor) > (size_t(1) << 20)) return false;
+    ReadPiece(FCursor);
+  }
+}
+
 bool TdxfReader::NextLineNamesAnObject() {
   // Code lines begin with a blank or a digit: most are passed over by
-  // their first byte (object names are capitals; "3DFACE").
-  if (FCursor < FEnd && !((*FCursor >= 'A' && *FCursor <= 'Z') || *FCursor == '3')) return false;
-  // The line after the value, whole, with more text after it.
-  const Byte* Value = reinterpret_cast<const Byte*>(FValue.data());
-  for (;;) {
-    const Byte* E = FCursor;
-    while (E < FEnd && *E != '\n' && *E != '\r') ++E;
-    if (E < FEnd && !(*E == '\r' && E + 1 == FEnd)) {
-      const std::string_view Line = Trimmed(BytesView(FCursor, static_cast<size_t>(E - FCursor)));
-      // Object names are written in capitals; a text left over in lower case
-      // ("AcDbEntity") is no object's start.
-      for (const char C : Line)
-        if (C >= 'a' && C <= 'z') return false;
-      return NamesAnObject(Line);
-    }
-    if (FSourceDone) return false;
-    Value = ReadPiece(Value);
+  // their first byte (object names begin with a letter; "3DFACE").
+  if (FCursor < FEnd && !((*FCursor >= 'A' && *FCursor <= 'Z') || (*FCursor >= 'a' && *FCursor <= 'z') ||
+                          *FCursor == '3'))
+    return false;
+  std::string_view Line;
+  return PeekLines(1, &Line) && NamesAnObject(Line);
+}
+
+bool TdxfReader::ValueMayNotFit() const {
+  // Asked of every group: told by the code's range and the value's first
+  // byte for nearly all (numbers begin with a digit or a blank, subclass
+  // marks with "A"; texts, names and the codes below 10 are any text).
+  if (FValue.empty()) return false;
+  const char First = FValue[0];
+  const auto Code = static_cast<unsigned>(FCode);
+  if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ' && First != '-' && First != '.';
+  if (Code == 100) return First != 'A';
+  return Code > 100 && (NumericGroupCode(FCode) || HandleGroupCode(FCode, true));
+}
+
+bool TdxfReader::NextLineNamesAKnownObject() {
+  std::string_view Line;
+  return PeekLines(1, &Line) && KnownObjectName(Line);
+}
+
+bool TdxfReader::NextLineFits(Integer Code) {
+  // A "0" line after is an object's start rather than a value.
+  std::string_view Lines[2];
+  return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && !IsZero(Lines[0]);
+}
+
+bool TdxfReader::GroupsAfterNameStartAnObject() {
+  // The name, then up to a few dozen groups to the next object's start.
+  constexpr size_t Most = 2 * 48 + 2;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > 2 && !PeekLines(Count, Lines)) Count = Count / 2;
+  if (Count <= 2 && !PeekLines(Count, Lines)) return true;
+  for (size_t K = 1; K + 1 < Count; K += 2) {
+    Integer Code = 0;
+    if (!ReadWholeInteger(Lines[K], Code)) return false;
+    if (Code == 0) return K == 1;
+    if (Code == 5 || Code == 8) return true;
   }
+  return false;
+}
+
+void TdxfReader::NoteStrayLine(Integer Line) {
+  FConverter->LoadNotes().Add(DxfNoteStrayLine, Line, "line " + std::to_string(Line));
 }
 
 bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNamed) {
@@ -498,11 +686,6 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       return true;
     }
   };
-  // Whether Value fits a group of Code.
-  const auto Fits = [](Integer Code, std::string_view Value) {
-    if (Code == 0) return NamesAnObject(Value);
-    return !NumericGroupCode(Code) || BeginsAsNumber(Value);
-  };
   // Whether the groups pair from At up to an object's name (AtStart: that
   // name is the first group), or for a few groups up to another line that
   // is no number where a code belongs (the next stray line of the object).
@@ -519,7 +702,7 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       Integer Code = 0;
       if (!ReadWholeInteger(Line, Code)) return Groups >= 2;
       if (!KnownGroupCode(Code)) return false;
-      if (!LineAt(At, Line) || !Fits(Code, Line)) return false;
+      if (!LineAt(At, Line) || !GroupFits(Code, Line)) return false;
       if (Code == 0) {
         AtStart = Groups == 0;
         return true;
@@ -537,7 +720,7 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
     if (Pairs(At, AtStart)) {
       for (Integer K = 0; K < Run; ++K) {
         const Integer Stray = K == 0 ? FirstNamed : FirstLine + K;
-        if (!(Blank >> K & 1)) FConverter->LoadNotes().Add(DxfNoteStrayLine, Stray, "line " + std::to_string(Stray));
+        if (!(Blank >> K & 1)) NoteStrayLine(Stray);
       }
       // Between two objects the one before has all its groups. Inside
       // one, what the run stands in may be a lost line (that breaks the
@@ -1228,6 +1411,15 @@ const TDxfHandlerRow* FindRow(std::string_view Name) {
   const auto It = std::lower_bound(Rows.begin(), Rows.end(), Upper,
                                    [](const TDxfHandlerRow* R, const char* N) { return std::strcmp(R->Name, N) < 0; });
   return It != Rows.end() && std::strcmp((*It)->Name, Upper) == 0 ? *It : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+bool KnownObjectName(std::string_view Name) {
+  return FindRow(Trimmed(Name)) != nullptr ||
+         DxfNoteNamesNonDrawingObject(std::string(DxfNoteUnknownObject) + ": " + std::string(Trimmed(Name)));
 }
 
 }  // namespace

@@ -171,7 +171,10 @@ public:
   // ended without its EOF group, or a code line was no number. Cleared when
   // an object's groups begin.
   bool ObjectCut() const { return FObjectCut; }
-  void BeginObjectGroups() { FObjectCut = false; }
+  void BeginObjectGroups() {
+    FObjectCut = FNextObjectCut;
+    FNextObjectCut = false;
+  }
   // Entities whose finishing reads nothing but their own values and what
   // the tables and header hold (lines, polylines, circles, arcs, ellipses
   // drawn continuous, with their layer) wait in a batch and are finished
@@ -228,9 +231,30 @@ private:
   // leaves the cursor after the run; false (the cursor where it was) where
   // no such run is found.
   bool SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNamed);
-  // Whether the line at the cursor names an object in capitals, and text
-  // follows it (the cursor stays).
+  // The Count lines from the cursor, each with text after it (false where
+  // the text ends before); the cursor stays, the views hold until the next
+  // read.
+  bool PeekLines(size_t Count, std::string_view* Lines);
+  // Whether the line at the cursor names an object, and text follows it.
   bool NextLineNamesAnObject();
+  // Whether it names an object the reader knows (or passes over).
+  bool NextLineNamesAKnownObject();
+  // Whether the line at the cursor can be the value of a group of Code (a
+  // "0" not: an object's start), and text follows it.
+  bool NextLineFits(Integer Code);
+  // Whether the groups after the name at the cursor begin an object of
+  // their own: a handle or a layer among them before the next object's
+  // start, or none at all.
+  bool GroupsAfterNameStartAnObject();
+  void NoteStrayLine(Integer Line);
+  // The look again at a group read (its code line CodeLine) where the lines
+  // may be out of step: an object's start, a value 0 or one that may not
+  // fit its group. Mends what a stray line put out of step; true where the
+  // group is to be read anew.
+  bool CheckStep(Integer CodeLine);
+  // Whether the current value may not fit its group (a word where a number
+  // or a handle belongs, a subclass mark of no word): a cheap first look.
+  bool ValueMayNotFit() const;
   // No look for the pairs again before this offset: a look that failed far
   // on is not repeated for every line it passed over.
   Int64 FNoResyncBefore = 0;
@@ -239,6 +263,8 @@ private:
   Integer FEofLine = 0;
   bool FEndNoted = false;
   bool FObjectCut = false;
+  // A stray line right after an object's name: that object is cut.
+  bool FNextObjectCut = false;
   bool FDamageOpen = false;
   size_t FHandleIndexCount = 0;
   const TcdDXFBlock* FHandleIndexBlock = nullptr;

@@ -10,6 +10,7 @@
 #include "cad/model/database/DXFEntities.h"
 #include "platform/rtl/Types.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -286,6 +287,13 @@ public:
   void SetCodePage(Integer Value) { FHeader.DWGCODEPAGE = Value; }
   Double LTScale() const { return FHeader.LTSCALE; }
   void SetLTScale(Double Value) { FHeader.LTSCALE = Value; }
+  // The drawing's factor of every line-type scale: LTSCALE, or the format's
+  // default 1 where the drawing gives none (a DXF without $LTSCALE reads as
+  // 0) or none that is finite.
+  Double LineTypeScaleFactor() const {
+    const Double S = FHeader.LTSCALE;
+    return S != 0 && std::isfinite(S) ? S : 1.0;
+  }
   Integer PDMode() const { return FHeader.PDMODE; }
   void SetPDMode(Integer Value) { FHeader.PDMODE = Value; }
   // Whether the drawing's points are drawn at all: PDMODE 1 hides them.

@@ -35,7 +35,9 @@ public:
   // The pattern to draw with: the own line type's, the layer's, or the
   // shared continuous one. Its scale is set right before each dashing.
   TcdLines& ResolveLines() const;
-  // ResolveLines with the scale LTSCALE x line-type scale.
+  // LTSCALE x line-type scale, each 1 where it is 0 (not given).
+  Double PatternScale() const;
+  // ResolveLines with the scale PatternScale.
   TcdLines& ScaledLines() const;
   // The same pattern and scale in a copy of this thread's own: pieces cut
   // with it when drawn are those of the finishing, and the shared pattern

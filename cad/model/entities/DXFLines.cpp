@@ -66,12 +66,16 @@ TcdLines& TcdDXFPenLine::ResolveLines() const {
   return const_cast<TcdLines&>(CADSolidLines());
 }
 
+Double TcdDXFPenLine::PatternScale() const {
+  // Each factor that is 0 (not given) is the format's default 1; a tiny one
+  // is the file's and stays.
+  const Double Own = static_cast<Double>(FLineTypeScale);
+  return (FConverter ? FConverter->LineTypeScaleFactor() : 1.0) * (Own != 0 && std::isfinite(Own) ? Own : 1.0);
+}
+
 TcdLines& TcdDXFPenLine::ScaledLines() const {
   TcdLines& Lines = ResolveLines();
-  if (!Lines.IsSolidPattern()) {
-    const Double LTScale = FConverter ? FConverter->LTScale() : 1.0;
-    Lines.SetPatternScale(LTScale * static_cast<Double>(FLineTypeScale));
-  }
+  if (!Lines.IsSolidPattern()) Lines.SetPatternScale(PatternScale());
   return Lines;
 }
 
@@ -80,8 +84,7 @@ TcdLines& TcdDXFPenLine::CopiedScaledLines() const {
   if (Lines.IsSolidPattern()) return const_cast<TcdLines&>(CADSolidLines());
   thread_local TcdLines Copy;
   Copy.AssignPattern(Lines);
-  const Double LTScale = FConverter ? FConverter->LTScale() : 1.0;
-  Copy.SetPatternScale(LTScale * static_cast<Double>(FLineTypeScale));
+  Copy.SetPatternScale(PatternScale());
   return Copy;
 }
 

@@ -218,7 +218,18 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
                                                   : 2);
   // Where the points of each span that has any start.
   std::vector<size_t> Spans;
-  FCurvePoints.push_back(ControlPoints.front());
+  // The curve runs over the knots from K[P] to K[N] only. Clamped there
+  // (the degree's knots repeated at an end, as most writers give them), it
+  // ends at its end control point, taken as it stands; an open one ends
+  // inside its control polygon, where its last span ends.
+  const auto ClampedAt = [&](size_t From) {
+    for (size_t J = From; J < From + static_cast<size_t>(P); ++J)
+      if (K[J] != K[J + 1]) return false;
+    return true;
+  };
+  const bool ClampedStart = ClampedAt(0), ClampedEnd = ClampedAt(N);
+  size_t LastSpan = N;
+  if (ClampedStart) FCurvePoints.push_back(ControlPoints.front());
   for (size_t B = static_cast<size_t>(P); B < N; ++B) {
     const Double End = K[B + 1];
     const Double Step = std::fabs(End - K[B]) * F;
@@ -231,9 +242,19 @@ void TcdDXFSpline::EvaluateControlPoints(Integer Parts) {
       if (IsFinite(Point)) FCurvePoints.push_back(Point);
       T = K[B] + static_cast<Double>(S) * Step;
     }
-    if (FCurvePoints.size() > Before) Spans.push_back(Before);
+    if (FCurvePoints.size() > Before) {
+      Spans.push_back(Before);
+      LastSpan = B;
+    }
   }
-  FCurvePoints.push_back(ControlPoints.back());
+  if (ClampedEnd || LastSpan == N) {
+    // No span of any length (too few control points, damaged knots): from
+    // the first control point to the last, as ever.
+    if (LastSpan == N && !ClampedStart) FCurvePoints.insert(FCurvePoints.begin(), ControlPoints.front());
+    FCurvePoints.push_back(ControlPoints.back());
+  } else if (const TCADPoint3D End = Evaluate(LastSpan, K[LastSpan + 1]); IsFinite(End)) {
+    FCurvePoints.push_back(End);
+  }
   if (P == 1 || OnOneLine(ControlPoints)) MakeStraightChain(Spans);
 }
 

@@ -112,8 +112,11 @@ Single TcdLines::ElementAt(Integer Index) const {
 }
 
 void TcdLines::SetPatternScale(Double Value) {
+  // A scale of 0 is one not given; a tiny one is the drawing's own (a
+  // pattern far finer than the figure), cut only where a window shows few
+  // enough of its patterns.
   const Double V = std::fabs(Value);
-  FScale = (std::isfinite(V) && V >= 1e-6) ? V : 1.0;
+  FScale = (std::isfinite(V) && V > 0) ? V : 1.0;
 }
 
 void TcdLines::AssignPattern(const TcdLines& Source) {

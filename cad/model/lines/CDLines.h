@@ -28,7 +28,8 @@ public:
   // Fewer than two elements: drawn as a plain line, never asked for pieces.
   bool IsSolidPattern() const { return FElements.size() < 2; }
   Double Scale() const { return FScale; }
-  // Scale = |Value|; below 1e-6, or not finite, it becomes 1.
+  // Scale = |Value|; 0, or not finite, becomes 1 (however small, any other
+  // value stays).
   void SetPatternScale(Double Value);
   Integer ElementIndex() const { return FElementIndex; }
   Single PatternLength() const { return FPatternLength; }

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -366,6 +368,169 @@ TEST(DxfReader, StrayLinesAreNamedAtTheirLinesAndLoseAtMostTheirObject) {
   }
 }
 
+// Writers' drawings with one stray line: "EOF" or "TODO" right after a
+// circle's layer "0", a number between a circle's radius code and its
+// value. Only that circle is left out, counted, and the line named at its
+// own place; no circle is read at the origin or without its radius.
+TEST(DxfReader, AStrayLineAfterAGroupOfValueZeroLosesOnlyItsObject) {
+  const struct {
+    const char* File;
+    size_t Entities;  // the drawing holds one more
+    Integer Line;     // of the stray line
+  } Cases[] = {{"stray_eof_after_layer_0.dxf", 59, 4999},
+               {"stray_todo_after_layer_0.dxf", 59, 4999},
+               {"stray_between_code_and_value.dxf", 5, 80}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    TcdDXFConverter C;
+    LoadDxfFile(C, std::string(SURVEY_TEST_DATA "/cad/") + Case.File);
+    EXPECT_EQ(Model(C)->Children().size(), Case.Entities);
+    for (const auto& E : Model(C)->Children())
+      if (const auto* Circle = dynamic_cast<const TcdDXFCircle*>(E.get())) {
+        EXPECT_GT(Circle->Radius(), 0);
+        EXPECT_FALSE(Circle->Point().x == 0 && Circle->Point().y == 0);
+      }
+    const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
+    ASSERT_NE(Stray, nullptr);
+    EXPECT_EQ(Stray->Count, 1);
+    EXPECT_EQ(Stray->FirstPlace, Case.Line);
+    const TcdLoadNote* Cut = C.LoadNotes().Find(DxfNoteCutObject);
+    ASSERT_NE(Cut, nullptr);
+    EXPECT_EQ(Cut->Count, 1);
+  }
+}
+
+// One stray line anywhere among a drawing's entities (a writer's leftover
+// word, a structure word, a number that reads as a group code, a "0") never
+// makes an object the clean drawing lacks nor moves one: the drawing read is
+// the clean one's, but for at most the object the line stands in, which is
+// then counted; and the line is named at its own place, or where the lines
+// cannot tell it from its neighbour (layer "40" and a stray "0", or layer
+// "0" and a stray "40": the note names a line whose leaving out pairs every
+// group as well). Copies of a small drawing, each with one line of a random
+// kind at a random place.
+TEST(DxfReader, OneStrayLineAnywhereChangesNothingElse) {
+  TDxfGroups W;
+  W.Header("AC1015", "").BeginEntities();
+  const auto Common = [&](const char* Kind, const char* Handle, const char* Layer, const char* Class) {
+    W.G(0, Kind).G(5, Handle).G(330, "17").G(100, "AcDbEntity").G(8, Layer).G(100, Class);
+  };
+  Common("LINE", "A1", "0", "AcDbLine");
+  W.G(10, "9.0").G(20, "1.0").G(30, "0.0").G(11, "14.0").G(21, "3.0").G(31, "0.0");
+  Common("CIRCLE", "A2", "0", "AcDbCircle");
+  W.G(10, "50.0").G(20, "10.0").G(30, "0.0").G(40, "2.5");
+  Common("ARC", "A3", "PIPES", "AcDbCircle");
+  W.G(10, "20.0").G(20, "30.0").G(30, "0.0").G(40, "4.0").G(100, "AcDbArc").G(50, "10.0").G(51, "80.0");
+  Common("TEXT", "A4", "0", "AcDbText");
+  W.G(10, "1.0").G(20, "2.0").G(30, "0.0").G(40, "2.5").G(1, "km 0").G(100, "AcDbText");
+  Common("LWPOLYLINE", "A5", "0", "AcDbPolyline");
+  W.G(90, "3").G(70, "0").G(10, "0.0").G(20, "0.0").G(10, "5.0").G(20, "5.0").G(10, "10.0").G(20, "0.0");
+  Common("POINT", "A6", "0", "AcDbPoint");
+  W.G(10, "7.0").G(20, "8.0").G(30, "0.0");
+  Common("LINE", "A7", "WALLS", "AcDbLine");
+  W.G(10, "0.0").G(20, "20.0").G(30, "0.0").G(11, "10.0").G(21, "20.0").G(31, "0.0").G(62, "3");
+  W.EndSection().Eof();
+  std::vector<std::string> Lines;
+  for (size_t At = 0, End; (End = W.Text().find('\n', At)) != std::string::npos; At = End + 1)
+    Lines.push_back(W.Text().substr(At, End - At));
+  // The entities read, each as its dump (kind, layer, points, numbers,
+  // texts) by handle.
+  const auto Entities = [](const std::string& Text) {
+    TcdDXFConverter C;
+    LoadDxfText(C, Text);
+    std::map<std::string, std::string> Out;
+    std::string Handle;
+    for (const std::string& Line : SplitString(DumpDxfDrawing(C), "\n")) {
+      if (Line.rfind("C ", 0) == 0) break;
+      if (Line.rfind("E ", 0) == 0) Handle = Line.substr(2, Line.find(' ', 2) - 2);
+      if (Out.contains(Handle) && Line.rfind("E ", 0) == 0) Handle += "+";  // a second of one handle
+      Out[Handle] += Line + "\n";
+    }
+    return std::make_pair(Out, C.LoadNotes());
+  };
+  const auto [Clean, CleanNotes] = Entities(W.Text());
+  ASSERT_EQ(Clean.size(), 7u);
+  ASSERT_EQ(CleanNotes.Find(DxfNoteStrayLine), nullptr);
+  ASSERT_EQ(CleanNotes.Find(DxfNoteCutObject), nullptr);
+  const size_t First = static_cast<size_t>(std::find(Lines.begin(), Lines.end(), "ENTITIES") - Lines.begin()) + 1;
+  const size_t Last = Lines.size() - 4;  // the "0" of ENDSEC
+  ASSERT_EQ(Lines[Last + 1], "ENDSEC");
+  // The handle of the object whose lines hold line K (0-based).
+  const auto ObjectAt = [&](size_t K) {
+    for (size_t J = K + 1; J-- > First;)
+      if (Lines[J] == "0" && J + 3 < Lines.size() && Lines[J + 2] == "5") return Lines[J + 3];
+    return std::string();
+  };
+  // Whether the lines pair as group codes and their values from the
+  // entities on: a name after 0, numbers after the codes of numbers, hex
+  // digits after a handle's, a subclass after 100.
+  const auto Paired = [&](const std::vector<std::string>& Text) {
+    if (Text.size() % 2 != 0) return false;
+    for (size_t K = First; K + 1 < Text.size(); K += 2) {
+      const std::string Code = Text[K].substr(std::min(Text[K].find_first_not_of(' '), Text[K].size()));
+      const std::string& V = Text[K + 1];
+      if (Code.empty() || Code.find_first_not_of("0123456789") != std::string::npos) return false;
+      const int C = std::stoi(Code);
+      const bool Number = !V.empty() && V.find_first_not_of("-.0123456789") == std::string::npos;
+      if (C == 0 && (V.empty() || V.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") != std::string::npos))
+        return false;
+      if (((C >= 10 && C <= 79) || C == 90) && !Number) return false;
+      if ((C == 5 || C == 330) && V.find_first_not_of("0123456789ABCDEF") != std::string::npos) return false;
+      if (C == 100 && V.rfind("AcDb", 0) != 0) return false;
+    }
+    return true;
+  };
+  const std::vector<std::string> Words = {"TODO", "NOTE", "EOF", "ENDSEC", "SECTION", "CIRCLE", "LINE", "SEQEND",
+                                          "AcDbLine", "LT2,0.0534;", "x y", "ENTITIES", "0", "  0", "8", "10",
+                                          "20", "40", "62", "100", "5", "999", "-100", "1001", "2.0", "-3.5"};
+  std::mt19937 Random(20261217);
+  Integer Faults = 0;
+  for (int Copy = 0; Copy < 400 && Faults < 10; ++Copy) {
+    const size_t At = First + Random() % (Last + 1 - First);  // the stray comes before line At
+    std::string Stray = Words[Random() % Words.size()];
+    if (Random() % 4 == 0) Stray = std::to_string(static_cast<int>(Random() % 1300) - 200);
+    std::string Text;
+    for (size_t K = 0; K < Lines.size(); ++K) {
+      if (K == At) Text += Stray + "\n";
+      Text += Lines[K] + "\n";
+    }
+    const auto [Read, Notes] = Entities(Text);
+    const std::string Host = ObjectAt(At - 1);
+    std::string Fault;
+    // A number line right before an object's start may be the value of the
+    // last group of the object it ends, the value line before it the stray
+    // one ("62", "3", "40", "0", "LINE"): the lines cannot tell, and the
+    // object is read with either.
+    const auto IsNumber = [](const std::string& V) {
+      return !V.empty() && V.find_first_not_of("-.0123456789 ") == std::string::npos;
+    };
+    const bool NumberBeforeStart =
+        IsNumber(Stray) && (Lines[At] == "0" || (IsNumber(Lines[At]) && At + 1 < Lines.size() && Lines[At + 1] == "0"));
+    for (const auto& [Handle, Dump] : Read)
+      if (!Clean.contains(Handle) || (Clean.at(Handle) != Dump && !(NumberBeforeStart && Handle == Host)))
+        Fault += "read: " + Dump;
+    Integer Lost = 0;
+    for (const auto& [Handle, Dump] : Clean)
+      if (!Read.contains(Handle)) {
+        ++Lost;
+        if (Handle != Host) Fault += "lost " + Handle + " (the stray stands in " + Host + ")\n";
+      }
+    const TcdLoadNote* Named = Notes.Find(DxfNoteStrayLine);
+    const TcdLoadNote* Cut = Notes.Find(DxfNoteCutObject);
+    const size_t NamedAt = Named ? static_cast<size_t>(Named->FirstPlace) : 0;
+    if (NamedAt != At + 1) {
+      std::vector<std::string> Left(Lines);
+      Left.insert(Left.begin() + static_cast<std::ptrdiff_t>(At), Stray);
+      if (NamedAt > 0 && NamedAt <= Left.size()) Left.erase(Left.begin() + static_cast<std::ptrdiff_t>(NamedAt - 1));
+      if (NamedAt == 0 || !Paired(Left)) Fault += "named at line " + std::to_string(NamedAt) + "\n";
+    }
+    if ((Cut ? Cut->Count : 0) != Lost) Fault += "cut " + std::to_string(Cut ? Cut->Count : 0) + "\n";
+    if (Fault.empty()) continue;
+    ++Faults;
+    ADD_FAILURE() << "\"" << Stray << "\" on line " << At + 1 << ", before \"" << Lines[At] << "\":\n" << Fault;
+  }
+}
+
 // A font the drawing's folders lack is noted only where a text shows in
 // it: a style no text takes (the STANDARD style with "txt") says nothing.
 TEST(DxfReader, AMissingFontIsNotedOnlyWhereATextUsesItsStyle) {
@@ -521,9 +686,10 @@ TEST(DxfReader, ValuesConvertLeniently) {
     const char* Text;
     double X;
   };
-  const TCase Cases[] = {{"1.5e3", 1500},  {"3.2.1", 3.2}, {"letters", 0}, {"1e400", 0}, {"-1e400", 0},
-                         {"  -7.25  ", -7.25}, {"+4", 4},  {"inf", 0},     {"nan", 0},   {".5", 0.5},
-                         {"", 0},        {"12abc", 12}};
+  // A word where the number belongs ("letters") is a stray line: below.
+  const TCase Cases[] = {{"1.5e3", 1500},      {"3.2.1", 3.2}, {"1e400", 0}, {"-1e400", 0}, {"  -7.25  ", -7.25},
+                         {"+4", 4},            {"inf", 0},     {"nan", 0},   {".5", 0.5},  {"", 0},
+                         {"12abc", 12}};
   for (const TCase& Case : Cases) {
     TDxfGroups W;
     W.BeginEntities().G(0, "CIRCLE").G(40, Case.Text).EndSection().Eof();
@@ -532,6 +698,17 @@ TEST(DxfReader, ValuesConvertLeniently) {
     auto* Circle = Nth<TcdDXFCircle>(C, 0);
     ASSERT_NE(Circle, nullptr) << Case.Text;
     EXPECT_DOUBLE_EQ(Circle->Radius(), Case.X) << Case.Text;
+  }
+  {
+    // A word where a coordinate or a real belongs is never read as 0.
+    TDxfGroups W;
+    W.BeginEntities().G(0, "CIRCLE").G(40, "letters").G(0, "CIRCLE").G(40, "2").EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(Model(C)->Children().size(), 1u);
+    EXPECT_EQ(Nth<TcdDXFCircle>(C, 0)->Radius(), 2);
+    ASSERT_NE(C.LoadNotes().Find(DxfNoteCutObject), nullptr);
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteStrayLine)->FirstPlace, 8);
   }
   struct THandle {
     const char* Text;

@@ -55,6 +55,61 @@ TEST(DxfStructure, HeaderVariablesAndCodePage) {
   EXPECT_DOUBLE_EQ(C.LTScale(), 0);  // no $LTSCALE
 }
 
+// A line's dashes are LTSCALE x its own line-type scale (group 48) long; a
+// drawing that gives no $LTSCALE (no header at all, a header without it, or
+// 0) has the format's default 1, while the drawing's value reads 0 as read.
+// Only a scale of 0 means the default: a tiny one is kept, a line of more
+// patterns than a figure is cut into is drawn whole.
+TEST(DxfStructure, LineTypeScalesAsTheFileGivesThem) {
+  struct TCase {
+    const char* Name;
+    const char* Header;  // $LTSCALE's value; "" none; nullptr no HEADER
+    const char* Own;     // group 48; nullptr none
+    const char* Length;  // of the line along x
+    double Dash;         // a whole dash's length
+    size_t Pieces;       // 0: drawn whole
+  };
+  // The pattern is a dash of 1 and a gap of 0.5.
+  const TCase Cases[] = {
+      {"no header, own 0.5", nullptr, "0.5", "15", 0.5, 21},
+      {"no $LTSCALE, own 0.5", "", "0.5", "15", 0.5, 21},
+      {"$LTSCALE 0, own 0.5", "0", "0.5", "15", 0.5, 21},
+      {"$LTSCALE 2, own 0.5", "2", "0.5", "15", 1, 11},
+      {"$LTSCALE 2, own 0 (the default)", "2", "0", "15", 2, 6},
+      {"no $LTSCALE, no own", "", nullptr, "15", 1, 11},
+      {"own 1e-6", "", "1e-6", "15e-6", 1e-6, 11},
+      {"$LTSCALE 1e-3, own 1e-3", "1e-3", "1e-3", "15e-6", 1e-6, 11},
+      {"own 1e-6 over 10^6 patterns: whole", "", "1e-6", "15", 0, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    if (Case.Header) {
+      W.G(0, "SECTION").G(2, "HEADER").G(9, "$ACADVER").G(1, "AC1015");
+      if (*Case.Header) W.G(9, "$LTSCALE").G(40, Case.Header);
+      W.EndSection();
+    }
+    W.G(0, "SECTION").G(2, "TABLES");
+    LineTypeTable(W).EndSection().BeginEntities();
+    W.G(0, "LINE").G(8, "0").G(6, "DASHED");
+    if (Case.Own) W.G(48, Case.Own);
+    W.G(10, "0").G(20, "0").G(11, Case.Length).G(21, "0").EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    EXPECT_DOUBLE_EQ(C.LTScale(), Case.Header && *Case.Header ? std::atof(Case.Header) : 0);
+    auto* L = Nth<TcdDXFLine>(C, 0);
+    ASSERT_NE(L, nullptr);
+    const std::vector<TCADPoint3D>& P = L->DrawnPoints();
+    if (Case.Pieces == 0) {
+      EXPECT_EQ(P.size(), 2u);
+      continue;
+    }
+    EXPECT_EQ(P.size(), 2 * Case.Pieces);
+    ASSERT_GE(P.size(), 4u);
+    EXPECT_NEAR(P[3].x - P[2].x, Case.Dash, Case.Dash * 1e-5);
+  }
+}
+
 // Entities name a layer before the tables define it: the layer made for
 // them takes the record's colour and line type, and stays the one they
 // point to.

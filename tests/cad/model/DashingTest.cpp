@@ -46,7 +46,7 @@ TEST(CADDashing, PatternRecord) {
   EXPECT_THROW(L.ElementAt(2), ERangeError);
   const struct {
     Double In, Scale;
-  } Scales[] = {{-2, 2}, {0, 1}, {5e-7, 1}, {NaN, 1}, {Inf, 1}, {-Inf, 1}, {0.5, 0.5}};
+  } Scales[] = {{-2, 2}, {0, 1}, {5e-7, 5e-7}, {-1e-12, 1e-12}, {NaN, 1}, {Inf, 1}, {-Inf, 1}, {0.5, 0.5}};
   for (const auto& S : Scales) {
     L.SetPatternScale(S.In);
     EXPECT_EQ(L.Scale(), S.Scale);

@@ -77,6 +77,57 @@ TEST(CADSplines, LowerDegreesAndWeightsStayOnTheirCurve) {
   EXPECT_EQ(Bad.Degree(), 3);
 }
 
+// An open (unclamped) spline runs over its knots from the degree's on to the
+// count of control points' only: a uniform cubic from (P0 + 4 P1 + P2) / 6 to
+// (Pn-3 + 4 Pn-2 + Pn-1) / 6, a uniform quadratic from the middle of its first
+// leg to the middle of its last, never out to its end control points. Its
+// box is the curve's. A spline clamped at one end only ends there at its
+// control point.
+TEST(CADSplines, AnOpenSplineRunsOverItsKnotsOnly) {
+  struct TCase {
+    const char* Name;
+    Integer Degree;
+    std::vector<TCADPoint3D> Control;
+    std::vector<Single> Knots;
+    TCADPoint3D Start, End;
+  };
+  const TCase Cases[] = {
+      {"cubic of one span", 3, {{0, 0, 0}, {6, 6, 0}, {12, 6, 0}, {18, 0, 0}}, {0, 1, 2, 3, 4, 5, 6, 7},
+       {6, 5, 0}, {12, 5, 0}},
+      {"cubic of three spans", 3, {{0, 0, 0}, {6, 6, 0}, {12, 0, 0}, {18, 6, 0}, {24, 0, 0}, {30, 6, 0}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {6, 4, 0}, {24, 2, 0}},
+      {"quadratic", 2, {{0, 0, 0}, {4, 8, 0}, {8, 0, 0}, {12, 8, 0}}, {0, 1, 2, 3, 4, 5, 6}, {2, 4, 0},
+       {10, 4, 0}},
+      {"clamped at its start only", 2, {{0, 0, 0}, {4, 8, 0}, {8, 0, 0}, {12, 8, 0}}, {0, 0, 0, 1, 2, 3, 4},
+       {0, 0, 0}, {10, 4, 0}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    TcdDXFSpline S;
+    S.SetDegree(Case.Degree);
+    S.ControlPoints = Case.Control;
+    S.Knots = Case.Knots;
+    C.FinishEntityLoading(&S);
+    const auto& P = S.CurvePoints();
+    ASSERT_GT(P.size(), 2u);
+    EXPECT_TRUE(PointNear(P.front(), Case.Start, 1e-9)) << P.front().x << " " << P.front().y;
+    EXPECT_TRUE(PointNear(P.back(), Case.End, 1e-9)) << P.back().x << " " << P.back().y;
+    TCADBox3D Box;
+    S.GetEntityBox(Box);
+    double X1 = 1e9, Y1 = 1e9, X2 = -1e9, Y2 = -1e9;
+    for (const TCADPoint3D& At : P)
+      X1 = std::min(X1, At.x), Y1 = std::min(Y1, At.y), X2 = std::max(X2, At.x), Y2 = std::max(Y2, At.y);
+    // A box's y1 is its top.
+    EXPECT_DOUBLE_EQ(Box.x1, X1);
+    EXPECT_DOUBLE_EQ(Box.y1, Y2);
+    EXPECT_DOUBLE_EQ(Box.x2, X2);
+    EXPECT_DOUBLE_EQ(Box.y2, Y1);
+    EXPECT_GE(Box.x1, Case.Start.x - 1e-9);
+    EXPECT_LE(Box.x2, Case.End.x + 1e-9);
+  }
+}
+
 TEST(CADSplines, FitPointInterpolation) {
   TcdDXFConverter C;
   TcdDXFSpline S;
