@@ -236,10 +236,13 @@ void Texpdfrm::Publish(TPublisher<Texpdfrm>& P) {
   P.Field("SpeedButton1", &Texpdfrm::SpeedButton1);
   P.Field("SpeedButton2", &Texpdfrm::SpeedButton2);
   P.Field("SpeedButton3", &Texpdfrm::SpeedButton3);
+  P.Field("SpeedButton4", &Texpdfrm::SpeedButton4);
   P.Field("ExtStringGrid1", &Texpdfrm::ExtStringGrid1);
   P.Method("SpeedButton1Click", &Texpdfrm::SpeedButton1Click);
   P.Method("SpeedButton2Click", &Texpdfrm::SpeedButton2Click);
   P.Method("SpeedButton3Click", &Texpdfrm::SpeedButton3Click);
+  P.Method("SpeedButton4Click", &Texpdfrm::SpeedButton4Click);
+  P.Method("FormKeyDown", &Texpdfrm::FormKeyDown);
   P.Method("ExtStringGrid1CanEditCell", &Texpdfrm::ExtStringGrid1CanEditCell);
   P.Method("ExtStringGrid1GetCellColor", &Texpdfrm::ExtStringGrid1GetCellColor);
   P.Method("ExtStringGrid1GetEditorType", &Texpdfrm::ExtStringGrid1GetEditorType);
@@ -514,6 +517,16 @@ void Texpdfrm::Choose(Integer ACol, Integer ARow, const std::string& Text) {
 // ---- Events ----------------------------------------------------------------------------
 
 void Texpdfrm::SpeedButton1Click(TObject*) { SetModalResult(mrOk); }
+
+void Texpdfrm::SpeedButton4Click(TObject*) { SetModalResult(mrCancel); }
+
+void Texpdfrm::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  if (Key != VK_ESCAPE) return;
+  TExtStringGrid* G = ExtStringGrid1;
+  if (G && (G->EditorMode() || G->SpecialEditorActive())) return;
+  Key = 0;
+  SetModalResult(mrCancel);
+}
 
 void Texpdfrm::SpeedButton2Click(TObject*) {
   if (ExtStringGrid1->Row() > UnitRow) FStartRow = ExtStringGrid1->Row();

@@ -72,6 +72,7 @@ public:
   TSpeedButton* SpeedButton1 = nullptr;  // "OK"
   TSpeedButton* SpeedButton2 = nullptr;  // "Start"
   TSpeedButton* SpeedButton3 = nullptr;  // "End"
+  TSpeedButton* SpeedButton4 = nullptr;  // "Cancel"
   TExtStringGrid* ExtStringGrid1 = nullptr;
 
   // Rows 0 and 1 hold each column's role and unit; data start at row 2.
@@ -113,6 +114,10 @@ public:
   void SpeedButton1Click(TObject* Sender);
   void SpeedButton2Click(TObject* Sender);
   void SpeedButton3Click(TObject* Sender);
+  // "Cancel", and Escape but where it ends a cell's edit: closed without
+  // an import.
+  void SpeedButton4Click(TObject* Sender);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void ExtStringGrid1CanEditCell(TObject* Sender, Integer ARow, Integer ACol, bool& CanEdit);
   void ExtStringGrid1GetCellColor(TObject* Sender, Integer ARow, Integer ACol, TGridDrawState AState,
                                   TBrush* ABrush, TFont* AFont);

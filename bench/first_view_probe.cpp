@@ -7,6 +7,9 @@
 // Prints the open's and the paint's seconds (and saves the picture when
 // asked; WORKERS 0 for one per hardware thread). bench/compare_first_view.sh runs
 // it beside numpy.loadtxt (the file is made by survey_open_probe).
+// FIRST_VIEW_POINTS=1 switches to the points map after the plan graphs'
+// paint, as its tool button does, and prints that switch's seconds and its
+// first paint's.
 #include "app/AppStartup.h"
 #include "app/Unit1.h"
 #include "views/map/PseudoSection2d.h"
@@ -60,6 +63,16 @@ int main(int argc, char** argv) {
                 Form1->SurveyRecords.size(), std::chrono::duration<double>(T1 - T0).count(), OpenMiB,
                 std::chrono::duration<double>(T2 - T1).count(), ResidentMiB(), Area.Right, Area.Bottom);
     std::fflush(stdout);
+    if (std::getenv("FIRST_VIEW_POINTS")) {
+      const auto P0 = std::chrono::steady_clock::now();
+      Form1->uiToolbarButton1Click(nullptr);
+      const auto P1 = std::chrono::steady_clock::now();
+      Picture.reset(Form1->Chart1->RenderBitmap(clWhite, Area, pf24bit));
+      const auto P2 = std::chrono::steady_clock::now();
+      std::printf("points map: switch %.3f s, paint %.3f s\n", std::chrono::duration<double>(P1 - P0).count(),
+                  std::chrono::duration<double>(P2 - P1).count());
+      std::fflush(stdout);
+    }
     if (argc > 3) Picture->SaveToFile(argv[3]);
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.Message().c_str());

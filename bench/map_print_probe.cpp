@@ -5,9 +5,17 @@
 // first, as the screen shows it. Prints the seconds of the screen's paint
 // and of the print, and the PDF's bytes. bench/compare_map_print.sh runs it
 // on two builds.
+// MAP_PRINT_BACKGROUND=DRAWING.dxf loads that drawing behind the map first
+// (its box as the rectangle, the stations spread over it) and prints the
+// seconds of the preview's first paint too; MAP_PRINT_WHOLE=1 plays the
+// drawing on the page in one piece, without its share said or Escape looked
+// for (as a print went before it could be stopped), for comparison.
 #include "chart/editors/ChartEditors.h"
 #include "chart/editors/preview/PlotPreviewPanel.h"
 #include "chart/series/Series.h"
+#include "cad/picture/DWGImage.h"
+#include "cad/picture/DXFImage.h"
+#include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Picture.h"
@@ -15,9 +23,12 @@
 #include "platform/services/Printers.h"
 #include "tests/support/ChartLibrary.h"
 #include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dMenu.h"
+#include "views/ViewsResources.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,18 +48,34 @@ int main(int argc, char** argv) {
     RegisterPictureClasses();
     StartChartLibraryForTests();
     ChartEditorsStartup();
+    const char* Drawing = std::getenv("MAP_PRINT_BACKGROUND");
+    if (Drawing) {
+      RegisterViewsResources();  // "Set rectangle"
+      RegisterDXFImageClass();
+      RegisterDWGImageClass();
+    }
     auto M = std::make_unique<TPseudoSection2d>(nullptr);
     M->SetBounds(0, 0, Width, Height);
-    // A smooth field over a regular grid of stations.
+    // A smooth field over a regular grid of stations (over the drawings of
+    // bench/make_site_plan_dxf.py with a background).
+    const Double Step = Drawing ? 20000.0 / std::max(1, Side - 1) : 1.0;
     M->RestartVertices();
     for (Integer I = 0; I < Side; ++I)
-      for (Integer J = 0; J < Side; ++J) M->AddPoint("", 0, I, J, std::sin(I * 0.05) * std::cos(J * 0.03) + 0.001 * I);
+      for (Integer J = 0; J < Side; ++J)
+        M->AddPoint("", 0, I * Step, J * Step, std::sin(I * 0.05) * std::cos(J * 0.03) + 0.001 * I);
     M->FChartKind = 1;
     M->ApplyChartKind();
     M->BuildTriangles(true);
     M->ComputeLevels();
     M->RedrawMap(M.get());
     if (!M->FGridNodeSeries->Active()) M->ExecuteCommand(2);
+    if (Drawing) {
+      QueueDialogAnswer(mrOk, Drawing);
+      QueueDialogAnswer(mrOk);
+      M->ExecuteCommand(miLoadBackground);
+      if (!M->FBackgroundImage->Active()) throw Exception(std::string(Drawing) + " was not loaded");
+      if (std::getenv("MAP_PRINT_WHOLE")) M->FBackgroundImage->OnPageProgress = nullptr;
+    }
     using TClock = std::chrono::steady_clock;
     const TClock::time_point ScreenStart = TClock::now();
     delete M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit);
@@ -59,16 +86,18 @@ int main(int argc, char** argv) {
     Preview->SetParent(Form.get());
     Preview->SetBounds(0, 0, 1000, 750);
     Preview->SetPanel(M.get());
+    const TClock::time_point PreviewStart = TClock::now();
     Form->Show();
     Application->ProcessMessages();
+    const double Shown = std::chrono::duration<double>(TClock::now() - PreviewStart).count();
     TPrinter* P = Printer();
     P->SetResolution(300);
     P->SetOutputFileName(Pdf);
     const TClock::time_point PrintStart = TClock::now();
     Preview->PrintPanels();
     const double Print = std::chrono::duration<double>(TClock::now() - PrintStart).count();
-    std::printf("stations %d window %dx%d dots %s screen %.3f s print %.3f s pdf %ju bytes\n", Side * Side, Width,
-                Height, M->GridNodesThinned() ? "thinned" : "shown", Screen, Print,
+    std::printf("stations %d window %dx%d dots %s screen %.3f s preview %.3f s print %.3f s pdf %ju bytes\n",
+                Side * Side, Width, Height, M->GridNodesThinned() ? "thinned" : "shown", Screen, Shown, Print,
                 static_cast<uintmax_t>(std::filesystem::file_size(Pdf)));
     Preview->SetPanel(nullptr);
     return 0;

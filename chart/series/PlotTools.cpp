@@ -246,6 +246,21 @@ bool TChartImageTool::PaintForPage(HDC Dc, Double ScaleX, Double ScaleY, const s
   return Paint();
 }
 
+bool TChartImageTool::PlayForPage(const std::function<bool(const TPlayStop&)>& Play) {
+  if (!OnPageProgress || !FParentChart || !FParentChart->Printing) return Play({});
+  const TPlayStop Stop = [this](Integer Percent) {
+    // Once stopped, the rest of the page's plays stop at once.
+    if (!FParentChart || FParentChart->PrintStopped) return true;
+    if (!OnPageProgress(Percent)) return false;
+    if (FParentChart) FParentChart->PrintStopped = true;
+    return true;
+  };
+  // A look first: a picture played in one piece is said and can be stopped too.
+  const bool Done = !Stop(0) && Play(Stop);
+  if (Done && FParentChart && !FParentChart->PrintStopped && OnPageProgress) OnPageProgress(AsideDone);
+  return Done;
+}
+
 void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   auto* Meta = dynamic_cast<TMetafile*>(FPicture->Graphic());
   if (!BufferMetafile || !Meta) return;
@@ -254,7 +269,8 @@ void TChartImageTool::BufferTheMetafile(bool SizeChanged) {
   FBufferedPicture = PictureRect;
   FBufferedPart = Part;
   // Stopped, the buffer shows what was played, and the next paint plays it again.
-  if (!PlayInto(*FWorkBitmap, Meta, PictureRect, Part, {})) FBufferedPicture = {0, 0, 0, 0};
+  if (!PlayForPage([&](const TPlayStop& Stop) { return PlayInto(*FWorkBitmap, Meta, PictureRect, Part, Stop); }))
+    FBufferedPicture = {0, 0, 0, 0};
   Meta->SetModified(false);
 }
 
@@ -447,8 +463,10 @@ void TChartImageTool::DrawGraphic(const TRect& Rect, TGraphic* Graphic) {
   TPlotBlend* Blend = Transparency > 0 ? C->StartBlend(NormalizedRect(Rect), Transparency) : nullptr;
   // A blend into a metafile draws into a layer of its own: the DC is asked again.
   if (auto* Meta = dynamic_cast<TMetafile*>(Graphic)) {
-    if (PlayPicture) PlayPicture(C->DeviceContext(), Rect, {});
-    else PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect);
+    PlayForPage([&](const TPlayStop& Stop) {
+      if (PlayPicture) return PlayPicture(C->DeviceContext(), Rect, Stop);
+      return PlayEnhMetaFile(C->DeviceContext(), Meta->Handle(), Rect, Stop);
+    });
   }
   else if (!Blend || !Blend->LayGraphic(Rect, Graphic)) C->StretchGraphic(Rect, Graphic);
   if (Blend) C->FinishBlend(Blend);
@@ -508,7 +526,9 @@ void TChartImageTool::Paint() {
       const TRect Part = BufferedPart();
       TBitmap Page;
       Page.SetPixelFormat(pf24bit);
-      PlayInto(Page, static_cast<TMetafile*>(G), PictureRect, Part, {}, PageX, PageY);
+      PlayForPage([&](const TPlayStop& Stop) {
+        return PlayInto(Page, static_cast<TMetafile*>(G), PictureRect, Part, Stop, PageX, PageY);
+      });
       DrawGraphic(C->ProjectRect(TargetOf(Part), Depth), &Page);
     } else if (Buffered && Scaled) {
       DrawScaledBuffer(C, Depth);

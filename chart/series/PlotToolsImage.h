@@ -119,6 +119,12 @@ public:
   // AsideStopped (Escape) or AsideYielded (other input came first).
   static constexpr Integer AsideDone = -1, AsideStopped = -2, AsideYielded = -3;
   std::function<void(Integer Percent)> OnAsideProgress;
+  // Asked as a metafile picture plays on a page (a print, the print
+  // preview, its saved picture) with the share played in percent: true
+  // stops it there, the page showing the picture in part, and marks the
+  // chart's PrintStopped. Told AsideDone once a play it was asked in ends
+  // whole. Unset, a page plays the picture whole.
+  std::function<bool(Integer Percent)> OnPageProgress;
   // Looks at the queue while a play aside runs (the application's
   // yielding pump unless set).
   std::function<TApplication::TPumpAnswer()> AsidePump;
@@ -154,6 +160,9 @@ private:
   // pixels, only over the plot.
   void DrawScaledBuffer(TPlotCanvas3D* C, Integer Depth);
   void PostAside(Integer DelayMs);
+  // Play (given what it asks: OnPageProgress on a page, nothing elsewhere),
+  // then AsideDone told when it ended whole on a page.
+  bool PlayForPage(const std::function<bool(const TPlayStop&)>& Play);
   std::unique_ptr<TPicture> FPicture;
   std::unique_ptr<TBitmap> FWorkBitmap;
   // What the last window paint wants the buffer played for, and the frame

@@ -729,6 +729,14 @@ void TCustomForm::Dispatch(TMessage& Message) {
         }
       }
       TWinControl::Dispatch(Message);
+      // A modal dialog closes on an Escape that no control took (its Cancel
+      // button, an edit it ends), as desktop dialogs do, without an OK. A form
+      // that previews its keys sees Escape after this and decides itself.
+      if (Message.Result == 0 && Key == VK_ESCAPE && FModal && !FKeyPreview &&
+          !(Message.LParam & KF_ALTDOWN_LPARAM)) {
+        SetModalResult(mrCancel);
+        Message.Result = 1;
+      }
       return;
     }
     default: TScrollingWinControl::Dispatch(Message);

@@ -551,4 +551,45 @@ TEST_F(ImportCommand, AnUnreadableWorkbookOrACancelKeepsTheSurvey) {
   EXPECT_FALSE(std::filesystem::exists(Texpdfrm::DataFileName()));
 }
 
+// The wizard closes as desktop dialogs do, by Escape or its "Cancel", with
+// roles chosen and nothing imported: the survey shown stays, no file is
+// written. An Escape that ends a cell's edit leaves the wizard open.
+TEST_F(ImportCommand, EscapeOrCancelClosesTheWizardWithoutAnImport) {
+  for (const bool Key : {true, false}) {
+    QueueDialogAnswer(mrOk, WriteTable("e.txt", "1 2 3\n4 5 6\n"));
+    TDialogAnswer Wizard;
+    Wizard.Result = mrOk;  // taken only if nothing closed it
+    Wizard.Action = [this, Key](TObject*) {
+      Role(1, "X/Longitude");
+      Role(2, "Y/Latitude");
+      Role(3, "data");
+      if (!Key) {
+        this->Wizard->SpeedButton4->Click();
+        return;
+      }
+      // The role's list open in its cell: the first Escape closes the list.
+      Grid()->SetFocus();
+      Grid()->FocusCell(1, 0, true);
+      Grid()->ShowEditor();
+      Application->ProcessMessages();
+      ASSERT_TRUE(Grid()->EditCombo()->Visible());
+      Grid()->EditCombo()->SetFocus();
+      SendKeyStroke(VK_ESCAPE);
+      Application->ProcessMessages();
+      EXPECT_EQ(this->Wizard->ModalResult(), mrNone) << "the list's Escape";
+      EXPECT_FALSE(Grid()->EditCombo()->Visible());
+      EXPECT_EQ(Grid()->Cells(1, 0), "X/Longitude");
+      SendKeyStroke(VK_ESCAPE);
+      Application->ProcessMessages();
+    };
+    QueueDialogAnswer(Wizard);
+    Form->Exporttextexcel1Click(nullptr);
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    ASSERT_FALSE(ShownDialogs().empty());
+    EXPECT_EQ(ShownDialogs().back().Result, mrCancel) << (Key ? "Escape" : "Cancel");
+    EXPECT_TRUE(Form->SurveyRecords.empty());
+    EXPECT_FALSE(std::filesystem::exists(Texpdfrm::DataFileName()));
+  }
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/ScopeGuard.h"
+#include "platform/services/Printers.h"
 #include "survey/Supermath2d.h"
 
 #include <algorithm>
@@ -629,6 +630,10 @@ std::function<bool(HDC, const TRect&, const TPlayStop&)> DrawingPlayer(std::shar
     auto* Shown = Tool ? dynamic_cast<TMetafile*>(Tool->Picture()->Graphic()) : Meta;
     if (!Shown) return true;
     if (Shown != Meta || Shown->Handle() != Handle) return PlayEnhMetaFile(Dc, Shown->Handle(), Frame, Stop);
+    // On a page the painter's own looks (every thousand entities or so) are
+    // enough to stop it: bands would walk the drawing again for each.
+    if (Tool && Tool->ParentChart() && Tool->ParentChart()->Printing)
+      return PaintDrawingBackground(Drawing.get(), *Meta, Dc, Frame, Stop);
     return PaintDrawingInBands(*Drawing, *Meta, Dc, Frame, Stop);
   };
 }
@@ -745,6 +750,45 @@ bool ShowReadBackground(const TChartBackground& Background, const std::string& F
     else if (Percent == TChartImageTool::AsideStopped)
       Say("Painting " + Name + " stopped: the last picture is shown scaled until the next zoom");
     else Say("");
+  };
+  // On a page (a print, the print preview, its saved picture) the drawing
+  // plays again at the page's own dots, for seconds with a large one: once
+  // it has played PageProgressSeconds, its share goes to the status bar and
+  // the windows are painted and Escape looked for, at most that often.
+  // Stopped, a print writes nothing.
+  struct TPageProgress {
+    bool Playing = false, Said = false;
+    std::chrono::steady_clock::time_point Last;
+  };
+  auto Page = std::make_shared<TPageProgress>();
+  Image->OnPageProgress = [Say, File, Image, Shown, Handle, Page](Integer Percent) {
+    if (Percent < 0) {
+      if (Page->Said && Say) Say("");
+      *Page = TPageProgress();
+      return false;
+    }
+    const auto Time = std::chrono::steady_clock::now();
+    const auto Every = std::chrono::duration<Double>(PageProgressSeconds);
+    if (!Page->Playing) {
+      // A short play says nothing: the clock starts at its first look.
+      Page->Playing = true;
+      Page->Last = Time;
+      if (PageProgressSeconds > 0) return false;
+    } else if (Time - Page->Last < Every) {
+      return false;
+    }
+    Page->Last = Time;
+    Page->Said = true;
+    auto* Now = dynamic_cast<TMetafile*>(Image->Picture()->Graphic());
+    const std::string Name = Now && Now == Shown && Now->Handle() == Handle ? File : "the background";
+    const bool Job = Printer()->Printing();
+    if (Say) Say((Job ? "Printing " : "Painting ") + Name + ": " + IntToStr(Percent) + " % (Esc stops)");
+    if (!BackgroundStopRequested || !BackgroundStopRequested()) return false;
+    *Page = TPageProgress();
+    if (Say)
+      Say(Job ? "Printing stopped: nothing was printed, and no file was written or changed"
+              : "Painting " + Name + " stopped: the page shows it in part");
+    return true;
   };
   return true;
 }

@@ -112,6 +112,10 @@ extern TPseudoSection2d* ContourScratchMap;
 // which then changes nothing. Paints the windows and answers whether Escape
 // was pressed since the last look (other input waits), unless a test sets it.
 extern std::function<bool()> BackgroundStopRequested;
+// How long a drawing plays on a page (a print, the print preview) before it
+// says its share and asks BackgroundStopRequested, and then how often, at
+// most; 0: at every look.
+inline Double PageProgressSeconds = 0.1;
 // The contour image of the points (those SeparatePoints keeps) into
 // BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
 // tool made active. Without 3 usable points or without triangles: false

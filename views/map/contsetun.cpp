@@ -262,11 +262,11 @@ void Tcontsetfrm::ExtStringGrid1MouseDown(TObject*, TMouseButton Button, TShiftS
     if (ACol == 3) {
       AutomaticLevels();
     } else if (ACol == 2 && FLinePalette) {
-      EditGradPalette(*FLinePalette);
-      FLineColors = FLinePalette->LevelColors(static_cast<Integer>(FLineColors.size()) - 1);
+      if (EditGradPalette(*FLinePalette))
+        FLineColors = FLinePalette->LevelColors(static_cast<Integer>(FLineColors.size()) - 1);
     } else if (ACol == 1 && FFillPalette) {
-      EditGradPalette(*FFillPalette);
-      FFillColors = FFillPalette->LevelColors(static_cast<Integer>(FFillColors.size()) - 1);
+      if (EditGradPalette(*FFillPalette))
+        FFillColors = FFillPalette->LevelColors(static_cast<Integer>(FFillColors.size()) - 1);
     }
   }
   ExtStringGrid1->Repaint();

@@ -79,7 +79,7 @@ const std::array<TColor, SwatchCount>& SwatchColors();
 // removed (Ctrl-click, Delete) with the mouse and keys; the selected stop
 // takes a swatch's colour; presets replace the stops; palettes are loaded
 // and saved. There is no OK or Cancel: every change is made on the palette
-// itself, however the window closes.
+// itself, kept however the window closes but by Escape (EditGradPalette).
 class Tgradfrmsetup : public TForm {
   SURVEY_CLASS(Tgradfrmsetup, TForm)
 public:
@@ -87,6 +87,8 @@ public:
 
   // The palette edited, set by the opener before Refresh and ShowModal.
   TGradPalette* FPalette = nullptr;
+  // Whether Escape closed the window (the close box keeps what it holds).
+  bool ClosedByEscape = false;
 
   // The stop selected (0 whenever the dialog shows) and the one being
   // dragged (-1: none); the last mouse position over the strip, as
@@ -140,5 +142,6 @@ private:
   void ShowSwatchOf(TColor Color);
 };
 
-// Shows the dialog on Palette, modally; it is made for the call and freed after.
-void EditGradPalette(TGradPalette& Palette);
+// Shows the dialog on Palette, modally; it is made for the call and freed
+// after. Escape closes it with the palette as it was: false then.
+bool EditGradPalette(TGradPalette& Palette);

@@ -215,6 +215,13 @@ void Tgradfrmsetup::Image1MouseDown(TObject*, TMouseButton Button, TShiftState S
 void Tgradfrmsetup::Image1MouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) { DraggedStop = -1; }
 
 void Tgradfrmsetup::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  // Escape leaves as a dialog's Cancel does: the opener puts the palette back.
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    ClosedByEscape = true;
+    SetModalResult(mrCancel);
+    return;
+  }
   if (Key != VK_DELETE || !FPalette) return;
   const Integer N = StopCount();
   if (SelectedStop <= 0 || SelectedStop >= N - 1) return;
@@ -278,9 +285,17 @@ void Tgradfrmsetup::SpeedButton2Click(TObject*) {
   DrawStrip();
 }
 
-void EditGradPalette(TGradPalette& Palette) {
+bool EditGradPalette(TGradPalette& Palette) {
+  // The dialog edits the palette itself: what it held before comes back
+  // when Escape closes it.
+  const arofintM Colors = Palette.Colors;
+  const arofdoubleM Positions = Palette.Positions;
   std::unique_ptr<Tgradfrmsetup> Dialog(CreateForm<Tgradfrmsetup>(Application));
   Dialog->FPalette = &Palette;
   Dialog->Refresh();
   Dialog->ShowModal();
+  if (!Dialog->ClosedByEscape) return true;
+  Palette.Colors = Colors;
+  Palette.Positions = Positions;
+  return false;
 }

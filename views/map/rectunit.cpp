@@ -24,6 +24,11 @@ void Trectfrm::Publish(TPublisher<Trectfrm>& P) {
 
 void Trectfrm::FormKeyPress(TObject*, char16_t& Key) {
   if (Key == u'\r' && OnEnterPressed) OnEnterPressed(nullptr);
+  // Escape closes it as its close box does: no buttons, the fields count.
+  if (Key == u'\x1b') {
+    Key = 0;
+    Close();
+  }
 }
 
 void Trectfrm::SetTopographyRowVisible(bool Visible) {

@@ -283,6 +283,8 @@ std::string TChartPreview::SavePaperPicture(const std::string& FileName, bool Pn
     const TRect R{MulDiv(M.Left, W, 100), MulDiv(M.Top, H, 100), W - MulDiv(M.Right, W, 100),
                   H - MulDiv(M.Bottom, H, 100)};
     if (R.Right > R.Left && R.Bottom > R.Top) PrintPanelLaidOut(Item, Bmp.Canvas(), R, PlotPreviewPanel1->PanelLayout(Item));
+    // Stopped on Escape: a page in part is not saved, the file stays as it was.
+    if (Item->PrintStopped) throw EAbort("Saving the page was stopped");
   }
   return SaveBitmapPicture(&Bmp, FileName, Png);
 }

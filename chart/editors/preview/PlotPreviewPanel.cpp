@@ -230,6 +230,9 @@ void TPlotPreviewPanel::PaintContent(const TRect& Rect) {
 }
 
 void TPlotPreviewPanel::PaintPanel(TCustomPlotPanel* Panel) {
+  // A paint that comes while the panel is on a page (a print pumping
+  // the windows' paints) leaves it to that page.
+  if (Panel->Printing) return;
   const TRect R = PanelMarginsRect(Panel);
   Panel->PreviewRect = R;
   const Integer W = R.Right - R.Left, H = R.Bottom - R.Top;
@@ -275,6 +278,7 @@ TBitmap* TPlotPreviewPanel::PanelBitmap(TCustomPlotPanel* Panel) {
   const TRect R = PanelMarginsRect(Panel);
   const bool Old = Panel->Printing;
   Panel->Printing = true;
+  Panel->PrintStopped = false;
   TScopeGuard Restore([&] { Panel->Printing = Old; });
   TBMPExportFormat Format;
   Format.SetPanel(Panel);
@@ -429,6 +433,12 @@ void TPlotPreviewPanel::PrintPanels() {
       // bitmap stretched onto the page would print blurred.
       const TRect Layout = PanelLayout(Item);
       PrintPanelLaidOut(Item, P->Canvas(), Item->PrintMarginsToRect(), Layout);
+      // A panel stopped on the user's Escape: the job goes, and with it
+      // the file it was writing; a file of that name stays as it was.
+      if (Item->PrintStopped) {
+        P->Abort();
+        throw EAbort("The print was stopped");
+      }
       Application->ProcessMessages();
     }
     if (OnAfterDraw) OnAfterDraw(this);

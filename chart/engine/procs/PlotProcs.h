@@ -285,6 +285,10 @@ public:
   bool MouseHandled = false;
   // True while the panel draws on the printer.
   bool Printing = false;
+  // Set by a part of the panel that stopped drawing itself on a page when
+  // the user asked (Escape): the page lacks the rest of it, and a print that
+  // drew it throws its job away. Each page's drawing starts it cleared.
+  bool PrintStopped = false;
   // True while the panel is laid out as a page: printed, or painted into a
   // picture of another size than its window's (an export of a size of its
   // own). What a view keeps of its window's last paint stays as it was.
@@ -450,6 +454,10 @@ protected:
   // Set for a paint into a rectangle of another size than the window's.
   bool FPaintsOtherSize = false;
   bool FPaintingWindow = false;
+  // Paints under way (a long one, a page above all, lets the windows paint
+  // meanwhile), and whether the window asked for a paint then.
+  Integer FPaintDepth = 0;
+  bool FPaintMissed = false;
 };
 
 // --- Zoom, panning and the back image ----------------------------------------------------

@@ -219,6 +219,13 @@ TRect TCustomPlotPanel::DrawingBounds() {
 void TCustomPlotPanel::Paint() { PaintPanel(); }
 
 void TCustomPlotPanel::PaintPanel() {
+  // The window's paint while the panel draws elsewhere (a page that shows
+  // its progress) would take the canvas from under that drawing: it comes
+  // again once that drawing is done.
+  if (FPaintDepth > 0) {
+    FPaintMissed = true;
+    return;
+  }
   if (!Printing && !FCanvas3D->RepaintFromBuffer()) DrawToClientRect();
   if (OnPaintDone) OnPaintDone(this);
 }
@@ -236,7 +243,14 @@ void TCustomPlotPanel::PaintToCanvas(TCanvas* Canvas, const TRect& Rect) {
   const bool Outer = FPaintsOtherSize;
   FPaintsOtherSize = Rect.Right - Rect.Left != Window.Right - Window.Left ||
                      Rect.Bottom - Rect.Top != Window.Bottom - Window.Top;
-  TScopeGuard Restore([&] { FPaintsOtherSize = Outer; });
+  ++FPaintDepth;
+  TScopeGuard Restore([&] {
+    FPaintsOtherSize = Outer;
+    if (--FPaintDepth == 0 && FPaintMissed) {
+      FPaintMissed = false;
+      Invalidate();
+    }
+  });
   PanelRect = FCanvas3D->BeginFrame(Canvas, FView3DOptions.get(), Rect, FView3D, Color());
   CalcPlotRect();
   RecalcPlotRectSize();
@@ -507,6 +521,7 @@ void PrintPanelLaidOut(TCustomPlotPanel* Panel, TCanvas* Canvas, const TRect& Re
   SetViewportExtEx(Dc, PageW, PageH);
   SetViewportOrgEx(Dc, 0, 0);
   Panel->Printing = true;
+  Panel->PrintStopped = false;
   bool Clipped = false;
   TPlotCanvas3D* C = Panel->Canvas3D();
   // The logical units are the layout's pixels, as on the screen: a size in

@@ -4,6 +4,7 @@
 // what the screen shows: the plan through the map at the map's transparency,
 // also where the map draws nothing; without a plan the map as it always was.
 #include "views/map/PseudoSection2d.h"
+#include "views/map/PseudoSection2dBackground.h"
 #include "views/map/PseudoSection2dMenu.h"
 
 #include "cad/picture/DXFImage.h"
@@ -16,11 +17,13 @@
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/controls/DialogAnswers.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/WinApi.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/services/Printers.h"
+#include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 #include "tests/views/MapTestSupport.h"
 #include "tests/views/WebMapTestSupport.h"
@@ -33,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -432,6 +436,67 @@ TEST_F(MapPrintedBackground, PlainPointsPrintAsTheSquareOfTheirPixelOnTheScreen)
       EXPECT_NEAR(S.Beside, Screen.Beside, 24) << K;
       EXPECT_GE(S.Pixels, Side * Side) << K << ": " << Unit << " dots of the page to a pixel of the screen";
       EXPECT_LE(S.Pixels, (Side + 1) * (Side + 1)) << K;
+    }
+  }
+}
+
+// A print over a drawing says how far the drawing is on the page, as the
+// load and the window's paint do. Escape pressed meanwhile stops it: the
+// PDF file of that name keeps its old bytes, nothing is left beside it, and
+// the status bar says so; a print left alone writes the file and clears
+// the status it set.
+TEST_F(MapPrintedBackground, EscapeStopsAPrintAndLeavesTheFileAsItWas) {
+  LoadPlan();
+  TRestore<Double> EveryLook{PageProgressSeconds, 0};
+  const std::string Pdf = File("stopped.pdf");
+  const auto Names = [this] {
+    std::vector<std::string> N;
+    for (const auto& E : std::filesystem::directory_iterator(Folder)) N.push_back(E.path().filename().string());
+    std::sort(N.begin(), N.end());
+    return N;
+  };
+  for (const bool Escape : {true, false}) {
+    std::ofstream(Pdf, std::ios::binary) << "the old file";
+    const std::vector<std::string> Before = Names();
+    Printer()->SetOutputFileName(Pdf);
+    std::vector<std::string> Said;
+    bool Pressed = false;
+    Map->FOnStatusText = [&](TObject*) {
+      Said.push_back(Map->FStatusText);
+      if (Escape && !Pressed && Map->FStatusText.rfind("Printing plan.dxf: ", 0) == 0) {
+        Pressed = true;
+        PostWindowSystemEscape();
+      }
+    };
+    bool Stopped = false;
+    TDialogAnswer A;
+    A.Result = mrOk;
+    A.Action = [&](TObject* Form) {
+      auto* W = dynamic_cast<TChartPreview*>(Form);
+      ASSERT_NE(W, nullptr);
+      Said.clear();
+      try {
+        W->PlotPreviewPanel1->PrintPanels();
+      } catch (const EAbort&) {
+        Stopped = true;
+      }
+    };
+    QueueDialogAnswer(A);
+    Map->ExecuteCommand(miPrintPreview);
+    Map->FOnStatusText = TStatusTextEvent();
+    std::ostringstream Read;
+    Read << std::ifstream(Pdf, std::ios::binary).rdbuf();
+    const std::string Bytes = Read.str();
+    EXPECT_EQ(Stopped, Escape);
+    EXPECT_EQ(Names(), Before) << (Escape ? "stopped" : "printed");
+    ASSERT_FALSE(Said.empty());
+    EXPECT_EQ(Said.front(), "Printing plan.dxf: 0 % (Esc stops)");
+    if (Escape) {
+      EXPECT_EQ(Bytes, "the old file");
+      EXPECT_EQ(Said.back(), "Printing stopped: nothing was printed, and no file was written or changed");
+    } else {
+      EXPECT_EQ(Bytes.rfind("%PDF", 0), 0u);
+      EXPECT_EQ(Said.back(), "");
     }
   }
 }

@@ -189,6 +189,40 @@ TEST_F(ColourPaletteDialog, PresetsReplaceTheStopsSpreadEvenly) {
   EXPECT_EQ(P.Positions, (arofdoubleM{0, 20, 40, 60, 80, 100}));
 }
 
+// Opened as the levels dialog opens it, the palette changed by a preset,
+// then closed: Escape puts the palette back as it was, the close box keeps
+// the change.
+TEST_F(ColourPaletteDialog, EscapeClosesWithThePaletteAsItWasTheCloseBoxKeepsIt) {
+  D.reset();
+  for (const bool Escape : {true, false}) {
+    TGradPalette Edited;
+    Edited.Colors = {clRed, clWhite, clBlue};
+    Edited.Positions = {0, 50, 100};
+    TDialogAnswer A;
+    A.Result = mrNone;
+    A.Action = [Escape](TObject* Form) {
+      auto* F = dynamic_cast<Tgradfrmsetup*>(Form);
+      ASSERT_NE(F, nullptr);
+      F->ComboBox1->SetItemIndex(2);  // "Gray scale"
+      F->ComboBox1Change(nullptr);
+      F->SetFocus();
+      Application->ProcessMessages();
+      if (Escape) SendKeyStroke(VK_ESCAPE);
+      else F->Close();
+      Application->ProcessMessages();
+      EXPECT_NE(F->ModalResult(), mrNone) << (Escape ? "Escape" : "close box") << " closes it";
+    };
+    QueueDialogAnswer(A);
+    EXPECT_EQ(EditGradPalette(Edited), !Escape);
+    if (Escape) {
+      EXPECT_EQ(Edited.Colors, (arofintM{clRed, clWhite, clBlue}));
+      EXPECT_EQ(Edited.Positions, (arofdoubleM{0, 50, 100}));
+    } else {
+      EXPECT_EQ(Edited.Colors, (arofintM{clWhite, clBlack}));
+    }
+  }
+}
+
 TEST_F(ColourPaletteDialog, ANarrowWindowStillDrawsAndMapsTheMouse) {
   D->SetBounds(100, 100, 24, 120);
   Application->ProcessMessages();
