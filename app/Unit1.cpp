@@ -442,7 +442,8 @@ void TForm1::FileMenuOpens1Action(TObject* Sender) {
 
 bool TForm1::OpenSurveyFile(const std::string& FileName) { return OpenConvertedFile(FileName, FileName, {}); }
 
-bool TForm1::OpenConvertedFile(const std::string& FileName, const std::string& Source, const std::string& Notes) {
+bool TForm1::OpenConvertedFile(const std::string& FileName, const std::string& Source, const std::string& Notes,
+                               const std::vector<Integer>& RowOfLine) {
   if (RefuseWhileBusy()) return false;
   const std::array<Byte, 3> OldFlags = LogScaleFlags;
   LogScaleFlags = {1, 1, 1};
@@ -472,7 +473,7 @@ bool TForm1::OpenConvertedFile(const std::string& FileName, const std::string& S
   SetCaption("Brantel [" + ExtractFileName(Source) + "]");
   WheelScrollEnabled = false;
   // Nothing is dropped without a word.
-  const std::string Said = Notes + FReadNotes;
+  const std::string Said = Notes + (RowOfLine.empty() ? FReadNotes : NotesInTableRows(FReadNotes, RowOfLine));
   if (!Said.empty()) MessageDlg(Source + ":\n" + Said, mtWarning, {mbOK}, 0);
   return true;
 }
@@ -511,7 +512,7 @@ void TForm1::Exporttextexcel1Click(TObject*) {
     MessageDlg(Name + ":\n" + expdfrm->WriteNotes(), mtWarning, {mbOK}, 0);
     return;
   }
-  OpenConvertedFile(Texpdfrm::DataFileName(), Name, expdfrm->WriteNotes());
+  OpenConvertedFile(Texpdfrm::DataFileName(), Name, expdfrm->WriteNotes(), expdfrm->WrittenRows());
 }
 
 void TForm1::Exit1Click(TObject*) { Close(); }

@@ -141,8 +141,10 @@ public:
   bool OpenSurveyFile(const std::string& FileName);
   // As OpenSurveyFile for a file written from another one (Source, named in
   // the caption and the messages; not listed under "Last opened"); Notes are
-  // said together with the reader's.
-  bool OpenConvertedFile(const std::string& FileName, const std::string& Source, const std::string& Notes);
+  // said together with the reader's, which name each line of the file by
+  // the row of Source it came from where RowOfLine gives one.
+  bool OpenConvertedFile(const std::string& FileName, const std::string& Source, const std::string& Notes,
+                         const std::vector<Integer>& RowOfLine = {});
 
   // Reads a survey data file into SurveyRecords: groups the records into
   // lines (through the survey-line editor when the file has no line column),

@@ -19,6 +19,7 @@
 #include "platform/rtl/TextFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -59,27 +60,77 @@ std::string_view Trimmed(std::string_view S) {
   return S;
 }
 
-// The words of one table line: split at blanks, tabs and ";"; a line of one
-// word is split at "," as well; enclosing quotes are dropped.
-void SplitWords(std::string_view Line, std::vector<std::string_view>& Words) {
-  Words.clear();
-  auto Split = [&Words](std::string_view S, auto IsSeparator) {
-    size_t I = 0;
-    while (I < S.size()) {
-      while (I < S.size() && IsSeparator(S[I])) ++I;
-      const size_t Start = I;
-      while (I < S.size() && !IsSeparator(S[I])) ++I;
-      if (I > Start) Words.push_back(S.substr(Start, I - Start));
+// The cells of Line separated by Separator, empty cells kept (a cell left
+// empty must not move the ones after it a column left), blanks around a
+// cell dropped; a separator between double quotes is text.
+void SplitCells(std::string_view Line, char Separator, std::vector<std::string_view>& Words) {
+  bool Quoted = false;
+  size_t Start = 0;
+  for (size_t I = 0; I <= Line.size(); ++I) {
+    if (I < Line.size()) {
+      if (Line[I] == '"') Quoted = !Quoted;
+      if (Line[I] != Separator || Quoted) continue;
     }
-  };
-  Split(Line, [](char C) { return IsBlank(C) || C == ';' || C == '\r'; });
-  if (Words.size() == 1 && Words[0].find(',') != std::string_view::npos) {
-    const std::string_view One = Words[0];
-    Words.clear();
-    Split(One, [](char C) { return C == ','; });
+    Words.push_back(Trimmed(Line.substr(Start, I - Start)));
+    Start = I + 1;
+  }
+}
+
+size_t CellCount(std::string_view Line, char Separator) {
+  std::vector<std::string_view> Cells;
+  SplitCells(Line, Separator, Cells);
+  return Cells.size();
+}
+
+// How a text table separates its cells, found from all its lines: ";"
+// wherever a line holds one; tabs where most lines of numbers hold tabs
+// and split into the same number of cells at them (a spreadsheet's text;
+// tabs that only align columns are blanks); "," in a line without blanks,
+// and in a line with blanks that splits at "," into as many cells as such
+// a line does ("3,TREE 7,..."); blanks otherwise.
+struct TTableLayout {
+  bool Tabs = false;
+  std::vector<size_t> CommaCells;  // cell counts of the comma lines without blanks
+};
+
+// The words of one table line as the layout splits it; enclosing quotes
+// are dropped.
+void SplitWords(std::string_view Line, const TTableLayout& Layout, std::vector<std::string_view>& Words) {
+  Words.clear();
+  const bool Blanks = Line.find_first_of(" \t") != std::string_view::npos;
+  if (Line.find(';') != std::string_view::npos) {
+    SplitCells(Line, ';', Words);
+  } else if (Layout.Tabs && Line.find('\t') != std::string_view::npos) {
+    SplitCells(Line, '\t', Words);
+  } else if (Line.find(',') != std::string_view::npos &&
+             (!Blanks || std::find(Layout.CommaCells.begin(), Layout.CommaCells.end(), CellCount(Line, ',')) !=
+                             Layout.CommaCells.end())) {
+    SplitCells(Line, ',', Words);
+  } else {
+    size_t I = 0;
+    while (I < Line.size()) {
+      while (I < Line.size() && (IsBlank(Line[I]) || Line[I] == '\r')) ++I;
+      const size_t Start = I;
+      while (I < Line.size() && !IsBlank(Line[I]) && Line[I] != '\r') ++I;
+      if (I > Start) Words.push_back(Line.substr(Start, I - Start));
+    }
   }
   for (std::string_view& W : Words)
     if (W.size() >= 2 && W.front() == '"' && W.back() == '"') W = W.substr(1, W.size() - 2);
+}
+
+// The lines of Text (ended by CR LF, LF or a lone CR, as older
+// spreadsheets write them), each passed to Visit with its 1-based number.
+template <class F>
+void ForEachLine(const std::string& Text, F Visit) {
+  Integer LineNumber = 0;
+  for (size_t Pos = 0; Pos < Text.size();) {
+    size_t End = Text.find_first_of("\r\n", Pos);
+    if (End == std::string::npos) End = Text.size();
+    const std::string_view Line(Text.data() + Pos, End - Pos);
+    Pos = End + (End + 1 < Text.size() && Text[End] == '\r' && Text[End + 1] == '\n' ? 2 : 1);
+    Visit(Line, ++LineNumber);
+  }
 }
 
 // True when the line holds a number, read as the table's words are split.
@@ -89,6 +140,28 @@ bool HoldsNumber(std::string_view Line) {
   if (!TextToDoubleArray(S, 0).empty()) return true;
   std::replace(S.begin(), S.end(), ',', ' ');
   return !TextToDoubleArray(S, 0).empty();
+}
+
+TTableLayout LayoutOf(const std::string& Text) {
+  TTableLayout Layout;
+  size_t NumberLines = 0, TabLines = 0, TabCells = 0;
+  bool SameTabCells = true;
+  ForEachLine(Text, [&](std::string_view Line, Integer) {
+    const bool Blanks = Line.find_first_of(" \t") != std::string_view::npos;
+    if (Line.find(';') == std::string_view::npos && Line.find(',') != std::string_view::npos && !Blanks) {
+      const size_t Cells = CellCount(Line, ',');
+      if (std::find(Layout.CommaCells.begin(), Layout.CommaCells.end(), Cells) == Layout.CommaCells.end())
+        Layout.CommaCells.push_back(Cells);
+    }
+    if (!HoldsNumber(Line)) return;
+    ++NumberLines;
+    if (Line.find('\t') == std::string_view::npos) return;
+    const size_t Cells = CellCount(Line, '\t');
+    if (TabLines++ == 0) TabCells = Cells;
+    SameTabCells = SameTabCells && Cells == TabCells;
+  });
+  Layout.Tabs = SameTabCells && TabCells >= 2 && TabLines * 2 > NumberLines;
+  return Layout;
 }
 
 // Line and station texts as the survey reader takes them: numbers as they
@@ -227,6 +300,39 @@ std::string ExactNumberText(Double Value) {
   return std::string(Buffer, R.ptr);
 }
 
+std::string NotesInTableRows(const std::string& Notes, const std::vector<Integer>& RowOfLine) {
+  // "line N" where the reader names a line of the file: "(first: line N)",
+  // "in line N", and "Line N" opening a note. Survey lines are named in
+  // quotes and never follow these words.
+  std::string Out;
+  size_t Pos = 0;
+  for (;;) {
+    const size_t At = Notes.find("ine ", Pos);
+    if (At == std::string::npos) break;
+    size_t End = At + 4, Line = 0;
+    while (End < Notes.size() && std::isdigit(static_cast<unsigned char>(Notes[End])) && Line <= RowOfLine.size())
+      Line = Line * 10 + size_t(Notes[End++] - '0');
+    const bool Whole = End > At + 4 && (End == Notes.size() || !std::isalnum(static_cast<unsigned char>(Notes[End])));
+    bool Opens = false, Follows = false;
+    if (At >= 1) {
+      const size_t Word = At - 1;
+      Opens = Notes[Word] == 'L' && (Word == 0 || Notes[Word - 1] == '\n');
+      Follows = Notes[Word] == 'l' && ((Word >= 7 && Notes.compare(Word - 7, 7, "first: ") == 0) ||
+                                       (Word >= 3 && Notes.compare(Word - 3, 3, "in ") == 0));
+    }
+    if (!Whole || (!Opens && !Follows) || Line < 1 || Line > RowOfLine.size() || RowOfLine[Line - 1] <= 0) {
+      Out.append(Notes, Pos, At + 4 - Pos);
+      Pos = At + 4;
+      continue;
+    }
+    Out.append(Notes, Pos, At - 1 - Pos);
+    Out += (Opens ? "Table row " : "table row ") + std::to_string(RowOfLine[Line - 1]);
+    Pos = End;
+  }
+  Out.append(Notes, Pos, std::string::npos);
+  return Out;
+}
+
 // ---- The form ----------------------------------------------------------------------
 
 Texpdfrm::Texpdfrm(TComponent* AOwner) : TForm(AOwner) {}
@@ -256,6 +362,7 @@ std::string Texpdfrm::DataFileName() { return ExtractFilePath(Application->ExeNa
 
 void Texpdfrm::ResetGrid() {
   TExtStringGrid* G = ExtStringGrid1;
+  FSheetNote.clear();
   // An editor left open by the table before (a unit list) belongs to it.
   if (G->EditCombo() && G->EditCombo()->Visible()) G->HideControlEditor();
   if (G->EditorMode()) G->HideEditor();
@@ -286,6 +393,15 @@ void Texpdfrm::LoadWorkbook(const std::string& FileName) {
   G->ImportExcelWorkbook(FileName);
   // A sheet too large for the grid: the user hears what was left out.
   if (!G->ImportNote().empty()) ShowMessage(G->ImportNote());
+  // Only one sheet is read: the others that hold cells are named with what
+  // the import says.
+  const std::vector<std::string>& Unread = G->UnreadSheets();
+  if (!Unread.empty()) {
+    FSheetNote = "Only the sheet \"" + G->ImportedSheet() + "\" was read; the sheet" + (Unread.size() == 1 ? " " : "s ");
+    for (size_t I = 0; I < Unread.size(); ++I)
+      FSheetNote += (I == 0 ? "" : I + 1 == Unread.size() ? " and " : ", ") + ("\"" + Unread[I] + "\"");
+    FSheetNote += std::string(Unread.size() == 1 ? " was" : " were") + " left unread.\n";
+  }
   G->InsertCols(0, 1);
   G->InsertRows(0, 2);
   LabelGrid();
@@ -299,21 +415,16 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
   const std::string Text = ReadAllText(FileName);
   // Every line of at least two words becomes a row, header lines included:
   // the user leaves them out with "Start".
+  const TTableLayout Layout = LayoutOf(Text);
   std::vector<std::string_view> Cells, Words;
   std::vector<size_t> RowStarts;
   size_t MaxWords = 0;
   bool AnyNumber = false;
-  Integer LineNumber = 0;
-  for (size_t Pos = 0; Pos < Text.size();) {
-    // Lines end at CR LF, LF or a lone CR (older spreadsheets' text).
-    size_t End = Text.find_first_of("\r\n", Pos);
-    if (End == std::string::npos) End = Text.size();
-    const std::string_view Line(Text.data() + Pos, End - Pos);
-    Pos = End + (End + 1 < Text.size() && Text[End] == '\r' && Text[End + 1] == '\n' ? 2 : 1);
-    ++LineNumber;
+  ForEachLine(Text, [&](std::string_view Line, Integer LineNumber) {
     if (!AnyNumber) AnyNumber = HoldsNumber(Line);
-    SplitWords(Line, Words);
-    if (Words.size() < 2) continue;
+    SplitWords(Line, Layout, Words);
+    // Empty cells hold their columns, but count as no word.
+    if (std::count_if(Words.begin(), Words.end(), [](std::string_view W) { return !W.empty(); }) < 2) return;
     // Bounded by what the grid can hold: a line of millions of words would
     // make as many columns.
     if (Words.size() > MaxImportColumns)
@@ -328,7 +439,7 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
     RowStarts.push_back(Cells.size());
     Cells.insert(Cells.end(), Words.begin(), Words.end());
     MaxWords = std::max(MaxWords, Words.size());
-  }
+  });
   // No number, or no line of two words: nothing to import.
   if (!AnyNumber || RowStarts.empty()) return;
   RowStarts.push_back(Cells.size());
@@ -422,7 +533,10 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
   Out += "\r\n";
 
   Integer Rows = 0, Empty = 0;
+  // The written file's lines by the table row each came from (its header 0).
+  FWrittenRows.assign(1, 0);
   std::map<std::string, std::pair<Integer, Integer>> Skipped;  // reason -> count, first row
+  Integer NoZ = 0, FirstNoZ = 0;
   auto Skip = [&Skipped](const char* Why, Integer R) {
     auto [It, New] = Skipped.try_emplace(Why, 0, R);
     ++It->second.first;
@@ -440,7 +554,7 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     const std::string_view XText = Cell(Col[irX], R), YText = Cell(Col[irY], R);
     Double X = TextToNumber(XText), Y = TextToNumber(YText);
     if ((X == NoDataValue || Y == NoDataValue) && XUnit != CoordDegree) {
-      Skip("X or Y is no number", R);
+      Skip("X or Y is empty or no number", R);
       continue;
     }
     if (Geographic) {
@@ -465,9 +579,11 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     if (Col[irZ] >= 0) {
       const Double Z = TextToNumber(Cell(Col[irZ], R));
       Row.append(Z == NoDataValue ? std::string("0") : ExactNumberText(-Metres(Z, Unit[irZ]))).push_back(' ');
+      if (Z == NoDataValue && NoZ++ == 0) FirstNoZ = R;
     }
     Row.append(ExactNumberText(Value)).push_back(' ');
     Out.append(Row).append("\r\n");
+    FWrittenRows.push_back(R - FirstDataRow + 1);
     ++Rows;
   }
 
@@ -475,18 +591,24 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
   for (const auto& [Why, Count] : Skipped)
     Notes += std::to_string(Count.first) + (Count.first == 1 ? " row" : " rows") + " left out (" + Why +
              "), the first in table row " + std::to_string(Count.second - FirstDataRow + 1) + ".\n";
+  // The file has no place for a missing elevation: 0 stands in, which the
+  // user must know to tell it from a true height of 0.
+  if (NoZ > 0)
+    Notes += std::to_string(NoZ) + (NoZ == 1 ? " row has" : " rows have") +
+             " no elevation (an empty cell or no number): written as 0, the first in table row " +
+             std::to_string(FirstNoZ - FirstDataRow + 1) + ".\n";
   if (LineNames.Numbered()) Notes += "Line names are not all numbers: the lines are numbered 1, 2, ... in order of first appearance.\n";
   if (StationNames.Numbered())
     Notes += "Station names are not all numbers: the stations are numbered 1, 2, ... in order of first appearance.\n";
   if (Rows == 0) {
-    FWriteNotes = "Nothing was written: no row between the start and end rows could be used.\n" + Notes;
+    FWriteNotes = "Nothing was written: no row between the start and end rows could be used.\n" + FSheetNote + Notes;
     return false;
   }
   TAtomicFileStream F(FileName);
   F.Write(Out.data(), Int64(Out.size()));
   F.Commit();
   Written = true;
-  FWriteNotes = Notes;
+  FWriteNotes = FSheetNote + Notes;
   return true;
 }
 

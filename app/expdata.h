@@ -60,6 +60,11 @@ bool GeoToUTM(Double Longitude, Double Latitude, Double& Easting, Double& Northi
 void ConvertCoordinates(std::string_view LatText, std::string_view LonText, Integer Mode, Double& Easting,
                         Double& Northing);
 
+// The survey reader's Notes on a file the wizard wrote, each line of it
+// named by its table row (RowOfLine[line], as WrittenRows gives it): the
+// user knows the table, not the file written from it.
+std::string NotesInTableRows(const std::string& Notes, const std::vector<Integer>& RowOfLine);
+
 // The shortest text that reads back as exactly Value ("*" for NoDataValue).
 std::string ExactNumberText(Double Value);
 
@@ -81,11 +86,14 @@ public:
   // All cells cleared, 2 rows, 3 columns, "N" in the corner.
   void ResetGrid();
   // The first sheet of a workbook (.xls, .xlsx, .xlsm, .ods), moved below the
-  // role and unit rows. A workbook that cannot be read raises, naming it.
+  // role and unit rows; the write's notes name its other sheets that hold
+  // cells, which are not read. A workbook that cannot be read raises,
+  // naming it.
   void LoadWorkbook(const std::string& FileName);
-  // A text table: words split at blanks, tabs and ";" (a line of one word
-  // also at ","), enclosing quotes dropped; lines of fewer than two words
-  // are left out. A file without any number leaves the grid reset.
+  // A text table: words split at blanks, or at ";", tabs or "," where the
+  // table separates its cells so (an empty cell kept in its column, blanks
+  // kept inside a cell), enclosing quotes dropped; lines of fewer than two
+  // words are left out. A file without any number leaves the grid reset.
   void LoadTextTable(const std::string& FileName);
   // Writes the marked rows as a survey data file; false (no file written,
   // UtmZone as it was) when a required column is missing or no row could be
@@ -93,6 +101,9 @@ public:
   bool WriteDataFile();
   bool WriteDataFile(const std::string& FileName);
   const std::string& WriteNotes() const { return FWriteNotes; }
+  // After a write: the table row (as the grid numbers it) of each line of
+  // the written file, from its line 1 (the header, 0) on.
+  const std::vector<Integer>& WrittenRows() const { return FWrittenRows; }
   // "tmp.dat" in the folder of the executable.
   static std::string DataFileName();
 
@@ -145,6 +156,9 @@ private:
 
   Integer FStartRow = -1, FEndRow = -1;
   std::string FWriteNotes;
+  // Names the other sheets of a workbook, which were not read.
+  std::string FSheetNote;
+  std::vector<Integer> FWrittenRows;
 };
 
 // Made at start-up and kept.

@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Notes.NoZ > 0 && (Notes.FirstNoZLine < 1 || Notes.FirstNoZWord.empty())) __builtin_trap();
   if (Notes.Unnamed > 0 && Notes.FirstUnnamedLine < 1) __builtin_trap();
   if (Notes.Extra > 0 && Notes.FirstExtraLine < 1) __builtin_trap();
-  if ((Notes.Unnamed + Notes.Refused + Notes.NoZ + Notes.Extra > 0) == CoordinateTextNote(Notes).empty())
+  if (Notes.OtherName > 0 && (Notes.FirstOtherNameLine < 1 || Notes.FirstOtherNameWord.empty() ||
+                              Text.find(Notes.FirstOtherNameWord) == std::string::npos))
+    __builtin_trap();
+  if ((Notes.Unnamed + Notes.Refused + Notes.NoZ + Notes.Extra + Notes.OtherName > 0) ==
+      CoordinateTextNote(Notes).empty())
     __builtin_trap();
   if (Points[3].X != 0 || Points[3].Y != 0) __builtin_trap();
   for (const fdata& P : Points)

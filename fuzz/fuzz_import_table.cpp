@@ -13,10 +13,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Started = [] {
@@ -43,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Text = ReadAllText(Out);
   const size_t Body = Text.find('\n');
   const std::string Rows = LowerCase(Text.substr(Body == std::string::npos ? Text.size() : Body + 1));
+  // Every line written is known by its table row, the header by none.
+  const std::vector<Integer>& RowOfLine = W->WrittenRows();
+  if (size_t(std::count(Text.begin(), Text.end(), '\n')) != RowOfLine.size() || RowOfLine.empty() || RowOfLine[0] != 0)
+    __builtin_trap();
+  for (size_t L = 1; L < RowOfLine.size(); ++L)
+    if (RowOfLine[L] < 1 || RowOfLine[L] > G->RowCount()) __builtin_trap();
+  (void)NotesInTableRows(W->WriteNotes() + "(first: line " + std::to_string(RowOfLine.size()) + ")", RowOfLine);
   if (Rows.find("ab") != std::string::npos || Rows.find('m') != std::string::npos ||
       Rows.find("nan") != std::string::npos || Rows.find("inf") != std::string::npos)
     __builtin_trap();

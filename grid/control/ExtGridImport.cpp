@@ -340,6 +340,26 @@ void TExtGridImport::ImportExcelSheet(const std::string& FileName, const std::st
     }
     if (!Sheet) throw EExtGridError("Excel worksheet " + SheetName + " not found");
   }
+  // The sheets beside the one read, which the user may have meant.
+  FImportedSheet = Sheet->Get("Name", {}).String;
+  FUnreadSheets.clear();
+  try {
+    TAutoObjectPtr Sheets = Workbook->GetObject("Sheets");
+    const Integer Count = Integer(Sheets->Get("Count", {}).Number);
+    for (Integer I = 1; I <= Count; ++I) {
+      TAutoObjectPtr Other = Sheets->GetObject("Item", {TAutoValue::Int(I)});
+      const std::string Name = Other->Get("Name", {}).String;
+      if (Name == FImportedSheet) continue;
+      // A sheet without cells (a workbook's spare ones) holds nothing unread.
+      TAutoObjectPtr Used = Other->GetObject("UsedRange");
+      Integer C1 = 0, R1 = 0, C2 = 0, R2 = 0;
+      const bool OneCell = ParseRangeAddress(Used->Get("Address", {}).String, C1, R1, C2, R2) && C1 == C2 && R1 == R2;
+      if (OneCell && Used->Get("Value", {}).Kind == TAutoValue::Empty) continue;
+      FUnreadSheets.push_back(Name);
+    }
+  } catch (const EOleError&) {
+    // A server that lists no sheets has none but the one read to name.
+  }
   const std::string Address = Sheet->GetObject("UsedRange")->Get("Address", {}).String;
   Integer FC = 0, FR = 0, LC = 0, LR = 0;
   if (!ParseRangeAddress(Address, FC, FR, LC, LR))
@@ -427,6 +447,8 @@ void TExtStringGrid::SetDelimiter(char Value) { FImport->SetDelimiter(Value); }
 bool TExtStringGrid::TildeAsLineBreak() const { return FImport->TildeAsLineBreak(); }
 void TExtStringGrid::SetTildeAsLineBreak(bool V) { FImport->SetTildeAsLineBreak(V); }
 const std::string& TExtStringGrid::ImportNote() const { return FImport->ImportNote(); }
+const std::string& TExtStringGrid::ImportedSheet() const { return FImport->ImportedSheet(); }
+const std::vector<std::string>& TExtStringGrid::UnreadSheets() const { return FImport->UnreadSheets(); }
 
 void TExtStringGrid::ImportDelimitedText(const std::string& FileName, bool Append) {
   FImport->ImportDelimitedText(FileName, Append);

@@ -3,6 +3,7 @@
 // spreadsheet workbooks, with the separator they use and the note a clipped
 // worksheet leaves.
 #include <string>
+#include <vector>
 
 class TExtStringGrid;
 
@@ -21,10 +22,16 @@ public:
   void ImportExcelSheet(const std::string& FileName, const std::string& SheetName);
   // What the last workbook import left out (empty when nothing).
   const std::string& ImportNote() const { return FImportNote; }
+  // The last workbook import's sheet, and the names of the sheets beside it
+  // that it did not read.
+  const std::string& ImportedSheet() const { return FImportedSheet; }
+  const std::vector<std::string>& UnreadSheets() const { return FUnreadSheets; }
 
 private:
   TExtStringGrid& FGrid;
   char FDelimiter = 0;
   bool FTildeAsLineBreak = false;
   std::string FImportNote;
+  std::string FImportedSheet;
+  std::vector<std::string> FUnreadSheets;
 };

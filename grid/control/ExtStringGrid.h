@@ -456,6 +456,9 @@ public:
   // After an import that had to leave cells out (a sheet too large for the
   // grid): which ones, for the user; empty otherwise.
   const std::string& ImportNote() const;
+  // The sheet the last workbook import read, and the other sheets' names.
+  const std::string& ImportedSheet() const;
+  const std::vector<std::string>& UnreadSheets() const;
   // After cells were loaded: the footer is calculated again and the grid repainted.
   void CellsLoaded();
 

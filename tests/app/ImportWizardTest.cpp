@@ -93,6 +93,17 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
       {"5\n6\n7\n", {}},                                                      // one word a line: no rows
       {"no numbers here\n", {}},
       {"x y\r1 2\r3 4\r\r\n5 6", {{"x", "y"}, {"1", "2"}, {"3", "4"}, {"5", "6"}}, 3},  // lone CR line ends
+      // An empty cell keeps its column: the cells after it stay in theirs.
+      {";7;1,5;;4\r\n", {{"", "7", "1,5", "", "4"}}},
+      {"a\tb\tc\n1\t\t3\n4\t5\t6\n", {{"a", "b", "c"}, {"1", "", "3"}, {"4", "5", "6"}}, 3},
+      {"1,,3\n4,5,6\n", {{"1", "", "3"}, {"4", "5", "6"}}},
+      // Tabs that only align columns, as blanks do.
+      {"1\t\t2\n3\t4\n", {{"1", "2"}, {"3", "4"}}},
+      // A cell holding a blank is one cell; decimal commas between blanks stay.
+      {"1,GCP,5,6\n3,TREE 7,5,6\n", {{"1", "GCP", "5", "6"}, {"3", "TREE 7", "5", "6"}}},
+      {"1;MH 12; 5,5 ;6\n", {{"1", "MH 12", "5,5", "6"}}},
+      {"1,5 2,5\n3,5 4,5\n", {{"1,5", "2,5"}, {"3,5", "4,5"}}},
+      {"\"a,b\",1,2\n", {{"a,b", "1", "2"}}},
   };
   for (const auto& C : Cases) {
     Wizard->LoadTextTable(WriteTable("t.txt", C.Text));
@@ -342,7 +353,80 @@ TEST_F(ImportWizard, WritesTheMarkedRowsAsUserData) {
   EXPECT_EQ(Rows[2][4], "1e-20");
   EXPECT_EQ(Number(Rows[2][4]), 1e-20);  // every value reads back exactly
   EXPECT_EQ(Rows[2][1], "500");
-  EXPECT_EQ(Rows[3][3], "0");  // a Z that is no number
+  EXPECT_EQ(Rows[3][3], "0");  // a Z that is no number, and said
+  EXPECT_EQ(Wizard->WriteNotes(), "1 row has no elevation (an empty cell or no number): written as 0, the first in table row 4.\n");
+}
+
+// An empty cell moved every later cell of its row a column left: a row
+// without its northing was written at the elevation's place, with the next
+// column's value; a row ending in a text column was left out as having no
+// value. Each empty cell now counts for its own column's role.
+TEST_F(ImportWizard, AnEmptyCellCountsForItsOwnColumn) {
+  Wizard->LoadTextTable(std::string(SURVEY_TEST_DATA) + "/import/empty-cells.csv");
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"},
+                                  {5, "Z"}, {6, "data"}})
+    Role(Col, Name);
+  ASSERT_EQ(Wizard->StartRow(), 3);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  const auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 10u);  // the header and 9 of the 10 stations
+  const std::vector<std::string> Five = {"1", "5", "500050", "5800100", "0", "55"};
+  const std::vector<std::string> Eight = {"1", "8", "500080", "5800100", "-128", "58"};
+  EXPECT_EQ(Rows[5], Five);   // no elevation: 0, as the file takes it
+  EXPECT_EQ(Rows[7], Eight);  // station 7, without its northing, is left out
+  EXPECT_EQ(Wizard->WriteNotes(),
+            "1 row left out (X or Y is empty or no number), the first in table row 8.\n"
+            "1 row has no elevation (an empty cell or no number): written as 0, the first in table row 6.\n");
+  // The written file's lines by their table rows: the header, then rows 2..11 without row 8.
+  EXPECT_EQ(Wizard->WrittenRows(), (std::vector<Integer>{0, 2, 3, 4, 5, 6, 7, 9, 10, 11}));
+
+  // A row ending in a text column, with an empty elevation: written.
+  Wizard->LoadTextTable(WriteTable("t.csv", "line;x;y;z;value;note\n1;10;20;;5,5;ok\n1;11;21;3;;ok\n"));
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "X/Longitude"}, {3, "Y/Latitude"}, {4, "Z"}, {5, "data"}})
+    Role(Col, Name);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  const std::vector<std::string> First = {"1", "10", "20", "0", "5.5"};
+  ASSERT_EQ(FileRows(Out).size(), 2u);
+  EXPECT_EQ(FileRows(Out)[1], First);
+  EXPECT_NE(Wizard->WriteNotes().find("1 row left out (the data value is empty or no number), the first in table row 3"),
+            std::string::npos)
+      << Wizard->WriteNotes();
+}
+
+// The survey reader names a line of the file the wizard wrote; the user
+// knows the rows of the table.
+TEST_F(ImportWizard, ReaderNotesNameTheTablesRows) {
+  const std::vector<Integer> Rows = {0, 5, 6, 151};
+  const struct {
+    const char* Notes;
+    const char* Said;
+  } Cases[] = {
+      {"1 row with a value of 0 was not read (first: line 4).", "1 row with a value of 0 was not read (first: table row 151)."},
+      {"Line 3 (\"x\") holds 2 numbers.\nThe text ends at a Ctrl+Z in line 2: what follows",
+       "Table row 6 (\"x\") holds 2 numbers.\nThe text ends at a Ctrl+Z in table row 5: what follows"},
+      // Not a line of the file: the header, a line past the file, a survey line's name, a longer number.
+      {"(first: line 1) (first: line 5) the line 2 (first: line 44)", "(first: line 1) (first: line 5) the line 2 (first: line 44)"},
+      {"(first: line 4x) in line", "(first: line 4x) in line"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(NotesInTableRows(C.Notes, Rows), C.Said) << C.Notes;
+}
+
+// Only one sheet of a workbook is read: the user hears of the others that
+// hold cells, and a table loaded after it says nothing of them.
+TEST_F(ImportWizard, AWorkbooksOtherSheetsAreSaidToBeLeftUnread) {
+  Wizard->LoadWorkbook(std::string(SURVEY_TEST_DATA) + "/workbooks/table.xlsx");
+  Role(1, "X/Longitude");
+  Role(2, "Y/Latitude");
+  Role(5, "data");  // no number in it: nothing is written, and the notes say why
+  EXPECT_FALSE(Wizard->WriteDataFile(Out));
+  EXPECT_NE(Wizard->WriteNotes().find("Only the sheet \"Data\" was read; the sheet \"Second\" was left unread.\n"),
+            std::string::npos)
+      << Wizard->WriteNotes();
+  Wizard->LoadTextTable(WriteTable("t.txt", "1 2 3\n"));
+  Role(1, "X/Longitude");
+  Role(2, "Y/Latitude");
+  Role(3, "data");
+  ASSERT_TRUE(Wizard->WriteDataFile(Out));
   EXPECT_EQ(Wizard->WriteNotes(), "");
 }
 
@@ -535,6 +619,55 @@ TEST_F(ImportCommand, AWorkbookWithGeographicCoordinatesIsShownInUtm) {
   EXPECT_EQ(PendingDialogAnswers(), 0u);
   ASSERT_EQ(Form->SurveyRecords.size(), 5u);
   EXPECT_EQ(FileText(Texpdfrm::DataFileName()), Plain);
+}
+
+// A ";" table with decimal commas and empty cells, as the main window
+// imports it, in English and under a German locale: each empty cell stays
+// in its column, and the message names the rows of the table.
+TEST_F(ImportCommand, ATableWithEmptyCellsIsShownRowByRow) {
+  const std::string Table = WriteTable("empty.csv",
+                                       "Line;Station;Easting;Northing;Elevation;Value\r\n"
+                                       "1;1;500010,00;5800100,00;121,00;51,00\r\n"
+                                       "1;2;500020,00;5800100,00;;52,00\r\n"
+                                       "1;3;500030,00;;123,00;53,00\r\n"
+                                       "1;4;500040,00;5800100,00;124,00;0\r\n"
+                                       "1;5;500050,00;5800100,00;125,00;55,00\r\n");
+  TDialogAnswer Roles;
+  Roles.Result = mrOk;
+  Roles.Action = [this](TObject*) {
+    for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"},
+                                    {5, "Z"}, {6, "data"}})
+      Role(Col, Name);
+  };
+  std::string Plain;
+  for (const char* Locale : {"", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(Locale);
+    std::unique_ptr<TNumericLocale> German;
+    if (*Locale) {
+      German = std::make_unique<TNumericLocale>(Locale);
+      ASSERT_TRUE(German->Ok()) << TNumericLocale::Missing(Locale);
+    }
+    ClearShownDialogs();
+    QueueDialogAnswer(mrOk, Table);
+    QueueDialogAnswer(Roles);
+    QueueDialogAnswer(mrOk);  // the notes
+    Form->Exporttextexcel1Click(nullptr);
+    EXPECT_EQ(PendingDialogAnswers(), 0u);
+    std::string Said;
+    for (const TShownDialog& D : ShownDialogs()) Said += D.Text;
+    EXPECT_NE(Said.find("1 row left out (X or Y is empty or no number), the first in table row 4."), std::string::npos)
+        << Said;
+    EXPECT_NE(Said.find("1 row has no elevation (an empty cell or no number): written as 0, the first in table row 3."),
+              std::string::npos)
+        << Said;
+    // The reader's note on the value 0 names the row of the table, not the line of the file written.
+    EXPECT_NE(Said.find("(first: table row 5)"), std::string::npos) << Said;
+    EXPECT_EQ(Said.find("line 4"), std::string::npos) << Said;
+    EXPECT_EQ(Said.find("line 5"), std::string::npos) << Said;
+    ASSERT_GE(Form->SurveyRecords.size(), 3u);
+    if (!*Locale) Plain = FileText(Texpdfrm::DataFileName());
+    else EXPECT_EQ(FileText(Texpdfrm::DataFileName()), Plain);
+  }
 }
 
 TEST_F(ImportCommand, AnUnreadableWorkbookOrACancelKeepsTheSurvey) {

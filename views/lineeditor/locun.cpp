@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -31,25 +32,59 @@ std::string Lower(std::string S) {
   return S;
 }
 
-// The fields of a line of a coordinates file. Blanks, tabs and ";" always
-// separate; "," does when it is not the decimal point: in a line without ";"
-// that has a "." or ", ", or no blank at all.
+bool ReadsAsNumber(std::string_view Word);
+
+// The fields of a line of a coordinates file. Blanks and tabs separate, and
+// ";" where the line holds one; "," does where it is not the decimal point:
+// in a line without ";" that has a "." or ", ", or no blank at all. Where ";"
+// or "," separates, a field is what lies between them, blanks and all ("TREE
+// 7", "MH 12" are point codes), unless every blank-separated part of it
+// reads as a number (or a mistyped one).
 arofstrM LineFields(const std::string& Line) {
   const bool Semicolons = Line.find(';') != std::string::npos;
   const bool CommaSeparates =
-      !Semicolons && (Line.find('.') != std::string::npos || Line.find(", ") != std::string::npos ||
-                      Line.find_first_of(" \t") == std::string::npos);
+      !Semicolons && Line.find(',') != std::string::npos &&
+      (Line.find('.') != std::string::npos || Line.find(", ") != std::string::npos ||
+       Line.find_first_of(" \t") == std::string::npos);
   arofstrM Fields;
-  std::string Field;
-  for (char C : Line) {
-    if (C == ' ' || C == '\t' || C == ';' || C == '\r' || (C == ',' && CommaSeparates)) {
-      if (!Field.empty()) Fields.push_back(std::move(Field));
-      Field.clear();
-    } else {
-      Field += C;
+  const auto Split = [&Fields](std::string_view Text, auto IsSeparator) {
+    std::string Field;
+    for (char C : Text) {
+      if (IsSeparator(C) || C == '\r') {
+        if (!Field.empty()) Fields.push_back(std::move(Field));
+        Field.clear();
+      } else {
+        Field += C;
+      }
     }
+    if (!Field.empty()) Fields.push_back(std::move(Field));
+  };
+  const auto Blank = [](char C) { return C == ' ' || C == '\t'; };
+  if (!Semicolons && !CommaSeparates) {
+    Split(Line, Blank);
+    return Fields;
   }
-  if (!Field.empty()) Fields.push_back(std::move(Field));
+  const char Separator = Semicolons ? ';' : ',';
+  size_t Start = 0;
+  while (Start <= Line.size()) {
+    size_t End = Line.find(Separator, Start);
+    if (End == std::string::npos) End = Line.size();
+    std::string_view Part(Line.data() + Start, End - Start);
+    Start = End + 1;
+    while (!Part.empty() && (Part.front() == ' ' || Part.front() == '\t')) Part.remove_prefix(1);
+    while (!Part.empty() && (Part.back() == ' ' || Part.back() == '\t' || Part.back() == '\r')) Part.remove_suffix(1);
+    if (Part.empty()) continue;
+    const size_t Before = Fields.size();
+    Split(Part, Blank);
+    bool AllNumbers = true;
+    for (size_t F = Before; F < Fields.size() && AllNumbers; ++F) {
+      Double V = 0;
+      AllNumbers = TryTextToNumber(Fields[F], V) || ReadsAsNumber(Fields[F]);
+    }
+    if (AllNumbers) continue;
+    Fields.resize(Before);
+    Fields.emplace_back(Part);
+  }
   return Fields;
 }
 
@@ -89,6 +124,28 @@ bool ReadsAsNumber(std::string_view Word) {
   const unsigned char First = static_cast<unsigned char>(W.empty() ? ' ' : W[0]);
   if (!std::isdigit(First) && First != '.' && Digits < 3) return false;
   if (Digits == 0) return false;
+  // A number with letters attached ("1e5x", "499150x", "0x10") is a number
+  // mistyped, not a code: a code begins with its letters.
+  size_t End = 0;
+  const auto SkipDigits = [&W, &End] {
+    const size_t From = End;
+    while (End < W.size() && std::isdigit(static_cast<unsigned char>(W[End]))) ++End;
+    return End - From;
+  };
+  size_t Mantissa = SkipDigits();
+  if (End < W.size() && (W[End] == '.' || W[End] == ',')) {
+    ++End;
+    Mantissa += SkipDigits();
+  }
+  if (Mantissa > 0 && End < W.size() && W[End] == 'e') {
+    const size_t Mark = End++;
+    if (End < W.size() && (W[End] == '+' || W[End] == '-')) ++End;
+    if (SkipDigits() == 0) End = Mark;
+  }
+  if (Mantissa > 0 && End < W.size() && W.find_first_of(" \t", End) == std::string::npos &&
+      std::any_of(W.begin() + static_cast<std::ptrdiff_t>(End), W.end(),
+                  [](char C) { return std::isalpha(static_cast<unsigned char>(C)) != 0; }))
+    return true;
   for (char C : W) {
     const char N = C == 'o' ? '0' : C == 's' ? '5' : (C == 'l' || C == 'i') ? '1' : C;
     if (!std::isdigit(static_cast<unsigned char>(N)) && N != '.' && N != ',' && N != '+' && N != '-' && N != 'e')
@@ -244,68 +301,109 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
   std::vector<bool> Got(Points.size(), false);
   TCoordinateTextNotes Said;
   Integer LineNumber = 0;
+  // Lines holding two numbers or more so far: a running number counts them.
+  Integer DataLines = 0;
   size_t Start = 0;
   while (Start < Text.size()) {
     size_t End = Text.find('\n', Start);
     if (End == std::string::npos) End = Text.size();
     // The fields as written (a word is said as the file has it), and
     // lower-cased to match the names.
-    const arofstrM Fields = LineFields(Text.substr(Start, End - Start));
+    arofstrM Fields = LineFields(Text.substr(Start, End - Start));
     Start = End + 1;
     ++LineNumber;
     if (Fields.empty()) continue;
     arofstrM Keys(Fields.size());
     std::transform(Fields.begin(), Fields.end(), Keys.begin(), Lower);
+    // A metre sign after a number ("100m", "100 m") is its unit, as
+    // surveyors write heights: the number stands. A field that names a
+    // station stays a name ("1 m 40 12 3": a running number, then station m).
+    {
+      arofstrM Kept, KeptKeys;
+      for (size_t F = 0; F < Fields.size(); ++F) {
+        Double V = 0;
+        const bool Names = ByName.count(Keys[F]) != 0;
+        const bool AfterNumber = !Kept.empty() && TryTextToNumber(Kept.back(), V);
+        if (Keys[F] == "m" && AfterNumber && !(Names && Kept.size() == 1)) continue;
+        if (!Names && Fields[F].size() > 1 && Keys[F].back() == 'm' &&
+            TryTextToNumber(std::string_view(Fields[F]).substr(0, Fields[F].size() - 1), V)) {
+          Fields[F].pop_back();
+          Keys[F].pop_back();
+        }
+        Kept.push_back(std::move(Fields[F]));
+        KeptKeys.push_back(std::move(Keys[F]));
+      }
+      Fields = std::move(Kept);
+      Keys = std::move(KeptKeys);
+    }
+    std::vector<Double> Value(Fields.size(), 0.0);
+    std::vector<bool> IsNumber(Fields.size(), false);
+    Integer NumberCount = 0;
+    for (size_t F = 0; F < Fields.size(); ++F) {
+      IsNumber[F] = TryTextToNumber(Fields[F], Value[F]);
+      NumberCount += IsNumber[F];
+    }
+    if (NumberCount >= 2) ++DataLines;
     // The name comes first. Where the first field names no station, a later
     // field that is no number may: a number there is one of the
     // coordinates, and with stations numbered 1, 2, ... a whole-number
     // elevation or a local grid's X would otherwise name a station too. A
-    // word that names a station right after a first field that is a number
-    // is the name, the number before it a running number.
-    const auto IsNumber = [&Fields](size_t F) { return TextToNumber(Fields[F]) != NoDataValue; };
+    // word that names a station right after a running number (the line's
+    // count among the lines of numbers, from 0 or 1) is the name.
     size_t NameField = Fields.size();
     if (ByName.count(Keys[0])) {
       NameField = 0;
-      if (IsNumber(0))
-        for (size_t F = 1; F < Fields.size() && !IsNumber(F); ++F)
+      const bool Running = IsNumber[0] && (Value[0] == DataLines || Value[0] == DataLines - 1);
+      if (Running)
+        for (size_t F = 1; F < Fields.size() && !IsNumber[F]; ++F)
           if (ByName.count(Keys[F])) {
             NameField = F;
             break;
           }
     } else {
       for (size_t F = 1; F < Fields.size() && NameField == Fields.size(); ++F)
-        if (!IsNumber(F) && ByName.count(Keys[F])) NameField = F;
+        if (!IsNumber[F] && ByName.count(Keys[F])) NameField = F;
     }
-    // The fields from First on without the name, one blank between them, as
-    // the number helpers read a line.
-    const auto FieldsFrom = [&Fields, NameField](size_t First) {
-      std::string Joined;
-      for (size_t F = First; F < Fields.size(); ++F)
-        if (F != NameField) Joined.append(Fields[F]).push_back(' ');
-      return Joined;
-    };
-    // The numbers after the name are its coordinates (what comes before, a
-    // running number say, is not); a name written last has them before it.
+    // The fields after the name, and all but the name: the numbers after the
+    // name are its coordinates (what comes before, a running number say, is
+    // not); a name written last has them before it.
+    std::vector<size_t> AfterName, AllButName;
+    for (size_t F = 0; F < Fields.size(); ++F) {
+      if (F == NameField) continue;
+      AllButName.push_back(F);
+      if (NameField < Fields.size() && F > NameField) AfterName.push_back(F);
+    }
     // Words before the first number (a point code, a date) label the point
-    // and move nothing.
-    // A word that reads as a mistyped number stands where X was meant.
-    const auto LabelCount = [](const std::string& Joined) {
-      Integer Labels = 0;
-      for (const std::string& Token : TextToStringArray(Joined, 0)) {
-        Double V = 0;
-        if (TryTextToNumber(Token, V) || ReadsAsNumber(Token)) break;
-        ++Labels;
-      }
+    // and move nothing; a word that reads as a mistyped number stands where
+    // X was meant.
+    const auto LabelCount = [&](const std::vector<size_t>& Source) {
+      size_t Labels = 0;
+      while (Labels < Source.size() && !IsNumber[Source[Labels]] && !ReadsAsNumber(Fields[Source[Labels]])) ++Labels;
       return Labels;
     };
-    const std::string AfterName = NameField < Fields.size() ? FieldsFrom(NameField + 1) : std::string();
-    std::string Source = AfterName;
-    Integer Labels = LabelCount(Source);
-    arofdoubleM Numbers = TextToDoubleArray(Source, Labels);
+    const auto NumbersOf = [&](const std::vector<size_t>& Source, size_t Labels) {
+      arofdoubleM Numbers;
+      for (size_t I = Labels; I < Source.size(); ++I)
+        if (IsNumber[Source[I]]) Numbers.push_back(Value[Source[I]]);
+      return Numbers;
+    };
+    // The first word from Labels on before Used numbers were read.
+    const auto FirstWord = [&](const std::vector<size_t>& Source, size_t Labels,
+                               size_t Used = std::numeric_limits<size_t>::max()) {
+      size_t Read = 0;
+      for (size_t I = Labels; I < Source.size() && Read < Used; ++I) {
+        if (!IsNumber[Source[I]]) return std::string_view(Fields[Source[I]]);
+        ++Read;
+      }
+      return std::string_view();
+    };
+    const std::vector<size_t>* Source = &AfterName;
+    size_t Labels = LabelCount(*Source);
+    arofdoubleM Numbers = NumbersOf(*Source, Labels);
     if (Numbers.size() < 2) {
-      Source = FieldsFrom(0);
-      Labels = LabelCount(Source);
-      Numbers = TextToDoubleArray(Source, Labels);
+      Source = &AllButName;
+      Labels = LabelCount(*Source);
+      Numbers = NumbersOf(*Source, Labels);
     }
     if (NameField == Fields.size()) {
       // A line of fewer than two numbers (a header, a note) gives no position.
@@ -313,14 +411,14 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
       continue;
     }
     // X, Y and Z are taken by their place: a word before the last of them (a
-    // letter O for a zero, "nan", a number too large) would give a
-    // coordinate the next number. The line is left out and said. With one
-    // number, a word after it stands where the other was meant; a line
-    // without any (a header naming stations) is no line of coordinates.
-    const std::string_view Word =
-        Numbers.size() >= 2   ? FirstNonNumberToken(Source, Labels, std::min<size_t>(Numbers.size(), 3))
-        : Numbers.size() == 1 ? FirstNonNumberToken(AfterName, LabelCount(AfterName))
-                              : std::string_view();
+    // letter O for a zero, "nan", a number too large or with letters
+    // attached) would give a coordinate the next number. The line is left
+    // out and said. With one number, a word after it stands where the other
+    // was meant; a line without any (a header naming stations) is no line of
+    // coordinates.
+    const std::string_view Word = Numbers.size() >= 2 ? FirstWord(*Source, Labels, std::min<size_t>(Numbers.size(), 3))
+                                  : Numbers.size() == 1 ? FirstWord(AfterName, LabelCount(AfterName))
+                                                        : std::string_view();
     if (!Word.empty()) {
       if (Said.Refused == 0) Said.FirstRefusedWord = Word;
       Said.Count(Said.Refused, Said.FirstRefusedLine, LineNumber);
@@ -332,9 +430,9 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     Point.X = Numbers[0];
     Point.Y = Numbers[1];
     if (Numbers.size() > 2) Point.Z = Numbers[2];
-    // A word after X and Y stands where Z was meant ("3m"): the position
-    // holds, and the user hears that the elevation was not read.
-    if (const std::string_view After = FirstNonNumberToken(Source, Labels); Numbers.size() == 2 && !After.empty()) {
+    // A word after X and Y stands where Z was meant: the position holds,
+    // and the user hears that the elevation was not read.
+    if (const std::string_view After = FirstWord(*Source, Labels); Numbers.size() == 2 && !After.empty()) {
       if (Said.NoZ == 0) Said.FirstNoZWord = After;
       Said.Count(Said.NoZ, Said.FirstNoZLine, LineNumber);
     }
@@ -342,6 +440,15 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     // not read; the user hears of them, as a numeric point code before X
     // would have put X where Y belongs.
     if (Numbers.size() > 3) Said.Count(Said.Extra, Said.FirstExtraLine, LineNumber);
+    // A later word naming another station (a point code that is also a
+    // station's name) leaves that station where it was: the user hears of
+    // it, as the file may have meant it.
+    for (size_t F = NameField + 1; F < Fields.size(); ++F)
+      if (!IsNumber[F] && Keys[F] != Keys[NameField] && ByName.count(Keys[F])) {
+        if (Said.OtherName == 0) Said.FirstOtherNameWord = Fields[F];
+        Said.Count(Said.OtherName, Said.FirstOtherNameLine, LineNumber);
+        break;
+      }
     Got[static_cast<size_t>(&Point - Points.data())] = true;
   }
   if (Notes) *Notes = Said;
@@ -368,6 +475,10 @@ std::string CoordinateTextNote(const TCoordinateTextNotes& N) {
     Note += (Note.empty() ? "" : "; ") + std::to_string(N.Extra) +
             " line(s) had more numbers than X, Y, Z: the first three were taken" +
             First(N.FirstExtraLine, "");
+  if (N.OtherName > 0)
+    Note += (Note.empty() ? "" : "; ") + std::to_string(N.OtherName) +
+            " line(s) named a second station in a later word: the first named took the coordinates, the other "
+            "stays where it was (first: line " + std::to_string(N.FirstOtherNameLine) + ", \"" + N.FirstOtherNameWord + "\")";
   return Note;
 }
 

@@ -25,7 +25,7 @@ struct TCoordinateTextNotes {
   // Lines with coordinates that named no station.
   Integer Unnamed = 0, FirstUnnamedLine = 0;
   // Lines naming a station with a word among their numbers ("58OO250",
-  // "nan"), which would shift the coordinates after it: left out.
+  // "nan", "1e5x"), which would shift the coordinates after it: left out.
   Integer Refused = 0, FirstRefusedLine = 0;
   std::string FirstRefusedWord;
   // Lines whose X and Y were taken, with a word where Z would stand ("3m").
@@ -34,6 +34,10 @@ struct TCoordinateTextNotes {
   // Lines with more than three numbers after the name: X, Y and Z are the
   // first three, the others are not read.
   Integer Extra = 0, FirstExtraLine = 0;
+  // Lines that gave their station coordinates while a later word names
+  // another station (a point code that is also a name): that one stays.
+  Integer OtherName = 0, FirstOtherNameLine = 0;
+  std::string FirstOtherNameWord;
 
   void Count(Integer& Lines, Integer& FirstLine, Integer Line) {
     if (Lines++ == 0) FirstLine = Line;
@@ -41,16 +45,18 @@ struct TCoordinateTextNotes {
 };
 
 // Gives the stations named in Text (a coordinates file's content) their
-// coordinates, as "Load" does: a line's name is its first field (a running
-// number too, where the stations are numbered), or where that names no
-// station, its first later field that names one and is no number (also
-// after a first field that is a number); the numbers after the name are X,
-// Y and Z (all the line's other numbers where fewer than two follow it).
-// Words between the name and the numbers (a point code, a date) are labels
-// and move nothing, unless one reads as a mistyped number. A line with a
-// word among the numbers it takes is left out. The count of stations that
-// got coordinates; Notes (when given) says which lines gave none, and why,
-// and which gave numbers that were not read.
+// coordinates, as "Load" does: a line's name is its first field, or where
+// that names no station, its first later field that names one and is no
+// number; after a running number (the line's count among the lines of
+// numbers, from 0 or 1) a word naming a station is the name. The numbers
+// after the name are X, Y and Z (all the line's other numbers where fewer
+// than two follow it); a metre sign after a number ("100m", "100 m") is its
+// unit. Words between the name and the numbers (a point code, a date) are
+// labels and move nothing, unless one reads as a mistyped number ("4991S0",
+// a number with letters attached as "1e5x"). A line with a word among the
+// numbers it takes is left out. The count of stations that got
+// coordinates; Notes (when given) says which lines gave none, and why, which
+// gave numbers that were not read, and which named a second station.
 Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateTextNotes* Notes = nullptr);
 // The status bar's words on Notes ("" when there is nothing to say).
 std::string CoordinateTextNote(const TCoordinateTextNotes& Notes);
@@ -75,7 +81,7 @@ public:
   // Reads FileName, a text file of lines naming a station and giving its X,
   // Y and optionally Z, as ApplyCoordinateText takes them; names compare
   // without case. Fields are separated by blanks and tabs, and by ";" or ","
-  // where the line uses them so. The count of stations that got
+  // where the line uses them so (a comma-separated field may hold blanks). The count of stations that got
   // coordinates, shown in the status bar with the lines that gave none
   // (CoordinateTextNote). EInOutError naming the file when it cannot be read.
   Integer LoadCoordinates(const std::string& FileName);

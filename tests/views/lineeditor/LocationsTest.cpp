@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -229,7 +230,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     const char* What;
     const char* Text;
     std::vector<TMoved> Moved;
-    Integer Unnamed, Refused = 0, NoZ = 0, Extra = 0;
+    Integer Unnamed, Refused = 0, NoZ = 0, Extra = 0, OtherName = 0;
   } Cases[] = {
       {"a whole-number elevation", "12 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
       {"a local grid", "5 12 40 3\n", {{"5", 12, 40, 3}}, 0},
@@ -250,10 +251,32 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"a letter S in X", "15 4991S0 5800250 3\n", {}, 0, 1},
       {"nan", "12 499150 NaN 3\n", {}, 0, 1},
       {"a number too large", "12 1e309 5800250 3\n", {}, 0, 1},
-      {"a word before Z", "12 499150 5800250 m 3\n", {}, 0, 1},
+      {"a word before Z", "12 499150 5800250 ft 3\n", {}, 0, 1},
       {"the name last, a word among the numbers", "499150 58OO250 3 p9\n", {}, 0, 1},
       {"a word where one of two numbers was meant", "12 499150 58OO250\n", {}, 0, 1},
       {"a running number that names a station, then a word that names one", "1 a 40 12 3\n", {{"A", 40, 12, 3}}, 0},
+      {"running numbers from 0 count the lines of numbers", "x y z\n0 a 40 12 3\n1 p9 41 13 4\n",
+       {{"A", 40, 12, 3}, {"P9", 41, 13, 4}}, 0},
+      // A first field that is no running number names the station; a later
+      // word naming another one (a point code that is also a name) is said.
+      {"a point code that names another station", "5 a 499150 5800250 101\n", {{"5", 499150, 5800250, 101}}, 0, 0, 0, 0, 1},
+      {"a name, then another after the numbers", "p9 499150 5800250 101 a\n", {{"P9", 499150, 5800250, 101}}, 0, 0, 0, 0, 1},
+      // A number with letters attached is mistyped: it would have moved the
+      // numbers after it a place, as a label.
+      {"letters after an exponent", "2 1e5x 5800251 101\n", {}, 0, 1},
+      {"a letter after X", "2 499150x 5800251 101\n", {}, 0, 1},
+      {"a hexadecimal Y", "3 499152 0x10 102\n", {}, 0, 1},
+      {"millimetres are no metres", "2 499150mm 5800251 101\n", {}, 0, 1},
+      {"a unit after X, before the rest", "2 499.15km 5800251 101\n", {}, 0, 1},
+      // A metre sign is the numbers' unit, joined or apart, in either case.
+      {"metres joined", "2 499151.5m 5800251.5M 101.2m\n", {{"2", 499151.5, 5800251.5, 101.2}}, 0},
+      {"metres apart", "3 499152 m 5800252 M 102 m\n", {{"3", 499152, 5800252, 102}}, 0},
+      {"a metre sign before Z", "12 499150 5800250 m 3\n", {{"12", 499150, 5800250, 3}}, 0},
+      {"a running number, then a station named m", "1 m 40 12 3\n", {{"M", 40, 12, 3}}, 0},
+      // Where ";" or "," separates, a field holds its blanks.
+      {"a point code with a blank, commas", "3,TREE 7,499020.10,5800000.20,101.7\n", {{"3", 499020.10, 5800000.20, 101.7}}, 0},
+      {"a point code with a blank, semicolons", "3; MH 12 ;499020,1;5800000,2;101,7\n", {{"3", 499020.1, 5800000.2, 101.7}}, 0},
+      {"blank-separated numbers between commas", "3,499020.1 5800000.2,101.7\n", {{"3", 499020.1, 5800000.2, 101.7}}, 0},
       // Words between the name and the numbers label the point (a code, a
       // date, as receivers export them) and move nothing.
       {"a point code", "5 GCP 499150 5800250 101\n", {{"5", 499150, 5800250, 101}}, 0},
@@ -276,8 +299,8 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"a date and a time after X, Y and Z", "8 499153 5800253 104 2024-06-01 12:30:05\n",
        {{"8", 499153, 5800253, 104}}, 0},
       // After the numbers taken it shifts nothing: where Z stands, Z is not read, and the user hears so.
-      {"a word after X, Y and Z", "12 499150 5800250 3 m\n", {{"12", 499150, 5800250, 3}}, 0},
-      {"a word where Z stands", "14 499150 5800250 3m\n", {{"14", 499150, 5800250, -1}}, 0, 0, 1},
+      {"a word after X, Y and Z", "12 499150 5800250 3 ft\n", {{"12", 499150, 5800250, 3}}, 0},
+      {"a word where Z stands", "14 499150 5800250 3ft\n", {{"14", 499150, 5800250, -1}}, 0, 0, 1},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -285,12 +308,14 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     for (Integer I = 1; I <= 85; ++I) Stations.push_back(Point(std::to_string(I), -1, -1, -1));
     Stations.push_back(Point("P9", -1, -1, -1));
     Stations.push_back(Point("A", -1, -1, -1));
+    Stations.push_back(Point("M", -1, -1, -1));
     TCoordinateTextNotes Notes;
     EXPECT_EQ(ApplyCoordinateText(C.Text, Stations, &Notes), static_cast<Integer>(C.Moved.size()));
     EXPECT_EQ(Notes.Unnamed, C.Unnamed);
     EXPECT_EQ(Notes.Refused, C.Refused);
     EXPECT_EQ(Notes.NoZ, C.NoZ);
     EXPECT_EQ(Notes.Extra, C.Extra);
+    EXPECT_EQ(Notes.OtherName, C.OtherName);
     for (const fdata& S : Stations) {
       const auto M = std::find_if(C.Moved.begin(), C.Moved.end(), [&S](const TMoved& T) { return S.Name == T.Name; });
       const TMoved Want = M == C.Moved.end() ? TMoved{"", -1, -1, -1} : *M;
@@ -323,7 +348,7 @@ TEST_F(Locations, AWordAmongTheNumbersLeavesItsLineOutAndIsSaid) {
   EXPECT_EQ(Form->LoadCoordinates(File), 2);
   const struct {
     Double X, Y, Z;
-  } Want[] = {{-1, -1, -1}, {499150.5, 5800250, 3}, {499150, 5800250, -1}, {-1, -1, -1}, {-1, -1, -1}};
+  } Want[] = {{-1, -1, -1}, {499150.5, 5800250, 3}, {499150, 5800250, 3}, {-1, -1, -1}, {-1, -1, -1}};
   for (size_t I = 0; I < Points.size(); ++I) {
     EXPECT_EQ(Points[I].X, Want[I].X) << "station " << Points[I].Name;
     EXPECT_EQ(Points[I].Y, Want[I].Y) << "station " << Points[I].Name;
@@ -332,8 +357,7 @@ TEST_F(Locations, AWordAmongTheNumbersLeavesItsLineOutAndIsSaid) {
   EXPECT_EQ(Grid->Cells(1, 1), "-1");
   EXPECT_EQ(Form->StatusBar1->SimpleText(),
             "2 of 5 points got coordinates from coordinates-word-among-numbers.txt"
-                "; 2 line(s) left out: 2 held a word among their numbers (first: line 1, \"58OO250\" is not a number)"
-                "; 1 line(s) gave X and Y but no Z (first: line 3, \"3m\" is not a number)");
+                "; 2 line(s) left out: 2 held a word among their numbers (first: line 1, \"58OO250\" is not a number)");
   // The bar is narrow: its hint has the whole text.
   EXPECT_EQ(Form->StatusBar1->Hint(), Form->StatusBar1->SimpleText());
   EXPECT_TRUE(Form->StatusBar1->ShowHint());
@@ -367,6 +391,57 @@ TEST_F(Locations, LabelsBeforeTheNumbersMoveNothingAndExtraNumbersAreSaid) {
   EXPECT_EQ(Form->StatusBar1->SimpleText(),
             "5 of 6 points got coordinates from coordinates-labels-and-extra-numbers.txt"
             "; 1 line(s) had more numbers than X, Y, Z: the first three were taken (first: line 5)");
+}
+
+// A number with letters attached was taken for a point code and the numbers
+// after it moved a place; numbers in metres ("100m", "100 m") moved one
+// station of three, without its height; a comma-separated point code with a
+// blank gave X its number; a point code naming another station moved that one.
+TEST_F(Locations, MistypedNumbersMetresAndPointCodesAsTheFilesWriteThem) {
+  const struct {
+    const char* File;
+    std::vector<const char*> Names;
+    std::vector<std::array<Double, 3>> Want;  // -1: not moved
+    const char* Said;
+  } Cases[] = {
+      {"coordinates-typo-in-number.txt",
+       {"1", "2", "3", "4"},
+       {{499150, 5800250, 100}, {-1, -1, -1}, {-1, -1, -1}, {499153, 5800253, 103}},
+       "2 of 4 points got coordinates from coordinates-typo-in-number.txt; 2 line(s) left out: 2 held a word "
+       "among their numbers (first: line 2, \"1e5x\" is not a number)"},
+      {"coordinates-unit-suffix.txt",
+       {"1", "2", "3"},
+       {{499150, 5800250, 100}, {499151.5, 5800251.5, 101.2}, {499152, 5800252, 102}},
+       "3 of 3 points got coordinates from coordinates-unit-suffix.txt"},
+      {"coordinates-csv-code-with-blank.csv",
+       {"1", "3", "7"},
+       {{499000.10, 5800000.20, 101.5}, {499020.10, 5800000.20, 101.7}, {-1, -1, -1}},
+       "2 of 3 points got coordinates from coordinates-csv-code-with-blank.csv"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.File);
+    Points.clear();
+    for (const char* Name : C.Names) Points.push_back(Point(Name, -1, -1, -1));
+    Form->ShowPoints(&Points);
+    Form->LoadCoordinates(std::string(SURVEY_TEST_DATA) + "/lineeditor/" + C.File);
+    for (size_t I = 0; I < Points.size(); ++I) {
+      EXPECT_EQ(Points[I].X, C.Want[I][0]) << "station " << Points[I].Name;
+      EXPECT_EQ(Points[I].Y, C.Want[I][1]) << "station " << Points[I].Name;
+      EXPECT_EQ(Points[I].Z, C.Want[I][2]) << "station " << Points[I].Name;
+    }
+    EXPECT_EQ(Form->StatusBar1->SimpleText(), C.Said);
+  }
+  Points = {Point("5", -1, -1, -1), Point("a", -1, -1, -1)};
+  Form->ShowPoints(&Points);
+  const std::string File = WriteFile("code-names-station.txt", "5 a 499150 5800250 101\n");
+  EXPECT_EQ(Form->LoadCoordinates(File), 1);
+  EXPECT_EQ(Points[0].X, 499150);
+  EXPECT_EQ(Points[1].X, -1);
+  EXPECT_EQ(Form->StatusBar1->SimpleText(),
+            "1 of 2 points got coordinates from " + ExtractFileName(File) +
+                "; 1 line(s) named a second station in a later "
+            "word: the first named took the coordinates, the other stays where it was (first: line 1, \"a\")");
+  std::remove(File.c_str());
 }
 
 TEST_F(Locations, APasteChangesOnlyThePastedCellsAndMarksWhatIsNoNumber) {
