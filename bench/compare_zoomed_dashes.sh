@@ -31,7 +31,7 @@
 # within the noise of single runs.
 # After a wide polyline's straight dashes were cut where the window shows
 # their band (CAD_PROBE_RUNS=3, processor seconds, load 25-30): its
-# 10,000-vertex finding 0.022-0.033 s a repaint at zoom 18 to 2,000 (before
+# 10,000-vertex drawing 0.022-0.033 s a repaint at zoom 18 to 2,000 (before
 # 0.10-0.11 s; the recording's play 0.002-0.003 s), the 10^5 and 10^6
 # vertex twins bench/make_wide_dashed_lwpoly.py writes 0.033-0.046 s and
 # 0.10-0.14 s (before 0.16-1.1 s and 0.55-10.3 s; the recording's
