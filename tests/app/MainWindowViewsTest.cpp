@@ -954,6 +954,48 @@ TEST_F(MainWindowCommands, PointsMapSettingsRecolourTheStationsAtOnce) {
   EXPECT_GT(Below, 30);
 }
 
+// The points view's window paint says how far it came in the status bar
+// once it has run PointsPaintProgressSeconds (here at every look: a block of
+// stations, or a line's first), and Escape stops it there: no line after it
+// is painted, and the status says so. A paint left alone puts back what the
+// status said before it.
+TEST_F(MainWindowCommands, EscapeStopsThePaintOfThePointsView) {
+  const std::string Survey = WriteResistivityGrid("points_paint.dat");
+  TScopeGuard Remove([&] { DeleteFile(Survey); });
+  Form->SetBounds(0, 0, 900, 700);
+  Form->Show();
+  Form->OpenSurveyFile(Survey);
+  Form->SwitchMode(2);
+  Chart()->Repaint();
+  TRestore<Double> EveryLook{PointsPaintProgressSeconds, 0};
+  const auto Status = [this] { return Form->StatusBar1->Panels()->Items(0)->Text(); };
+  const auto Shown = Chart()->FOnStatusText;
+  TScopeGuard Back([&] { Chart()->FOnStatusText = Shown; });
+  const std::string Progress = "Painting the stations: 0 % (Esc stops)";
+  for (const bool Escape : {false, true}) {
+    SCOPED_TRACE(Escape ? "Escape" : "left alone");
+    Chart()->ShowStatus("before the paint");
+    std::vector<std::string> Said;
+    Chart()->FOnStatusText = [&](TObject* Sender) {
+      Shown(Sender);
+      Said.push_back(Status());
+      if (Escape && Said.size() == 1) PostWindowSystemEscape();
+    };
+    Chart()->Repaint();
+    Chart()->FOnStatusText = Shown;
+    const auto Progresses = std::count(Said.begin(), Said.end(), Progress);
+    if (Escape) {
+      EXPECT_EQ(Progresses, 1);
+      ASSERT_EQ(Said.size(), 2u);
+      EXPECT_EQ(Said[1], "Painting the stations stopped: the map shows them in part until the next paint");
+      EXPECT_EQ(Status(), Said[1]);
+    } else {
+      EXPECT_GE(Progresses, Form->PlanGraphs()->LineCount());
+      EXPECT_EQ(Status(), "before the paint");
+    }
+  }
+}
+
 // "Contour-section setup": "Settings", the band palette loaded from a file
 // in "Edit levels", Escape, then Cancel leaves the map as it was, on the
 // screen and on paper (whatever draws it next).

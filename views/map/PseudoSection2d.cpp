@@ -10,6 +10,7 @@
 
 #include "survey/Supermath2d.h"
 
+#include "chart/engine/series/PlotSeriesPaintLook.h"
 #include "chart/series/PlotLegendScrollBar.h"
 
 #include "platform/classes/ClassRegistry.h"
@@ -140,6 +141,12 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
       FMapMenu(FMenuTopic->FMenu),
       FEqualScale(FCommands->FEqualScale) {
   if (ComponentState().Contains(csDesigning)) return;
+  // The series' paint asks the map that paints it (a points view's window).
+  if (!SeriesPaintLook)
+    SeriesPaintLook = [](TChartSeries* Series, Integer Painted) {
+      auto* Map = Series ? dynamic_cast<TPseudoSection2d*>(Series->ParentChart()) : nullptr;
+      return Map && Map->PointsPaintLook(Painted);
+    };
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();
     (*Curves)->InitDefaults();
@@ -577,7 +584,35 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   // paint, not the one of the last resize.
   PlaceLegend(this);
   ThinDenseMarkers();
+  // A million stations paint for a second or more: the window's paint says
+  // how far it came and Escape stops it (PointsPaintLook).
+  FPointsPaint = TPointsPaint();
+  if (FChartKind == 3 && !PaintsPage() && !Printing) {
+    FPointsPaint.Running = true;
+    for (Integer I = 0; I < SeriesTotal(); ++I)
+      if (SeriesAt(I)->Active()) FPointsPaint.Total += SeriesAt(I)->PointCount();
+    FPointsPaint.Start = std::chrono::steady_clock::now();
+  }
   TChart::FireBeforeDrawSeries();
+}
+
+bool TPseudoSection2d::PointsPaintLook(Integer Painted) {
+  TPointsPaint& P = FPointsPaint;
+  if (!P.Running) return false;
+  if (P.Stopped) return true;
+  P.Done += Painted;
+  const auto Now = std::chrono::steady_clock::now();
+  if (Now - (P.Said ? P.Last : P.Start) < std::chrono::duration<Double>(PointsPaintProgressSeconds)) return false;
+  if (!P.Said) P.Before = FStatusText;
+  P.Said = true;
+  P.Last = Now;
+  const Int64 Percent = P.Total > 0 ? std::min<Int64>(99, P.Done * 100 / P.Total) : 0;
+  Say("Painting the stations: " + std::to_string(Percent) + " % (Esc stops)");
+  if (!BackgroundStopRequested || !BackgroundStopRequested()) return false;
+  // What was painted stays; the next paint paints them all again.
+  P.Stopped = true;
+  Say("Painting the stations stopped: the map shows them in part until the next paint");
+  return true;
 }
 
 TRect TPseudoSection2d::WindowPlotRect() const {
@@ -594,6 +629,8 @@ void TPseudoSection2d::FireAfterDraw() {
   // The page's scale is its paint's alone: what is drawn between paints
   // (the plan graphs' bands made at once) is of the window's size.
   MarkScale = 1;
+  if (FPointsPaint.Said && !FPointsPaint.Stopped) Say(FPointsPaint.Before);
+  FPointsPaint.Running = false;
   TChart::FireAfterDraw();
 }
 

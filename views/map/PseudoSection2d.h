@@ -36,6 +36,7 @@
 #include "platform/graphics/Metafile.h"
 #include "survey/DataConfig.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class TLegendScrollBar;
 
 // Where the map's axes start and end, in percent of the plot from its frame.
 inline constexpr Double MapAxisEndPercent = 3;
+// How long the window's paint of the points view runs before it says its
+// share in the status bar and looks for Escape, and then how often at most.
+inline Double PointsPaintProgressSeconds = 0.1;
 using TStatusTextEvent = TNotifyEvent;
 
 class TPseudoSection2d : public TChart, public TContourSetupTarget, public TMapCommandHost {
@@ -405,6 +409,18 @@ private:
   TMapSettings GatherSettings() const;
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
+  // The window's paint of the points view under way: the stations painted
+  // of all, when it started and last said its share, what the status said
+  // before, and whether Escape stopped it.
+  struct TPointsPaint {
+    bool Running = false, Said = false, Stopped = false;
+    Int64 Done = 0, Total = 0;
+    std::chrono::steady_clock::time_point Start, Last;
+    std::string Before;
+  };
+  TPointsPaint FPointsPaint;
+  // Between blocks of stations painted: true stops the paint.
+  bool PointsPaintLook(Integer Painted);
 };
 
 Double MeasureMetafileUnitFactor();

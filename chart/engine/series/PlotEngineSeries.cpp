@@ -1,5 +1,6 @@
 #include "chart/engine/PlotEngine.h"
 
+#include "chart/engine/series/PlotSeriesPaintLook.h"
 #include "chart/engine/texts/PlotConst.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -633,10 +634,20 @@ void TChartSeries::PagePointRange(Integer& First, Integer& Last) {
 void TChartSeries::PaintAllPoints() {
   if (VisibleFirst < 0) return;
   const Integer Last = std::min(VisibleLast, PointCount() - 1);
-  if (PaintsValuesForward()) {
-    for (Integer I = VisibleFirst; I <= Last; ++I) PaintPointAt(I);
-  } else {
-    for (Integer I = Last; I >= VisibleFirst; --I) PaintPointAt(I);
+  const bool Forward = PaintsValuesForward();
+  if (!SeriesPaintLook) {
+    if (Forward)
+      for (Integer I = VisibleFirst; I <= Last; ++I) PaintPointAt(I);
+    else
+      for (Integer I = Last; I >= VisibleFirst; --I) PaintPointAt(I);
+    return;
+  }
+  // In blocks, a look between them.
+  const Integer N = Last - VisibleFirst + 1;
+  for (Integer K = 0; K < N; K += SeriesPaintLookPoints) {
+    if (SeriesPaintLook(this, K == 0 ? 0 : SeriesPaintLookPoints)) return;
+    const Integer End = std::min(N, K + SeriesPaintLookPoints);
+    for (Integer J = K; J < End; ++J) PaintPointAt(Forward ? VisibleFirst + J : Last - J);
   }
 }
 
