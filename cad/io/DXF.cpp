@@ -211,7 +211,12 @@ bool GroupFits(Integer Code, std::string_view Value) {
 
 // A value that is the number 0 as a code line writes it ("0", "  0").
 bool IsZero(std::string_view V) {
-  return V.size() <= 3 && !V.empty() && V.back() == '0' && V.find_first_not_of(' ') == V.size() - 1;
+  // Asked of every group: the blanks before the "0" are looked at by hand.
+  const size_t Size = V.size();
+  if (Size == 0 || Size > 3 || V[Size - 1] != '0') return false;
+  for (size_t K = 0; K + 1 < Size; ++K)
+    if (V[K] != ' ') return false;
+  return true;
 }
 
 // Whether the reader's table of objects holds Name (or it names an object
@@ -392,6 +397,39 @@ std::string_view TdxfReader::ReadLine() {
   return Line;
 }
 
+// An object's name in capitals ("LINE", "3DFACE" aside) with a line after it
+// that begins as no name does: where CheckStep would find all in step.
+inline bool PlainObjectStart(std::string_view Name, const Byte* Next, const Byte* End) {
+  if (Name.empty() || Name.size() > 32 || !(Name[0] >= 'A' && Name[0] <= 'Z')) return false;
+  for (size_t K = 1; K < Name.size(); ++K) {
+    const unsigned char C = static_cast<unsigned char>(Name[K]);
+    if (!(static_cast<unsigned char>(C - 'A') < 26 || static_cast<unsigned char>(C - '0') < 10 || C == '_')) return false;
+  }
+  return Next < End && !((*Next >= 'A' && *Next <= 'Z') || (*Next >= 'a' && *Next <= 'z') || *Next == '3');
+}
+
+inline bool TdxfReader::ValueMayNotFit() const {
+  // Asked of every group: told by the code's range and the value's first
+  // byte for nearly all (numbers begin with a digit or a blank, subclass
+  // marks with "A"; texts, names and the codes below 10 are any text).
+  if (FValue.empty()) return false;
+  const char First = FValue[0];
+  const auto Code = static_cast<unsigned>(FCode);
+  if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ' && First != '-' && First != '.';
+  if (Code == 100) return First != 'A';
+  if (Code <= 100) return false;
+  // A handle of hexadecimal digits alone fits its group; one with blanks
+  // about it or any other byte is looked at whole.
+  if (HandleGroupCode(FCode, true)) {
+    if (FValue.size() > 16) return true;
+    for (const char C : FValue)
+      if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'))) return true;
+    return false;
+  }
+  // A number that begins with a digit, a sign or a point fits its group.
+  return NumericGroupCode(FCode) && !((First >= '0' && First <= '9') || First == '-' || First == '.' || First == '+');
+}
+
 void TdxfReader::ReadGroup() {
   for (;;) {
     FGroupOffset = CursorOffset();
@@ -400,7 +438,7 @@ void TdxfReader::ReadGroup() {
     std::string_view Line;
     do {
       Line = ReadLine();
-    } while (Line.empty() && !AtEnd());
+    } while (Line.empty() && (FCursor < FEnd || !AtEnd()));
     const Integer CodeLine = FLineNumber;
     // The code is taken before the value line is read: reading it may move
     // the window.
@@ -408,7 +446,7 @@ void TdxfReader::ReadGroup() {
     // A line that is no number, or none of a group code, where a code
     // belongs: the lines are out of step.
     const bool NoNumber = !ReadWholeInteger(Line, Code) || !KnownGroupCode(Code);
-    if (NoNumber && !AtEnd()) {
+    if (NoNumber && (FCursor < FEnd || !AtEnd())) {
       // A code line that is no number: stray lines, skipped where the
       // groups pair again after them. Where the group before's value reads
       // as a number code that this line's value fits ("10" then "9.0"), or
@@ -433,14 +471,14 @@ void TdxfReader::ReadGroup() {
       }
     }
     FValue = {};
-    const bool HaveCode = !AtEnd();
+    const bool HaveCode = FCursor < FEnd || !AtEnd();
     if (HaveCode) {
       FCode = Code;
       // A code line that is no number breaks the group stream.
       if (NoNumber) FObjectCut = true;
     }
     FValue = ReadLine();
-    if (FLoad && FLoad->Position() == 0 && !AtEnd()) {
+    if (FLoad && FLoad->Position() == 0 && (FCursor < FEnd || !AtEnd())) {
       FCursor = FEnd;
       FSourceDone = true;
       if (!FStopped) {
@@ -450,8 +488,12 @@ void TdxfReader::ReadGroup() {
     }
     // An object's start, a group of value 0 and a value that may not fit
     // its group are looked at again: the lines may be out of step there.
-    if (!NoNumber && (FCode == 0 || IsZero(FValue) || ValueMayNotFit()) && CheckStep(CodeLine)) continue;
-    if (AtEnd()) {
+    // Most objects start with a name in capitals and a code line after it
+    // (a blank or a digit first): nothing to look at there.
+    if (!NoNumber && (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) : IsZero(FValue) || ValueMayNotFit()) &&
+        CheckStep(CodeLine))
+      continue;
+    if (FCursor >= FEnd && AtEnd()) {
       if (HaveCode && FCode == 0 && Trimmed(FValue) == "EOF" && !FSawEof) {
         FSawEof = true;
         FEofLine = FLineNumber;
@@ -595,18 +637,6 @@ bool TdxfReader::NextLineNamesAnObject() {
     return false;
   std::string_view Line;
   return PeekLines(1, &Line) && NamesAnObject(Line);
-}
-
-bool TdxfReader::ValueMayNotFit() const {
-  // Asked of every group: told by the code's range and the value's first
-  // byte for nearly all (numbers begin with a digit or a blank, subclass
-  // marks with "A"; texts, names and the codes below 10 are any text).
-  if (FValue.empty()) return false;
-  const char First = FValue[0];
-  const auto Code = static_cast<unsigned>(FCode);
-  if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ' && First != '-' && First != '.';
-  if (Code == 100) return First != 'A';
-  return Code > 100 && (NumericGroupCode(FCode) || HandleGroupCode(FCode, true));
 }
 
 bool TdxfReader::NextLineNamesAKnownObject() {
