@@ -985,45 +985,6 @@ bool IsGeometryKeyword(std::string_view LowerLine) {
 
 Int64 SurveyLineBytesScanned() { return LineBytesScanned.load(std::memory_order_relaxed); }
 
-std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t MaxLength) {
-  std::string Text;
-  try {
-    TFileStream Stream{std::string(FileName), fmOpenRead};
-    std::vector<char> Block(1 << 16);
-    Integer Line = 1;
-    bool AfterCr = false, First = true;
-    for (;;) {
-      const Int64 Got = Stream.Read(Block.data(), static_cast<Int64>(Block.size()));
-      if (Got <= 0) break;
-      for (Int64 I = 0; I < Got; ++I) {
-        const char C = Block[static_cast<size_t>(I)];
-        if (First) {
-          First = false;
-          // A UTF-8 byte order mark is no part of the first line.
-          if (Got >= 3 && std::memcmp(Block.data(), "\xEF\xBB\xBF", 3) == 0) {
-            I += 2;
-            continue;
-          }
-        }
-        if (C == '\n' && AfterCr) {
-          AfterCr = false;
-          continue;
-        }
-        AfterCr = C == '\r';
-        if (C == '\n' || C == '\r') {
-          if (Line == LineNumber) return Text;
-          ++Line;
-          continue;
-        }
-        if (C == 0x1A) return Text;
-        if (Line == LineNumber && Text.size() < MaxLength) Text += C;
-      }
-    }
-  } catch (const Exception&) {
-  }
-  return Text;
-}
-
 namespace {
 
 // Lines Numbers (from 1, ascending) of a file as it stands, each at most
@@ -1077,6 +1038,10 @@ arofstrM OriginalLines(std::string_view FileName, const std::vector<Integer>& Nu
 }
 
 }  // namespace
+
+std::string OriginalLine(std::string_view FileName, Integer LineNumber, size_t MaxLength) {
+  return OriginalLines(FileName, {LineNumber}, MaxLength)[0];
+}
 
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine) {
   size_t First = 0;
