@@ -343,6 +343,9 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
   const TcdLines& Lines = Polyline->CopiedScaledLines();
   const bool Recorded = !Continuous && FFrame.DashWay(Lines) == TcdDashWay::Recorded;
   if (Recorded) Walk.Parts = &FParts;
+  // Painted for a window, its arcs are cut finer there and the pattern is
+  // laid along the ways of their pieces.
+  if (Recorded && Walk.Window) Walk.Ways = &FWays;
   // The arcs of a wide one that its band records whole (FillWidths) are
   // recorded as the band's are, their pattern along their own length
   // (their points have it along the arc as the recording shows it,
@@ -354,6 +357,7 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
     FRun.clear();
     FParts.clear();
     FLineArcs.clear();
+    FWays.clear();
     // A continuous chain goes on from the last point of the run before.
     if (Continuous && Started) FRun.push_back(Last);
     More = Polyline->WalkDrawnCurve(Walk, FRun);
@@ -376,11 +380,12 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
   }
   // The scratch list of one huge polyline is not kept for the next ones.
   if (FRun.capacity() > 2 * Walk.Budget) std::vector<TCADPoint3D>().swap(FRun);
+  FWays.clear();
 }
 
 void TcdPolylinePainter::DrawRecordedRun(TcdDXFPolyline* Polyline, const TcdLines& Lines) {
   if (FLineArcs.empty()) {
-    if (!FParts.empty()) FFrame.DrawRecordedDashes(Polyline, Lines, FRun, FParts);
+    if (!FParts.empty()) FFrame.DrawRecordedDashes(Polyline, Lines, FRun, FParts, FWays.empty() ? nullptr : &FWays);
     return;
   }
   // The run in stretches of parts and of arcs, one after another, each

@@ -80,7 +80,8 @@ private:
   std::vector<TCADPoint3D> FRun;
   // Where the paint shows the drawing (WalkForThisPaint).
   TcdDashWindow FWindow;
-  // The ways along a curve cut for the window (PaintViewedCurve).
+  // The ways along a curve cut for the window (PaintViewedCurve), or along
+  // a run of a walk cut for it (PaintWalkedChain).
   std::vector<Double> FWays;
   std::vector<TcdDashPart> FParts;
   // The arcs of a run recorded as a band's, and one stretch of a run (its

@@ -3,8 +3,11 @@
 // sampling of a circle by equal angular steps.
 #include "cad/model/core/CADConsts.h"
 #include "cad/model/core/CADRecords.h"
+#include "cad/model/lines/CDLines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace cad_entities {
@@ -70,6 +73,68 @@ void SweepAngles(Double Start, Double Step, int First, int Last, F&& Emit) {
       C = NC;
     }
     Emit(K, C, S);
+  }
+}
+
+// How a curve is cut finer where a window shows it (CutInWindow).
+struct TcdWindowCut {
+  // The window, in x and y as Seen gives them.
+  const TcdDashWindow* Window = nullptr;
+  // How far a chord may stray from the curve.
+  Double Tolerance = 0;
+  // The curve turns about a centre at most this far from it, evenly with
+  // its parameter (a circle, or an ellipse within its major circle).
+  Double Radius = 0;
+  // How far beside the curve its figure reaches (a band along it): the
+  // band's edge is cut as finely, and a piece reaches the window by it.
+  Double Reach = 0;
+};
+
+// The piece of a curve from parameter T0 (point P0, given already) to T1
+// (point P1), cut where it reaches into the window until its chords stray
+// at most the tolerance: Emit(T0, T1, P1) for each piece in turn. A piece
+// beside the window stays whole. At(T) is the curve's point at T, Seen(P)
+// where the window sees P (x and y). Made counts the pieces given: beyond
+// MostPoints no piece is cut further (a window of a few pixels on a curve
+// of 10^12 of them needs a few hundred).
+template <class FAt, class FSeen, class FEmit>
+void CutInWindow(const TcdWindowCut& Cut, Double T0, const TCADPoint3D& P0, Double T1, const TCADPoint3D& P1,
+                 size_t& Made, FAt&& At, FSeen&& Seen, FEmit&& Emit) {
+  constexpr size_t MostPoints = size_t{1} << 20;
+  // The most steps a piece is split into at once.
+  constexpr Integer MostSplit = 64;
+  const Double Outer = Cut.Radius + Cut.Reach;
+  const Double D = T1 - T0;
+  const Double H = std::sin(D / 4);
+  const Double Off = 2 * Outer * H * H;
+  bool Split = Off > Cut.Tolerance && Made < MostPoints;
+  // A piece of more than a quarter turn may reach beyond the box of its
+  // chord and stray: it is split wherever it lies.
+  if (Split && std::fabs(D) <= std::numbers::pi / 2) {
+    const TCADPoint3D A = Seen(P0), B = Seen(P1);
+    const Double Wide = Off + Cut.Reach;
+    const TcdDashWindow& W = *Cut.Window;
+    Split = !(std::max(A.x, B.x) + Wide < W.Left || std::min(A.x, B.x) - Wide > W.Right ||
+              std::max(A.y, B.y) + Wide < W.Top || std::min(A.y, B.y) - Wide > W.Bottom);
+  }
+  if (!Split) {
+    Emit(T0, T1, P1);
+    ++Made;
+    return;
+  }
+  // As many steps as the tolerance asks for, at most MostSplit at once.
+  const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Cut.Tolerance / Outer));
+  Double Wanted = std::ceil(std::fabs(D) / Fine);
+  if (!(Wanted >= 2)) Wanted = 2;
+  const Integer N = static_cast<Integer>(std::min<Double>(Wanted, MostSplit));
+  Double Ta = T0;
+  TCADPoint3D Pa = P0;
+  for (Integer K = 1; K <= N; ++K) {
+    const Double Tb = K == N ? T1 : T0 + D * K / N;
+    const TCADPoint3D Pb = K == N ? P1 : At(Tb);
+    CutInWindow(Cut, Ta, Pa, Tb, Pb, Made, At, Seen, Emit);
+    Ta = Tb;
+    Pa = Pb;
   }
 }
 

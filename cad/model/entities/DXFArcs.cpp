@@ -126,59 +126,22 @@ bool TcdDXFCircle::ViewedPoints(Double Tolerance, const TcdDashWindow& Window, s
     if (Tilted) PointFromOCS(P, FExtrusion);
     return P;
   };
-  // How far the chord over a step of the parameter strays from the curve at
-  // most: the ellipse is its major circle pressed along one axis, which
-  // brings no point farther from the chord; the object's plane is turned
-  // into the world's whole, and the window sees x and y only.
-  auto Stray = [&](Double Step) {
-    const Double H = std::sin(Step / 4);
-    return 2 * Major * H * H;
-  };
-  // The most steps a piece is split into at once: pieces that reach into
-  // the window are split again, those beside it are not.
-  constexpr Integer MostSplit = 64;
-  // Beyond this many points a curve is not cut further (a window the size
-  // of a few pixels on a curve of 10^12 of them needs a few hundred).
-  constexpr size_t MostPoints = size_t{1} << 20;
+  // The chords' stray is measured on the major circle: the ellipse is that
+  // circle pressed along one axis, which brings no point farther from the
+  // chord; the object's plane is turned into the world's whole, and the
+  // window sees x and y only.
+  const cad_entities::TcdWindowCut Cut{&Window, Tolerance, Major, 0};
   const Double Step = (End - Start) / FDrawnParts;
   Double Way = 0;
-  auto Emit = [&](const TCADPoint3D& P, Double T0, Double T1) {
+  size_t Made = 0;
+  auto Emit = [&](Double T0, Double T1, const TCADPoint3D& P) {
     if (Ways) {
       Way += EllipseLength(RX, RY, T0, T1);
       Ways->push_back(Way);
     }
     Points.push_back(P);
   };
-  // The piece from T0 (point P0, emitted) to T1 (point P1): P1 and the
-  // points within.
-  auto Refine = [&](auto&& Self, Double T0, const TCADPoint3D& P0, Double T1, const TCADPoint3D& P1) -> void {
-    const Double D = T1 - T0;
-    const Double Off = Stray(D);
-    bool Split = Off > Tolerance && Points.size() < MostPoints;
-    // A piece of more than a quarter turn may reach beyond the box of its
-    // chord and stray: it is split wherever it lies.
-    if (Split && std::fabs(D) <= std::numbers::pi / 2)
-      Split = !(std::max(P0.x, P1.x) + Off < Window.Left || std::min(P0.x, P1.x) - Off > Window.Right ||
-                std::max(P0.y, P1.y) + Off < Window.Top || std::min(P0.y, P1.y) - Off > Window.Bottom);
-    if (!Split) {
-      Emit(P1, T0, T1);
-      return;
-    }
-    // As many steps as the tolerance asks for, at most MostSplit at once.
-    const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Tolerance / Major));
-    Double Wanted = std::ceil(std::fabs(D) / Fine);
-    if (!(Wanted >= 2)) Wanted = 2;
-    const Integer N = static_cast<Integer>(std::min<Double>(Wanted, MostSplit));
-    Double Ta = T0;
-    TCADPoint3D Pa = P0;
-    for (Integer K = 1; K <= N; ++K) {
-      const Double Tb = K == N ? T1 : T0 + D * K / N;
-      const TCADPoint3D Pb = K == N ? P1 : At(Tb);
-      Self(Self, Ta, Pa, Tb, Pb);
-      Ta = Tb;
-      Pa = Pb;
-    }
-  };
+  auto Seen = [](const TCADPoint3D& P) { return P; };
   const TCADPoint3D First = At(Start);
   Points.push_back(First);
   if (Ways) Ways->push_back(0);
@@ -189,7 +152,7 @@ bool TcdDXFCircle::ViewedPoints(Double Tolerance, const TcdDashWindow& Window, s
   for (Integer K = 1; K <= FDrawnParts; ++K) {
     const Double T1 = K == FDrawnParts ? End : Start + Step * K;
     const TCADPoint3D P1 = K == FDrawnParts && Round ? First : At(T1);
-    Refine(Refine, T0, P0, T1, P1);
+    cad_entities::CutInWindow(Cut, T0, P0, T1, P1, Made, At, Seen, Emit);
     T0 = T1;
     P0 = P1;
   }

@@ -298,6 +298,13 @@ struct TcdCurveWalk {
   // and a continuous walk cuts the pieces of an arc that reach into it
   // until they stray at most Tolerance, beyond NumberOfCircleParts.
   const TcdDashWindow* Window = nullptr;
+  // With Parts and Window, the arcs are cut finer where the window shows
+  // them too, and Ways gets each point of the run its way along the figure
+  // from the run's first (drawing units), as the pattern is laid along it:
+  // an arc's pieces share the lengths of those it has unzoomed (an arc
+  // whose band is given whole, its own length), so that its dashes stand
+  // where they stood.
+  std::vector<Double>* Ways = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -468,10 +475,14 @@ protected:
   // I ends the curve), its arc in pieces as Tolerance allows (see
   // TcdCurveWalk): the curve's points into Curve and, with Lines, the dash
   // pieces into Pieces (each when given), a straight segment too long to be
-  // cut whole cut where Window (when given) shows it. Answers the arc points
-  // made.
+  // cut whole cut where Window (when given) shows it, an arc cut finer
+  // where it shows it. With Steps, each point given to Curve appends there
+  // its way from the point before it in Curve, as a pattern is laid along
+  // the segment (the segment's first point 0; an arc cut finer, by
+  // BulgeArc's Ways, AlongArc as there). Answers the arc points made.
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
-                        std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr) const;
+                        std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr,
+                        std::vector<Double>* Steps = nullptr, bool AlongArc = false) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;
@@ -504,6 +515,11 @@ protected:
   // whole (centre, start and quarter point in drawing units), of the half
   // widths H1 and H2 and in Parts pieces.
   TcdBandArc BandArcOf(size_t I, size_t J, Double H1, Double H2, Integer Parts) const;
+  // The pieces the arc of segment I to J is recorded in where a paint is
+  // for a window: as many as keep it and a band Reach wide on either side
+  // within Tolerance (a played arc is cut as finely as its play needs, at
+  // most this), and at least Parts.
+  Integer FineArcParts(size_t I, size_t J, Double Reach, Double Tolerance, Integer Parts) const;
   // The first vertex that is a point of the curve (the vertex count when
   // none is).
   size_t FirstDrawnVertex() const;
@@ -516,9 +532,14 @@ protected:
   // P, the ends of its pieces (as Tolerance allows, at most
   // NumberOfCircleParts), Q again; its centre. Answers the pieces. With
   // Window (x and y of the drawing), the pieces that reach into it are cut
-  // further until they stray at most Tolerance from the arc.
+  // further until they stray at most Tolerance from the arc, and a band
+  // Reach wide on either side of it at most Tolerance from its edges; Ways
+  // then gets each piece's length along which a pattern is laid (its share
+  // of the chord of the piece it was cut from or, AlongArc, its length
+  // along the arc), and stays empty otherwise.
   Integer BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
-                   std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre, const TcdDashWindow* Window = nullptr) const;
+                   std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre, const TcdDashWindow* Window = nullptr,
+                   Double Reach = 0, std::vector<Double>* Ways = nullptr, bool AlongArc = false) const;
   // Widens the box of a polyline DrawnFromVertices by its band.
   void BandBox(TCADBox3D& Box) const;
   // Whether the polyline is a mesh by its counts and flags (known before the

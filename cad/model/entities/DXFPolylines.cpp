@@ -136,6 +136,22 @@ bool MeshOfFrameFlagsOnly(std::span<const TcdDXFVertex> Vertices, Integer M, Int
   return std::all_of(Vertices.begin(), Vertices.end(), [](const TcdDXFVertex& V) { return V.IsFrameControlPoint(); });
 }
 
+// The pattern along the points of an arc (its chain: repeated points go),
+// laid along the lengths Ways gives (drawing units, one for each piece) or,
+// without them, along the chords.
+// An arc its pattern would keep whole for its length is cut where Window
+// (when given) shows it.
+void DashArc(TcdLines& Lines, std::vector<TCADPoint3D>& Chain, std::vector<Double>& Ways, const TcdDashWindow* Window,
+             std::vector<TCADPoint3D>& Out) {
+  if (Window && !Lines.ChainCutWholeUnlessWindowed(Chain.data(), Chain.size())) Window = nullptr;
+  if (Ways.empty()) {
+    Lines.DashCurve(Chain, Out, false, Window);
+    return;
+  }
+  for (Double& W : Ways) W /= Lines.Scale();
+  Lines.DashCurve(Chain, Out, false, Window, &Ways);
+}
+
 }  // namespace
 
 Integer cad_entities::ArcPieces(Double R, Double Sweep, Double Tolerance, Integer Parts) {
@@ -540,26 +556,32 @@ size_t TcdDXFPolyline::NextDrawnVertex(size_t I, size_t First) const {
 
 Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines,
                                       std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces,
-                                      const TcdDashWindow* Window) const {
+                                      const TcdDashWindow* Window, std::vector<Double>* Steps,
+                                      bool AlongArc) const {
   // The dashing routines fill empty lists only. Scratch lists are kept
   // between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
+  thread_local std::vector<Double> Ways;
   TCADPoint3D P = FVertices[I].Point();
-  if (J >= FVertices.size()) {
+  // The segment's first point: no way from the point before.
+  auto Start = [&] {
     ConvertFromOCS(P);
-    if (Curve) Curve->push_back(P);
+    if (!Curve) return;
+    Curve->push_back(P);
+    if (Steps) Steps->push_back(0);
+  };
+  if (J >= FVertices.size()) {
+    Start();
     return 0;
   }
   TCADPoint3D Q = FVertices[J].Point();
   const Double B = FVertices[I].Bulge();
   if (!PointsDiffer3D(P, Q)) {
-    ConvertFromOCS(P);
-    if (Curve) Curve->push_back(P);
+    Start();
     return 0;
   }
   if (!IsArcBulge(B)) {
-    ConvertFromOCS(P);
-    if (Curve) Curve->push_back(P);
+    Start();
     if (Lines && Pieces) {
       ConvertFromOCS(Q);
       Cut.clear();
@@ -571,85 +593,71 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
     return 0;
   }
   TCADPoint3D C;
-  // Without dashes an arc is cut finer where the window shows it: its line
-  // stays on the arc however far it is zoomed into. (Dashed, its pattern
-  // runs along its chords: they stay as they are.)
-  const Integer Parts = BulgeArc(P, Q, B, Tolerance, Arc, C, Lines ? nullptr : Window);
+  // An arc is cut finer where the window shows it: its line stays on the
+  // arc however far it is zoomed into, its pattern where the arc's pieces
+  // lay it.
+  const Integer Parts =
+      BulgeArc(P, Q, B, Tolerance, Arc, C, Window, 0, Lines || Steps ? &Ways : nullptr, AlongArc);
   for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
   if (Lines && Pieces) {
     Chain = Arc;
     Cut.clear();
-    Lines->DashCurve(Chain, Cut, false);
+    DashArc(*Lines, Chain, Ways, Window, Cut);
     Pieces->insert(Pieces->end(), Cut.begin(), Cut.end());
   }
-  if (Curve) Curve->insert(Curve->end(), Arc.begin(), Arc.end());
+  if (!Curve) return Parts;
+  Curve->insert(Curve->end(), Arc.begin(), Arc.end());
+  if (Steps) {
+    // Arc holds P, the ends of the pieces and Q again.
+    Steps->push_back(0);
+    for (size_t K = 1; K < Arc.size(); ++K)
+      Steps->push_back(K - 1 < Ways.size() ? Ways[K - 1] : Distance3D(Arc[K - 1], Arc[K]));
+  }
   return Parts;
 }
 
 Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
-                                  std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre,
-                                  const TcdDashWindow* Window) const {
+                                  std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre, const TcdDashWindow* Window,
+                                  Double Reach, std::vector<Double>* Ways, bool AlongArc) const {
   Double R = 0;
   const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
   Centre = C;
   const Double Sweep = ArcSweep(B);
   const Integer Parts = cad_entities::ArcPieces(R, Sweep, Tolerance, CircleParts());
   Arc.clear();
+  if (Ways) Ways->clear();
   Arc.reserve(static_cast<size_t>(Parts) + 2);
   Arc.push_back(P);
-  if (Window && Parts > 1 && Tolerance > 0 && R * 2 * std::sin(std::fabs(Sweep) / Parts / 4) *
-                                                       std::sin(std::fabs(Sweep) / Parts / 4) > Tolerance) {
-    // The pieces as above; those that reach into the window (their chord's
-    // box widened by how far they stray, in the drawing's x and y) split
-    // until they stray at most Tolerance.
+  const Double H = std::sin(std::fabs(Sweep) / Parts / 4);
+  if (Window && Tolerance > 0 && 2 * (R + Reach) * H * H > Tolerance) {
+    // The pieces as below; those that reach into the window (in the
+    // drawing's x and y) are cut further until they stray at most Tolerance.
+    // A piece cut keeps its chord's share of the length the pattern is laid
+    // along: the dashes stand where the pieces put them unzoomed.
     const Double Start = AngleAbout(P, C), Step = Sweep / Parts;
-    const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Tolerance / R));
     auto At = [&](Double T) {
       return TCADPoint3D{C.x + R * std::cos(Start + T), C.y + R * std::sin(Start + T), P.z + (Q.z - P.z) * T / Sweep};
     };
-    auto World = [&](TCADPoint3D X) {
+    auto Seen = [this](TCADPoint3D X) {
       ConvertFromOCS(X);
       return X;
     };
-    // Beyond this many points an arc is not cut further.
-    constexpr size_t MostPoints = size_t{1} << 20;
-    Integer Made = 0;
-    auto Refine = [&](auto&& Self, Double T0, const TCADPoint3D& P0, Double T1, const TCADPoint3D& P1) -> void {
-      const Double D = T1 - T0;
-      const Double H = std::sin(D / 4);
-      const Double Off = 2 * R * H * H;
-      bool Split = Off > Tolerance && Arc.size() < MostPoints && std::fabs(D) <= std::numbers::pi / 2;
-      if (Split) {
-        const TCADPoint3D W0 = World(P0), W1 = World(P1);
-        Split = !(std::max(W0.x, W1.x) + Off < Window->Left || std::min(W0.x, W1.x) - Off > Window->Right ||
-                  std::max(W0.y, W1.y) + Off < Window->Top || std::min(W0.y, W1.y) - Off > Window->Bottom);
-      }
-      if (!Split) {
-        Arc.push_back(P1);
-        ++Made;
-        return;
-      }
-      Double Wanted = std::ceil(std::fabs(D) / Fine);
-      if (!(Wanted >= 2)) Wanted = 2;
-      const Integer N = static_cast<Integer>(std::min<Double>(Wanted, 64));
-      Double Ta = T0;
-      TCADPoint3D Pa = P0;
-      for (Integer K = 1; K <= N; ++K) {
-        const Double Tb = K == N ? T1 : T0 + D * K / N;
-        const TCADPoint3D Pb = K == N ? P1 : At(Tb);
-        Self(Self, Ta, Pa, Tb, Pb);
-        Ta = Tb;
-        Pa = Pb;
-      }
+    const cad_entities::TcdWindowCut Cut{Window, Tolerance, R, Reach};
+    size_t Made = 0;
+    Double Share = 0;
+    auto Emit = [&](Double T0, Double T1, const TCADPoint3D& X) {
+      Arc.push_back(X);
+      if (Ways) Ways->push_back(Share * std::fabs(T1 - T0));
     };
     TCADPoint3D Pa = P;
     for (Integer K = 1; K <= Parts; ++K) {
       const TCADPoint3D Pb = K == Parts ? Q : At(Step * K);
-      Refine(Refine, Step * (K - 1), Pa, Step * K, Pb);
+      Share = AlongArc ? std::hypot(R, (Q.z - P.z) / Sweep) : Distance3D(Pa, Pb) / std::fabs(Step);
+      cad_entities::CutInWindow(Cut, Step * (K - 1), Pa, Step * K, Pb, Made, At, Seen, Emit);
       Pa = Pb;
     }
     Arc.push_back(Q);
-    return Made;
+    return static_cast<Integer>(Made);
   }
   // The arc's points at the ends of its pieces, z going from P's to Q's
   // along it. An arc in one piece ends at Q: no angle is needed (drawn
@@ -674,6 +682,10 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   }
   const bool Continuous = WalksContinuous(Walk);
   TcdLines* Lines = Continuous || Walk.Parts ? nullptr : &CopiedScaledLines();
+  // The points' ways, for a recorded walk cut for a window (the arcs whose
+  // band is recorded whole are recorded without them).
+  std::vector<Double>* Ways = Walk.Parts && Walk.Window && !Walk.LineArcs ? Walk.Ways : nullptr;
+  thread_local std::vector<Double> Steps;
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
   size_t I = Walk.Next;
@@ -689,9 +701,12 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
       const bool Arc = IsArcBulge(FVertices[I].Bulge());
       if (Arc && Walk.LineArcs && J == OutlineNext(I, First) && GivesBandArcWhole(I, First)) {
         const size_t From = Out.size();
-        const Integer Made = AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+        // (Cut finer for a window as its band is.)
+        const TcdDashWindow* Fine = IsNonDefaultExtrusion(FExtrusion) ? nullptr : Walk.Window;
+        const Integer Made = AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Fine);
         ArcPoints += Made;
-        Walk.LineArcs->push_back(BandArcOf(I, J, 0, 0, std::max<Integer>(Made, 1)));
+        const Integer Parts = std::max<Integer>(Made, 1);
+        Walk.LineArcs->push_back(BandArcOf(I, J, 0, 0, Fine ? FineArcParts(I, J, 0, Walk.Tolerance, Parts) : Parts));
         Walk.LineArcs->back().First = From;
         Walk.LineArcs->back().End = Out.size();
         // The band's half widths, as the outline's walk gives them.
@@ -703,12 +718,20 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
         continue;
       }
       Walk.Parts->push_back({Out.size(), Arc});
-      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr);
+      Steps.clear();
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Ways ? Walk.Window : nullptr,
+                                 Ways ? &Steps : nullptr, Arc && J == OutlineNext(I, First) && GivesBandArcWhole(I, First));
       // An arc's points end at its end; a straight segment gives its start.
       if (!Arc) {
         TCADPoint3D Q = FVertices[J].Point();
         ConvertFromOCS(Q);
+        if (Ways) Steps.push_back(Distance3D(Out.back(), Q));
         Out.push_back(Q);
+      }
+      if (Ways) {
+        // The run's ways go on from its last point.
+        Double Way = Ways->empty() ? 0 : Ways->back();
+        for (const Double Step : Steps) Ways->push_back(Way += Step);
       }
     } else {
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window);
@@ -923,6 +946,7 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
                                              const TcdDashWindow* Window) const {
   // Scratch lists, kept between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
+  thread_local std::vector<Double> Ways;
   const TcdDXFVertex& Vi = FVertices[I];
   const size_t N = FVertices.size();
   const size_t J = OutlineNext(I, First);
@@ -1009,11 +1033,20 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
     }
     return 0;
   }
-  // A bulge segment: the pieces of its arc, widened along the radii.
-  TCADPoint3D Centre;
-  const Integer Parts = BulgeArc(Pi, Pj, Vi.Bulge(), Tolerance, Arc, Centre);
+  // A bulge segment: the pieces of its arc, widened along the radii. Its
+  // band is cut finer where the window shows it: its edges stay on their
+  // arcs however far it is zoomed into.
   const Double HalfChord = Distance3D(Pi, Pj) / 2;
   const Double H1 = std::min(W1 / 2, HalfChord), H2 = std::min(W2 / 2, HalfChord);
+  const bool Whole = !Lines || (BandArcs && GivesBandArcWhole(I, First));
+  // A recorded arc in a plane of its own (seen edge on, its band a line
+  // of millions of dashes) is played with the drawing's parts.
+  const TcdDashWindow* Fine = Lines && Whole && OCS ? nullptr : Window;
+  Double Reach = std::max(std::fabs(H1), std::fabs(H2));
+  if (!std::isfinite(Reach)) Reach = 0;
+  TCADPoint3D Centre;
+  const Integer Parts =
+      BulgeArc(Pi, Pj, Vi.Bulge(), Tolerance, Arc, Centre, Fine, Reach, &Ways, Lines && GivesBandArcWhole(I, First));
   auto Radial = [&Centre](const TCADPoint3D& P) { return UnitDirection(Centre, P); };
   auto Quad = [&](const TCADPoint3D& A, Double HA, const TCADPoint3D& B, Double HB) {
     const TCADPoint3D RA = Radial(A), RB = Radial(B);
@@ -1022,26 +1055,8 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
     Emit({B.x - HB * RB.x, B.y - HB * RB.y, B.z});
     Emit({B.x + HB * RB.x, B.y + HB * RB.y, B.z});
   };
-  // Arc holds P, the ends of the pieces (the last at Q) and Q again.
-  const size_t Pieces = Arc.size() - 2;
-  const bool Whole = !Lines || (BandArcs && GivesBandArcWhole(I, First));
-  if (Whole) {
-    const size_t From = Out.size();
-    // The width changes evenly from piece to piece.
-    const Double Increment = (H2 - H1) / static_cast<Double>(Pieces);
-    for (size_t K = 0; K < Pieces; ++K)
-      Quad(Arc[K], H1 + Increment * static_cast<Double>(K), Arc[K + 1], H1 + Increment * static_cast<Double>(K + 1));
-    if (!Lines) return Parts;
-    BandArcs->push_back(BandArcOf(I, J, H1, H2, Parts));
-    BandArcs->back().First = From;
-    BandArcs->back().End = Out.size();
-    return Parts;
-  }
   // Dashed: a band piece for every dash piece, its width as far along the
   // arc as the dash's ends lie (by their angle about the centre).
-  Chain = Arc;
-  Cut.clear();
-  Lines->DashCurve(Chain, Cut, false);
   const TCADPoint3D R0 = Radial(Pi);
   const Double Sweep = std::fabs(ArcSweep(Vi.Bulge()));
   const Double Turn = Vi.Bulge() > 0 ? 1 : -1;
@@ -1052,6 +1067,31 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
     if (T < -1e-9) T += TwoPi;
     return H1 + (H2 - H1) * std::clamp(T / Sweep, 0.0, 1.0);
   };
+  // Arc holds P, the ends of the pieces (the last at Q) and Q again.
+  const size_t Pieces = Arc.size() - 2;
+  if (Whole) {
+    const size_t From = Out.size();
+    if (!Ways.empty()) {
+      // Cut for the window, the pieces are uneven.
+      for (size_t K = 0; K < Pieces; ++K) Quad(Arc[K], HalfWidthAt(Arc[K]), Arc[K + 1], HalfWidthAt(Arc[K + 1]));
+    } else {
+      // The width changes evenly from piece to piece.
+      const Double Increment = (H2 - H1) / static_cast<Double>(Pieces);
+      for (size_t K = 0; K < Pieces; ++K)
+        Quad(Arc[K], H1 + Increment * static_cast<Double>(K), Arc[K + 1],
+             H1 + Increment * static_cast<Double>(K + 1));
+    }
+    if (!Lines) return Parts;
+    BandArcs->push_back(BandArcOf(I, J, H1, H2, Fine ? FineArcParts(I, J, Reach, Tolerance, Parts) : Parts));
+    BandArcs->back().First = From;
+    BandArcs->back().End = Out.size();
+    return Parts;
+  }
+  Chain = Arc;
+  Cut.clear();
+  TcdDashWindow Wide;
+  if (Window) Wide = {Window->Left - Reach, Window->Top - Reach, Window->Right + Reach, Window->Bottom + Reach};
+  DashArc(*Lines, Chain, Ways, Window && OCS ? nullptr : (Window ? &Wide : nullptr), Cut);
   for (size_t K = 0; K + 1 < Cut.size(); K += 2) Quad(Cut[K], HalfWidthAt(Cut[K]), Cut[K + 1], HalfWidthAt(Cut[K + 1]));
   return Parts;
 }
@@ -1070,6 +1110,15 @@ bool TcdDXFPolyline::GivesBandArcWhole(size_t I, size_t First) const {
   // own length.
   const TCADPoint3D Centre = BulgeCentre(Pi, Pj, FVertices[I].Bulge());
   return std::hypot(Pi.x - Centre.x, Pi.y - Centre.y) > 0;
+}
+
+Integer TcdDXFPolyline::FineArcParts(size_t I, size_t J, Double Reach, Double Tolerance, Integer Parts) const {
+  // As many as a comment of the arc may hold.
+  constexpr Integer MostParts = Integer{1} << 16;
+  if (!(Tolerance > 0)) return Parts;
+  Double R = 0;
+  BulgeCentre(FVertices[I].Point(), FVertices[J].Point(), FVertices[I].Bulge(), &R);
+  return std::max(Parts, cad_entities::ArcPieces(R + Reach, ArcSweep(FVertices[I].Bulge()), Tolerance, MostParts));
 }
 
 TcdBandArc TcdDXFPolyline::BandArcOf(size_t I, size_t J, Double H1, Double H2, Integer Parts) const {

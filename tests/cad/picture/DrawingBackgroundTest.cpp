@@ -865,6 +865,13 @@ TEST(DrawingBackground, ZoomedCurvesStandOnTheirTrueLines) {
        }),
        [](double T) { return TCADPoint3D{960 + 400 * std::cos(T), 540 + 400 * std::sin(T), 0}; }, Pi, 2 * Pi, false,
        {200, 2000}},
+      {"a dashed polyline's half circle of radius 400",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASHED").G(90, "2").G(70, "0").G(10, "560").G(20, "540").G(42, "1");
+         G.G(10, "1360").G(20, "540");
+       }),
+       [](double T) { return TCADPoint3D{960 + 400 * std::cos(T), 540 + 400 * std::sin(T), 0}; }, Pi, 2 * Pi, true,
+       {50, 200}},
       {"a circle in a leaning plane",
        DashedOnTheWindow([&](TDxfGroups& G) {
          G.G(0, "CIRCLE").G(8, "0").G(10, Exact(LeaningCentre.x)).G(20, Exact(LeaningCentre.y));
@@ -922,6 +929,62 @@ TEST(DrawingBackground, ZoomedCurvesStandOnTheirTrueLines) {
   }
 }
 
+// A wide polyline's half circle (a band 0.1 units wide about a radius of
+// 400), solid and dashed, zoomed into on the map's path and painted whole
+// about a point halfway between two of its 47 pieces: every inked pixel lies
+// within the band's edges and two pixels, and the solid band is inked from
+// a pixel and a half inside one edge to as far inside the other. Its
+// pieces were never cut finer: at zoom 200 each edge's chords stood 45
+// pixels inside the edge at their middles, the inner edge's beyond the band.
+TEST(DrawingBackground, ZoomedBandsOfArcsStayWithinTheirEdges) {
+  const double Pi = std::numbers::pi, R = 400, H = 0.05;
+  for (const bool Dashed : {false, true}) {
+    const std::string Text = DashedOnTheWindow([&](TDxfGroups& G) {
+      G.G(0, "LWPOLYLINE").G(8, "0").G(6, Dashed ? "DASH2" : "CONTINUOUS").G(48, "0.05").G(90, "2").G(70, "0");
+      G.G(43, Exact(2 * H)).G(10, "560").G(20, "540").G(42, "1").G(10, "1360").G(20, "540");
+    });
+    const TShownDrawing Shown(PictureOfDxfText(Text));
+    const TCADBox3D B = Shown.Box;
+    auto At = [&](double Radius, double T) { return TCADPoint3D{960 + Radius * std::cos(T), 540 + Radius * std::sin(T), 0}; };
+    const TCADPoint3D About = At(R, Pi + Pi * 5.5 / 47);
+    for (const double Zoom : {200.0, 2000.0}) {
+      SCOPED_TRACE(std::string(Dashed ? "dashed" : "solid") + " at zoom " + std::to_string(static_cast<int>(Zoom)));
+      const TRect Frame = Shown.FrameAbout(Zoom, About.x, About.y);
+      ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame));
+      const double Pixel = (B.x2 - B.x1) / (Frame.Right - Frame.Left);
+      auto ToPixel = [&](const TCADPoint3D& P) {
+        return TPixelPoint{TShownDrawing::Across(Frame, B, P.x), TShownDrawing::Down(Frame, B, P.y)};
+      };
+      auto Map = Shown.Shown(Frame);
+      auto Whole = PaintedWholeOver(Text, Frame);
+      for (TBitmap* Painted : {Map.get(), Whole.get()}) {
+        const char* Way = Painted == Whole.get() ? "painted whole" : "on the map's path";
+        long Ink = 0;
+        double Beyond = 0;
+        for (int Y = 0; Y < WindowH; ++Y)
+          for (int X = 0; X < WindowW; ++X) {
+            if (!Inked(*Painted, X, Y)) continue;
+            ++Ink;
+            const double WX = B.x1 + (X - Frame.Left) * Pixel;
+            const double WY = B.y1 - (Y - Frame.Top) * (B.y1 - B.y2) / (Frame.Bottom - Frame.Top);
+            Beyond = std::max(Beyond, (std::fabs(std::hypot(WX - 960, WY - 540) - R) - H) / Pixel);
+          }
+        EXPECT_GT(Ink, 3000) << Way;
+        EXPECT_LE(Beyond, 2) << Way;
+        if (Dashed) {
+          EXPECT_GE(InkedFigures(*Painted), 3) << Way << ": the dashes show";
+          continue;
+        }
+        for (const double Inside : {R - H + 1.5 * Pixel, R, R + H - 1.5 * Pixel}) {
+          const auto Edge = CurveOnTheWindow([&](double T) { return At(Inside, T); }, Pi, 2 * Pi, ToPixel);
+          ASSERT_GT(Edge.size(), 1000u);
+          EXPECT_EQ(CurveNotInked(*Painted, Edge), 0) << Way << " at radius " << Inside;
+        }
+      }
+    }
+  }
+}
+
 // Zoomed from the recording's last zoom (17, the recording played) to the
 // next (18, the drawing painted at the window's scale) about a point of a
 // dashed figure, its dashes stay where they were: the ink at zoom 18 within
@@ -958,6 +1021,18 @@ TEST(DrawingBackground, DashesStayWhereTheyAreAcrossTheRecordingsLastZoom) {
          }
        }),
        960, 541},
+      // (Of radius 100, the recording's 47 chords stand within a pixel of
+      // the arc at zoom 18, where it is drawn on the arc.)
+      {"a polyline's half circle", DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.9").G(90, "2").G(70, "0");
+         G.G(10, "860").G(20, "540").G(42, "1").G(10, "1060").G(20, "540");
+       }),
+       960 + 100 * std::cos(std::numbers::pi * (1 + 5.5 / 47)), 540 + 100 * std::sin(std::numbers::pi * (1 + 5.5 / 47))},
+      {"a wide polyline's half circle", DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.9").G(90, "2").G(70, "0").G(43, "0.5");
+         G.G(10, "860").G(20, "540").G(42, "1").G(10, "1060").G(20, "540");
+       }),
+       960 + 100 * std::cos(std::numbers::pi * 1.9), 540 + 100 * std::sin(std::numbers::pi * 1.9)},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
