@@ -299,11 +299,12 @@ struct TcdCurveWalk {
   // until they stray at most Tolerance, beyond NumberOfCircleParts.
   const TcdDashWindow* Window = nullptr;
   // With Parts and Window, the arcs are cut finer where the window shows
-  // them too, and Ways gets each point of the run its way along the figure
-  // from the run's first (drawing units), as the pattern is laid along it:
-  // an arc's pieces share the lengths of those it has unzoomed (an arc
-  // whose band is given whole, its own length), so that its dashes stand
-  // where they stood.
+  // them too, and where a run has such an arc Ways gets each point of the
+  // run its way along the figure from the run's first (drawing units), as
+  // the pattern is laid along it: an arc's pieces share the lengths of
+  // those it has unzoomed (an arc whose band is given whole, its own
+  // length), so that its dashes stand where they stood. Otherwise Ways is
+  // left empty: the points' distances are their ways.
   std::vector<Double>* Ways = nullptr;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
@@ -476,10 +477,10 @@ protected:
   // TcdCurveWalk): the curve's points into Curve and, with Lines, the dash
   // pieces into Pieces (each when given), a straight segment too long to be
   // cut whole cut where Window (when given) shows it, an arc cut finer
-  // where it shows it. With Steps, each point given to Curve appends there
-  // its way from the point before it in Curve, as a pattern is laid along
-  // the segment (the segment's first point 0; an arc cut finer, by
-  // BulgeArc's Ways, AlongArc as there). Answers the arc points made.
+  // where it shows it. With Steps, an arc cut finer appends there, for each
+  // point it gives Curve, its way from the point before, as a pattern is
+  // laid along it (its first point 0; BulgeArc's Ways, AlongArc as there);
+  // any other segment appends nothing. Answers the arc points made.
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
                         std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr,
                         std::vector<Double>* Steps = nullptr, bool AlongArc = false) const;

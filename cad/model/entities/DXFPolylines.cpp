@@ -563,25 +563,21 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
   thread_local std::vector<Double> Ways;
   TCADPoint3D P = FVertices[I].Point();
-  // The segment's first point: no way from the point before.
-  auto Start = [&] {
-    ConvertFromOCS(P);
-    if (!Curve) return;
-    Curve->push_back(P);
-    if (Steps) Steps->push_back(0);
-  };
   if (J >= FVertices.size()) {
-    Start();
+    ConvertFromOCS(P);
+    if (Curve) Curve->push_back(P);
     return 0;
   }
   TCADPoint3D Q = FVertices[J].Point();
   const Double B = FVertices[I].Bulge();
   if (!PointsDiffer3D(P, Q)) {
-    Start();
+    ConvertFromOCS(P);
+    if (Curve) Curve->push_back(P);
     return 0;
   }
   if (!IsArcBulge(B)) {
-    Start();
+    ConvertFromOCS(P);
+    if (Curve) Curve->push_back(P);
     if (Lines && Pieces) {
       ConvertFromOCS(Q);
       Cut.clear();
@@ -607,11 +603,10 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
   }
   if (!Curve) return Parts;
   Curve->insert(Curve->end(), Arc.begin(), Arc.end());
-  if (Steps) {
+  if (Steps && !Ways.empty()) {
     // Arc holds P, the ends of the pieces and Q again.
     Steps->push_back(0);
-    for (size_t K = 1; K < Arc.size(); ++K)
-      Steps->push_back(K - 1 < Ways.size() ? Ways[K - 1] : Distance3D(Arc[K - 1], Arc[K]));
+    for (size_t K = 1; K < Arc.size(); ++K) Steps->push_back(K - 1 < Ways.size() ? Ways[K - 1] : 0);
   }
   return Parts;
 }
@@ -629,7 +624,17 @@ Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Dou
   Arc.reserve(static_cast<size_t>(Parts) + 2);
   Arc.push_back(P);
   const Double H = std::sin(std::fabs(Sweep) / Parts / 4);
-  if (Window && Tolerance > 0 && 2 * (R + Reach) * H * H > Tolerance) {
+  bool Cut = Window && Tolerance > 0 && 2 * (R + Reach) * H * H > Tolerance;
+  if (Cut) {
+    // An arc whose circle lies beside the window keeps its pieces (a
+    // polyline of 10^5 arcs zoomed into shows a few).
+    TCADPoint3D Seen = C;
+    ConvertFromOCS(Seen);
+    const Double Round = R + Reach + std::fabs(Q.z - P.z);
+    Cut = !(Seen.x + Round < Window->Left || Seen.x - Round > Window->Right || Seen.y + Round < Window->Top ||
+            Seen.y - Round > Window->Bottom);
+  }
+  if (Cut) {
     // The pieces as below; those that reach into the window (in the
     // drawing's x and y) are cut further until they stray at most Tolerance.
     // A piece cut keeps its chord's share of the length the pattern is laid
@@ -685,7 +690,13 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   // The points' ways, for a recorded walk cut for a window (the arcs whose
   // band is recorded whole are recorded without them).
   std::vector<Double>* Ways = Walk.Parts && Walk.Window && !Walk.LineArcs ? Walk.Ways : nullptr;
+  // The steps of the arcs cut finer, and where each starts in the run and
+  // in Steps: a run with none has no ways (its points' distances are its
+  // ways).
   thread_local std::vector<Double> Steps;
+  thread_local std::vector<std::pair<size_t, size_t>> Finer;
+  Steps.clear();
+  Finer.clear();
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
   size_t I = Walk.Next;
@@ -718,20 +729,15 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
         continue;
       }
       Walk.Parts->push_back({Out.size(), Arc});
-      Steps.clear();
+      const size_t From = Out.size(), Stepped = Steps.size();
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Ways ? Walk.Window : nullptr,
                                  Ways ? &Steps : nullptr, Arc && J == OutlineNext(I, First) && GivesBandArcWhole(I, First));
+      if (Steps.size() > Stepped) Finer.emplace_back(From, Stepped);
       // An arc's points end at its end; a straight segment gives its start.
       if (!Arc) {
         TCADPoint3D Q = FVertices[J].Point();
         ConvertFromOCS(Q);
-        if (Ways) Steps.push_back(Distance3D(Out.back(), Q));
         Out.push_back(Q);
-      }
-      if (Ways) {
-        // The run's ways go on from its last point.
-        Double Way = Ways->empty() ? 0 : Ways->back();
-        for (const Double Step : Steps) Ways->push_back(Way += Step);
       }
     } else {
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window);
@@ -739,6 +745,25 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   }
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
+  if (Ways && !Finer.empty()) {
+    // Each point's way from the run's first: its distance from the one
+    // before, but along an arc cut finer, the steps it gave.
+    Ways->clear();
+    Ways->reserve(Out.size());
+    Double Way = 0;
+    size_t Next = 0;
+    for (size_t K = 0; K < Out.size(); ++K) {
+      if (Next < Finer.size() && Finer[Next].first == K) {
+        const size_t End = Next + 1 < Finer.size() ? Finer[Next + 1].second : Steps.size();
+        for (size_t M = Finer[Next].second; M < End; ++M) Ways->push_back(Way += Steps[M]);
+        K += End - Finer[Next].second - 1;
+        ++Next;
+        continue;
+      }
+      if (K > 0) Way += Distance3D(Out[K - 1], Out[K]);
+      Ways->push_back(Way);
+    }
+  }
   return I < N;
 }
 
@@ -1039,9 +1064,10 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   const Double HalfChord = Distance3D(Pi, Pj) / 2;
   const Double H1 = std::min(W1 / 2, HalfChord), H2 = std::min(W2 / 2, HalfChord);
   const bool Whole = !Lines || (BandArcs && GivesBandArcWhole(I, First));
-  // A recorded arc in a plane of its own (seen edge on, its band a line
-  // of millions of dashes) is played with the drawing's parts.
-  const TcdDashWindow* Fine = Lines && Whole && OCS ? nullptr : Window;
+  // A band in a plane of its own keeps the drawing's parts: seen edge on,
+  // its pieces stray nowhere near as far in the view as in their plane,
+  // and cut finer there they cost some 20 times its recording's play.
+  const TcdDashWindow* Fine = OCS ? nullptr : Window;
   Double Reach = std::max(std::fabs(H1), std::fabs(H2));
   if (!std::isfinite(Reach)) Reach = 0;
   TCADPoint3D Centre;
