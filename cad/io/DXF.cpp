@@ -40,20 +40,8 @@ std::string_view Trimmed(std::string_view V) {
   return V.substr(B, E - B);
 }
 
-// A decimal integer between blanks, however many zeros lead it ("0",
-// "000", "  0" and "+0" are all 0); false when V is no such number.
-bool ReadWholeInteger(std::string_view V, Integer& Value) {
-  // Most values (every group code) are a few digits after spaces: read
-  // directly; anything else (signs, other blanks, long numbers) below.
-  size_t B = 0;
-  while (B < V.size() && V[B] == ' ') ++B;
-  Integer Digits = 0;
-  size_t K = B;
-  for (; K < V.size() && K - B < 9 && V[K] >= '0' && V[K] <= '9'; ++K) Digits = Digits * 10 + (V[K] - '0');
-  if (K == V.size() && K > B) {
-    Value = Digits;
-    return true;
-  }
+// Any other integer for ReadWholeInteger: signs, other blanks, long numbers.
+[[gnu::noinline]] bool ReadOtherInteger(std::string_view V, Integer& Value) {
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
@@ -63,6 +51,23 @@ bool ReadWholeInteger(std::string_view V, Integer& Value) {
   if (R.ec != std::errc() || R.ptr != Last || First == Last) return false;
   Value = Read;
   return true;
+}
+
+// A decimal integer between blanks, however many zeros lead it ("0",
+// "000", "  0" and "+0" are all 0); false when V is no such number.
+inline bool ReadWholeInteger(std::string_view V, Integer& Value) {
+  // Most values (every group code) are a few digits after spaces: read
+  // here; anything else in ReadOtherInteger.
+  size_t B = 0;
+  while (B < V.size() && V[B] == ' ') ++B;
+  Integer Digits = 0;
+  size_t K = B;
+  for (; K < V.size() && K - B < 9 && V[K] >= '0' && V[K] <= '9'; ++K) Digits = Digits * 10 + (V[K] - '0');
+  if (K == V.size() && K > B) {
+    Value = Digits;
+    return true;
+  }
+  return ReadOtherInteger(V, Value);
 }
 
 Integer WholeInteger(std::string_view V) {
@@ -231,7 +236,11 @@ bool DrawsGeometry(const TcdDXFEntity* Model) {
 }  // namespace
 
 bool IsObjectName(std::string_view Value, std::string_view Name) {
-  Value = Trimmed(Value);
+  // Asked several times of every object: a value shorter than the name,
+  // or one of another length without blanks about it, is told at once.
+  if (Value.size() < Name.size()) return false;
+  if (!Value.empty() && (static_cast<Byte>(Value.front()) <= ' ' || static_cast<Byte>(Value.back()) <= ' '))
+    Value = Trimmed(Value);
   if (Value.size() != Name.size()) return false;
   for (size_t K = 0; K < Name.size(); ++K)
     if (std::toupper(static_cast<unsigned char>(Value[K])) != Name[K]) return false;
@@ -374,8 +383,7 @@ bool TdxfReader::AtEnd() {
   return FCursor >= FEnd;
 }
 
-std::string_view TdxfReader::ReadLine() {
-  size_t Scanned = 0;
+std::string_view TdxfReader::ReadLineOn(size_t Scanned) {
   const Byte* P;
   for (;;) {
     P = FCursor + Scanned;
@@ -428,6 +436,16 @@ inline bool TdxfReader::ValueMayNotFit() const {
   }
   // A number that begins with a digit, a sign or a point fits its group.
   return NumericGroupCode(FCode) && !((First >= '0' && First <= '9') || First == '-' || First == '.' || First == '+');
+}
+
+inline bool TdxfReader::ValueZeroOrMayNotFit() const {
+  // Most groups hold a number that begins with a digit other than 0, a
+  // sign or a point: no 0 and a fit, told by the code's range and that byte.
+  if (static_cast<unsigned>(FCode) - 10u < 90u && !FValue.empty()) {
+    const char First = FValue[0];
+    if (static_cast<unsigned char>(First - '1') < 9 || First == '-' || First == '.') return false;
+  }
+  return IsZero(FValue) || ValueMayNotFit();
 }
 
 void TdxfReader::ReadGroup() {
@@ -490,7 +508,7 @@ void TdxfReader::ReadGroup() {
     // its group are looked at again: the lines may be out of step there.
     // Most objects start with a name in capitals and a code line after it
     // (a blank or a digit first): nothing to look at there.
-    if (!NoNumber && (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) : IsZero(FValue) || ValueMayNotFit()) &&
+    if (!NoNumber && (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) : ValueZeroOrMayNotFit()) &&
         CheckStep(CodeLine))
       continue;
     if (FCursor >= FEnd && AtEnd()) {
@@ -1419,7 +1437,7 @@ const TDxfHandlerRow HandlerRows[] = {
     {"ARC_DIMENSION", NewArcDimensionHandler, Make<TcdDXFDimension>},
 };
 
-const std::vector<const TDxfHandlerRow*>& SortedRows() {
+[[gnu::always_inline]] inline const std::vector<const TDxfHandlerRow*>& SortedRows() {
   static const std::vector<const TDxfHandlerRow*> Rows = [] {
     std::vector<const TDxfHandlerRow*> R;
     for (const TDxfHandlerRow& Row : HandlerRows) R.push_back(&Row);
@@ -1429,7 +1447,8 @@ const std::vector<const TDxfHandlerRow*>& SortedRows() {
   return Rows;
 }
 
-const TDxfHandlerRow* FindRow(std::string_view Name) {
+// Inlined into CreateDxfHandler, which asks it of every object.
+[[gnu::always_inline]] inline const TDxfHandlerRow* FindRow(std::string_view Name) {
   char Upper[24];
   if (Name.empty() || Name.size() >= sizeof(Upper)) return nullptr;
   for (size_t K = 0; K < Name.size(); ++K) {

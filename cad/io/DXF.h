@@ -220,7 +220,26 @@ private:
   // Whether the text ends at FCursor (reads the next piece when the
   // window is used up, keeping the current value).
   bool AtEnd();
-  std::string_view ReadLine();
+  // The line at the cursor; the cursor moves past it and its end. Nearly
+  // every line ends inside the window: bytes above '\r' end none, so one
+  // look passes over each. A line that runs to the window's end goes on in
+  // ReadLineOn (Scanned: its bytes looked at).
+  std::string_view ReadLine() {
+    const Byte* P = FCursor;
+    for (;;) {
+      while (P < FEnd && *P > '\r') ++P;
+      if (P == FEnd || *P == '\n' || *P == '\r') break;
+      ++P;
+    }
+    if (P == FEnd || (*P == '\r' && P + 1 == FEnd)) return ReadLineOn(static_cast<size_t>(P - FCursor));
+    const std::string_view Line(reinterpret_cast<const char*>(FCursor), static_cast<size_t>(P - FCursor));
+    if (*P == '\r') ++P;
+    if (*P == '\n') ++P;
+    FCursor = P;
+    ++FLineNumber;
+    return Line;
+  }
+  [[gnu::noinline]] std::string_view ReadLineOn(size_t Scanned);
   // The offset in the file of the current value.
   Int64 ValueOffset() const;
   // Skips the stray lines from line FirstLine on, whose next line is at
@@ -255,6 +274,9 @@ private:
   // Whether the current value may not fit its group (a word where a number
   // or a handle belongs, a subclass mark of no word): a cheap first look.
   bool ValueMayNotFit() const;
+  // Whether the current value is 0 or may not fit its group: where
+  // CheckStep looks at a group of a code other than 0.
+  bool ValueZeroOrMayNotFit() const;
   // No look for the pairs again before this offset: a look that failed far
   // on is not repeated for every line it passed over.
   Int64 FNoResyncBefore = 0;

@@ -82,7 +82,8 @@ public:
   // (the DXF reader looks there) and stays asked (the binary readers ask).
   void Stop() override;
   bool StopRequested() const { return FStopRequested; }
-  Int64 Position() const override { return FReadOffset; }
+  // Final: the reader asks it at every group.
+  Int64 Position() const final { return FReadOffset; }
   Int64 Total() const override;
   Integer HeldUsages() const override { return FHeldUsages; }
 
