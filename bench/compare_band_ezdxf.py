@@ -15,13 +15,14 @@ on each segment, the first and last dash alike, the rest of the whole
 patterns split between both ends), and "ezdxf", as ezdxf's line type
 renderer lays it (ezdxf.render.linetypes: from the polyline's start, on
 across its vertices), which puts every dash of a segment elsewhere by
-the same length (on the first segment of the findings' band 0.675
-units: a dash of 3.6 against the first of 2.925). The
-probe's frame maps the drawing's box onto the pixels as the map's does:
-the box's near corner on the frame's first pixel, its far corner on the
-last. ezdxf's drawing add-on is no reference here: it fills a wide
-polyline whole, without its pattern; that whole band (the same path
-undashed) gives "on band", the share of our ink within 2 pixels of it.
+the same length (on the first segment of the band of
+wide-dashed-band-beside-centre.dxf 0.675 units: a dash of 3.6 against
+the first of 2.925). The probe's frame maps the drawing's box onto the
+pixels as the map's does: the box's near corner on the frame's first
+pixel, its far corner on the last. ezdxf's drawing add-on is no
+reference here: it fills a wide polyline whole, without its pattern;
+that whole band (the same path undashed) gives "on band", the share of
+our ink within 2 pixels of it.
 
 For each window: the inked pixels of each side, the share of ours within
 2 pixels (across or down) of ezdxf's, and of ezdxf's within 2 pixels of
@@ -33,24 +34,22 @@ Default windows: zoom 200, 50 and 18 about (500, 214) and (500, 210).
 With --pictures, DIR/band-ZOOM-X-Y-SIDE.png: black where both ink, red
 our ink alone, blue the reference's (centred) alone.
 
-Measured on wide-dashed-band-beside-centre.dxf of the findings (8-core
-machine): against the centred pattern the map's window inks the same
-pixels to within 2 pixels both ways at all six windows (0 to 18 of
-427,044 to 1,549,300 pixels of ours beyond, 0 to 37 of the reference's),
-every pixel of ours on ezdxf's whole band; the recording played over the
-frame 99.7 % to 100 % either way. Against ezdxf's own laying 80.6 % to
-89.7 %: the dashes a 0.675-unit step apart (12 pixels at zoom 18, 34 at
-50, 135 at 200). Beside the findings' windows: at zoom 18 about the turn
-(1300, 700) 1,336 of 344,117 pixels of ours beyond (the dashes at the
-bulged segment's end, 4 to 5 pixels along the band), at zoom 200 about
-(1550, 806) none.
+Measured on wide-dashed-band-beside-centre.dxf (8-core machine): against
+the centred pattern the map's window inks the same pixels to within 2
+pixels both ways at all six windows (0 to 18 of 427,044 to 1,549,300
+pixels of ours beyond, 0 to 37 of the reference's), every pixel of ours
+on ezdxf's whole band; the recording played over the frame 99.7 % to
+100 % either way. Against ezdxf's own laying 80.6 % to 89.7 %: the dashes
+a 0.675-unit step apart (12 pixels at zoom 18, 34 at 50, 135 at 200).
+Beside these windows: at zoom 18 about the turn (1300, 700) 1,336 of
+344,117 pixels of ours beyond (strips of about 4 pixels at the ends of
+the dashes next to the vertex), at zoom 200 about (1550, 806) none.
 """
 import argparse
 import math
 import os
 import re
 import subprocess
-import sys
 import tempfile
 
 import ezdxf

@@ -6,7 +6,7 @@
 # its recording holds for to the next (cad_background_probe FILE phase,
 # through bench/dash_phase_points.py): the ink at the next zoom farther than
 # 2 pixels from the ink at the last one taken there, a jump where more than
-# a fiftieth of the ink. FINDINGS=DIR adds the DXF files of DIR; SITE_PLANS=1
+# a fiftieth of the ink. EXTRA=DIR adds the DXF files of DIR; SITE_PLANS=1
 # adds two site plans bench/make_site_plan_dxf.py writes (3,000 entities, as
 # tall as wide and a corridor 40 times as long), MORE=N points more at
 # random on each drawing (default 0; 20 on the site plans).
@@ -18,8 +18,25 @@
 # r2004_cp1251, r2013_utf8 of the fixtures; none of the packages' drawings,
 # whose line types are continuous or unused), and all 5 are far flatter
 # than the window (a figure 100,000 units off): painted at every zoom, no
-# switch, no jump. The two site plans: 8 + 40 points, none jumps. The
-# findings: see the report in the closing note.
+# switch, no jump. The two site plans (switch at zoom 17 and, the corridor,
+# at 9): 4 + 20 points each, none jumps (at most 1.17 % far, 19 px
+# off on a circle of the corridor). The hostile drawings kept beside the
+# work tree (FILES=DIR MORE=5, their 82 DXF files): 16 measured (8 points each; 25 ezdxf
+# cannot read, 2 painted at every zoom), 3 jump, all on circles, their
+# lines and polylines not: circle-big-dashed.dxf 88-95 % of the ink
+# beyond 2 px at all 8 points (up to 40 px off, all off the recording's
+# line), map-dashed-road-plan.dxf's circle 44-51 % (4-7 px, off the line),
+# tilted-circle-dashed.dxf 41-54 % (5-6 px; 8.5-13.4 % in the recording's
+# gaps, the rest off its line). The build before the dashes were laid along
+# each figure's own lengths: line-900-patterns-dash2.dxf and
+# line-1100-patterns-solid.dxf 47-50 % (all in the gaps: half a period),
+# tilted-circle-dashed.dxf 15 % (in the gaps), the other two circles none.
+# A plain circle moves as far (circle_across_recordings_last_zoom.dxf
+# beside this script, a CIRCLE of radius 400 alone): the recording keeps its
+# drawing's parts, the paint at the next zoom cuts it finely; about
+# (782.843, 782.843) 1,721 of 1,849 px beyond, 44 px off:
+#   printf "782.843 782.843\n" | build/bin/cad_background_probe \
+#     bench/circle_across_recordings_last_zoom.dxf phase
 set -euo pipefail
 BUILD=${1:-build}
 JOBS=${2:-3}
@@ -35,7 +52,7 @@ if [ -z "${FILES:-}" ]; then
 fi
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), probe $PROBE"
 $PY "$ROOT/bench/dash_phase_points.py" --probe "$PROBE" --jobs "$JOBS" --more "${MORE:-0}" $FILES \
-  ${FINDINGS:+"$FINDINGS"} 2>/dev/null
+  ${EXTRA:+"$EXTRA"} 2>/dev/null
 if [ -n "${SITE_PLANS:-}" ]; then
   DIR=$(mktemp -d)
   trap 'rm -rf "$DIR"' EXIT

@@ -33,7 +33,6 @@ import re
 import signal
 import tempfile
 import subprocess
-import sys
 from concurrent.futures import ProcessPoolExecutor
 
 KINDS = ("LINE", "LWPOLYLINE", "POLYLINE", "CIRCLE", "ARC", "ELLIPSE", "SPLINE", "HATCH", "MPOLYGON")
