@@ -110,7 +110,7 @@ long Count(const TInk& Ink) {
 // The pixels A inks farther than Reach pixels (across or down) from every
 // pixel B inks.
 long InkBeyond(const TInk& A, const TInk& B, int Reach) {
-  TInk Rows(B.size()), Near(B.size());
+  TInk Rows(B.size());
   for (int Y = 0; Y < WindowH; ++Y)
     for (int X = 0; X < WindowW; ++X) {
       bool Any = false;

@@ -9,34 +9,52 @@
 # a fiftieth of the ink. EXTRA=DIR adds the DXF files of DIR; SITE_PLANS=1
 # adds two site plans bench/make_site_plan_dxf.py writes (3,000 entities, as
 # tall as wide and a corridor 40 times as long), MORE=N points more at
-# random on each drawing (default 0; 20 on the site plans).
+# random on each drawing (default 0; 20 on the site plans). DASH_ALL=PX
+# measures instead a twin of each drawing whose figures are all dashed, the
+# pattern PX pixels at zoom 18 (KINDS=LINE,LWPOLYLINE,POLYLINE: only those;
+# NO_WEIGHTS=1: every line weight the default one).
 #   bench/compare_dash_phase.sh [BUILD_DIR] [JOBS]
 #
 # Measured after the dashes were laid along each figure's own lengths
-# (8-core machine, 4 jobs): of the 1,410 drawings (1,335 + 33 + 20 + 22),
+# (8-core machine, 3-4 jobs): of the 1,410 drawings (1,335 + 33 + 20 + 22),
 # 5 hold a dashed figure by ezdxf's reading (r12, r12_nohandles, r2000,
 # r2004_cp1251, r2013_utf8 of the fixtures; none of the packages' drawings,
 # whose line types are continuous or unused), and all 5 are far flatter
 # than the window (a figure 100,000 units off): painted at every zoom, no
 # switch, no jump. The two site plans (switch at zoom 17 and, the corridor,
-# at 9): 4 + 20 points each, none jumps (at most 1.17 % far, 19 px
-# off on a circle of the corridor). The hostile drawings kept beside the
-# work tree (FILES=DIR MORE=5, their 82 DXF files): 16 measured (8 points each; 25 ezdxf
-# cannot read, 2 painted at every zoom), 3 jump, all on circles, their
-# lines and polylines not: circle-big-dashed.dxf 88-95 % of the ink
-# beyond 2 px at all 8 points (up to 40 px off, all off the recording's
-# line), map-dashed-road-plan.dxf's circle 44-51 % (4-7 px, off the line),
-# tilted-circle-dashed.dxf 41-54 % (5-6 px; 8.5-13.4 % in the recording's
-# gaps, the rest off its line). The build before the dashes were laid along
-# each figure's own lengths: line-900-patterns-dash2.dxf and
-# line-1100-patterns-solid.dxf 47-50 % (all in the gaps: half a period),
-# tilted-circle-dashed.dxf 15 % (in the gaps), the other two circles none.
-# A plain circle moves as far (circle_across_recordings_last_zoom.dxf
-# beside this script, a CIRCLE of radius 400 alone): the recording keeps its
-# drawing's parts, the paint at the next zoom cuts it finely; about
-# (782.843, 782.843) 1,721 of 1,849 px beyond, 44 px off:
-#   printf "782.843 782.843\n" | build/bin/cad_background_probe \
-#     bench/circle_across_recordings_last_zoom.dxf phase
+# at 9): 4 + 20 points each, none jumps (at most 1.17 % far, 19 px off on a
+# circle of the corridor).
+# DASH_ALL=30: 1,398 drawings with dashed figures, 1,393 measured with a
+# switch (576 of them at zoom 17), 501 jump (193 of those at 17): 382 with
+# more than 2 % of the ink in the recording's gaps, 461 with as much off
+# its line. Every one looked at jumps on a circle, an arc or an ellipse:
+# the recording lays a curve's pattern over its drawing's parts (47 for
+# these circles), the paint at the next zoom over the curve cut finely, so a curve
+# moves by up to its parts' sagitta (a circle of radius 400 alone: 44 px at
+# zoom 18, circle_across_recordings_last_zoom.dxf beside this script), and
+# one whose length lies just over a whole number of patterns gets a pattern
+# fewer on its parts, its dashes half a period off
+# (dashed_circle_just_over_75_patterns.dxf beside this script: a circle of
+# radius 20 in a 1920 x 1080 drawing, 75.05 patterns around it; about
+# (980, 200) 522 of 1,226 px at zoom 18 in the gaps of zoom 17, none off
+# the line; the build before: none). KINDS=LINE,LWPOLYLINE,POLYLINE: 115
+# jump, off the line where a continuous curve shares the window, a few in
+# the gaps at the ends of dashes of weighted lines (line weight 0.50-0.70
+# mm: 1 px at the last zoom, 3 px at the next, its dashes' ends 1-3 px
+# longer); with NO_WEIGHTS=1 as well: see the closing note.
+# The hostile drawings kept beside the work tree (FILES=DIR MORE=5, their
+# 82 DXF files): 16 measured (8 points each; 25 ezdxf cannot read, 2
+# painted at every zoom), 3 jump, all on circles: circle-big-dashed.dxf
+# 88-95 % of the ink beyond 2 px at all 8 points (up to 40 px off, all off
+# the recording's line), map-dashed-road-plan.dxf's circle 44-51 % (4-7 px,
+# off the line), tilted-circle-dashed.dxf 41-54 % (5-6 px; 8.5-13.4 % in
+# the recording's gaps, the rest off its line). The build before the dashes
+# were laid along each figure's own lengths: line-900-patterns-dash2.dxf
+# and line-1100-patterns-solid.dxf 47-50 % (all in the gaps: half a
+# period), tilted-circle-dashed.dxf 15 % (in the gaps), the other two
+# circles none.
+#   printf "980 200\n" | build/bin/cad_background_probe \
+#     bench/dashed_circle_just_over_75_patterns.dxf phase
 set -euo pipefail
 BUILD=${1:-build}
 JOBS=${2:-3}
@@ -51,7 +69,8 @@ if [ -z "${FILES:-}" ]; then
   done
 fi
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), probe $PROBE"
-$PY "$ROOT/bench/dash_phase_points.py" --probe "$PROBE" --jobs "$JOBS" --more "${MORE:-0}" $FILES \
+$PY "$ROOT/bench/dash_phase_points.py" --probe "$PROBE" --jobs "$JOBS" --more "${MORE:-0}" \
+  ${DASH_ALL:+--dash-all "$DASH_ALL"} ${KINDS:+--kinds "$KINDS"} ${NO_WEIGHTS:+--no-weights} $FILES \
   ${EXTRA:+"$EXTRA"} 2>/dev/null
 if [ -n "${SITE_PLANS:-}" ]; then
   DIR=$(mktemp -d)

@@ -21,7 +21,14 @@ at L + 1. A drawing whose recording holds at no zoom (far flatter than
 the window) is painted at every zoom: it has no switch to measure.
 
     dash_phase_points.py --probe BUILD/bin/cad_background_probe [--jobs N]
-        [--more N] [--pictures DIR] FILE_OR_FOLDER...
+        [--more N] [--pictures DIR] [--dash-all PX [--kinds K,...]
+        [--no-weights]] FILE_OR_FOLDER...
+
+--dash-all PX measures a twin of each drawing (written with ezdxf) whose
+figures, its blocks' too, are all on one dashed line type, the pattern
+PX pixels at zoom 18 of the drawing's box as our reader boxes it (the
+real drawings hold few dashed figures); --kinds only figures of those
+kinds dashed, --no-weights every line weight the default one.
 
 Prints a line per point, then the drawings that jump and the counts.
 """
@@ -67,7 +74,7 @@ def figures_of(path):
             if kind in ("HATCH", "MPOLYGON"):
                 return
             pattern = tuple(properties.linetype_pattern)
-            if kind in KINDS and dashed(pattern):
+            if kind in KINDS and dashed(pattern) and points:
                 found.append((kind, properties.linetype_name, sum(pattern) * properties.linetype_scale,
                               [(p.x, p.y) for p in points]))
 
@@ -181,6 +188,41 @@ def continuous_twin(path, out):
     doc.saveas(out)
 
 
+def dashed_twin(path, out, period, kinds=None, weights=True):
+    """The drawing with every figure (or those of the kinds named), its
+    blocks' too, on one dashed line type of the given period (a dash of
+    0.6 of it, a gap of 0.4), at line-type scale 1; the rest continuous.
+    Without weights, every line weight is the default one."""
+    import ezdxf
+    from ezdxf import recover
+    try:
+        doc = ezdxf.readfile(path)
+    except Exception:
+        doc, _ = recover.readfile(path)
+    name = "PHASEPROBE"
+    doc.linetypes.new(name, dxfattribs={"description": "dashed", "pattern": [period, 0.6 * period, -0.4 * period]})
+    doc.header["$LTSCALE"] = 1.0
+    for layer in doc.layers:
+        layer.dxf.linetype = name if kinds is None else "CONTINUOUS"
+        if not weights and layer.dxf.is_supported("lineweight"):
+            layer.dxf.lineweight = -3
+    for e in doc.entitydb.values():
+        if e.dxf.is_supported("linetype") and e.dxf.is_supported("layer") and e.dxftype() != "LAYER":
+            e.dxf.linetype = name if kinds is None or e.dxftype() in kinds else "CONTINUOUS"
+            if e.dxf.is_supported("ltscale"):
+                e.dxf.discard("ltscale")
+            if not weights and e.dxf.is_supported("lineweight"):
+                e.dxf.discard("lineweight")
+    doc.saveas(out)
+
+
+def our_box(probe, path):
+    run = subprocess.run([probe, path, "8"], env=dict(os.environ, CAD_PROBE_BOX="1"), capture_output=True,
+                         text=True, timeout=LIMIT)
+    m = re.search(r"box (\S+) (\S+) (\S+) (\S+)", run.stdout)
+    return [float(v) for v in m.groups()] if m else None
+
+
 def probe_points(probe, path, points, pictures, twin=""):
     env = dict(os.environ)
     env.pop("CAD_PROBE_PICTURE", None)
@@ -201,7 +243,31 @@ def probe_points(probe, path, points, pictures, twin=""):
 
 
 def survey(args):
-    path, probe, pictures, more = args
+    try:
+        return survey_one(args)
+    except Exception as e:  # noqa: BLE001 - one file's failure ends no survey
+        return args[0], "not measured: %s" % type(e).__name__, []
+
+
+def survey_one(args):
+    path, probe, pictures, more, dash_all, kinds, weights = args
+    if dash_all:
+        # Measured on a twin whose figures are all dashed, the pattern
+        # dash_all pixels long at zoom 18 of the drawing's box.
+        box = our_box(probe, path)
+        if box is None:
+            return path, "probe: no box", []
+        side = max(box[2] - box[0], box[1] - box[3])
+        if not side > 0:
+            return path, "", []
+        with tempfile.TemporaryDirectory() as folder:
+            twin = os.path.join(folder, os.path.basename(path))
+            try:
+                dashed_twin(path, twin, dash_all * side / (18 * 1919), kinds, weights)
+            except Exception as e:  # noqa: BLE001 - any failure of the reference
+                return path, "ezdxf: %s" % type(e).__name__, []
+            return (path,) + survey_one((twin, probe, pictures, more, 0, None, True))[1:]
+
     def cut(*_):
         raise TimeoutError()
 
@@ -242,6 +308,12 @@ def main():
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--pictures", default="")
     parser.add_argument("--more", type=int, default=0, help="points on figures drawn at random, besides")
+    parser.add_argument("--dash-all", type=float, default=0,
+                        help="measure a twin of each drawing with every figure dashed, the pattern this many "
+                             "pixels at zoom 18")
+    parser.add_argument("--kinds", default="", help="with --dash-all, only figures of these kinds dashed "
+                                                    "(e.g. LINE,LWPOLYLINE,POLYLINE)")
+    parser.add_argument("--no-weights", action="store_true", help="with --dash-all, every line weight the default")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     files = []
@@ -256,13 +328,18 @@ def main():
         os.makedirs(args.pictures, exist_ok=True)
     with_dashes = jumps = unread = small = unswitched = 0
     jumped = []
+    # Drawings whose jump at some point is more than a fiftieth of the ink
+    # in the recording's gaps, or off its line; and those of switch 17.
+    in_gaps, off_line, at17, jump17 = set(), set(), 0, 0
     print("%-70s %-10s %-16s %8s %13s %13s %5s %8s %7s %8s %4s" % ("drawing", "kind", "line type", "period",
                                                                    "x", "y", "zoom", "ink", "far", "share", "off"))
     with ProcessPoolExecutor(args.jobs) as pool:
-        for path, out, points in pool.map(survey, [(f, args.probe, args.pictures, args.more) for f in files]):
+        for path, out, points in pool.map(survey, [(f, args.probe, args.pictures, args.more, args.dash_all,
+                                               set(args.kinds.split(",")) if args.kinds else None,
+                                               not args.no_weights) for f in files]):
             if not points:
                 if out:
-                    print("%-70s %s" % (path, out))
+                    print("%-70s %s" % (path, out), flush=True)
                     unread += 1
                 continue
             with_dashes += 1
@@ -281,6 +358,7 @@ def main():
                 continue
             x1, y1, x2, y2 = (float(head.group(i)) for i in range(3, 7))
             worst = None
+            at17 += last == 17
             for p, m in zip(points, LINE.finditer(out)):
                 ink, far = int(m.group(4)), int(m.group(5))
                 # The pattern's period in pixels at L + 1.
@@ -289,9 +367,13 @@ def main():
                 if far * 50 > ink:
                     jump = "  JUMP"
                     if m.group(9) is not None:
-                        gaps, off_line = int(m.group(9)), int(m.group(10))
+                        gaps, off = int(m.group(9)), int(m.group(10))
                         jump += ": in gaps %d (%.1f %%), off line %d (%.1f %%)" % (
-                            gaps, 100.0 * gaps / ink, off_line, 100.0 * off_line / ink)
+                            gaps, 100.0 * gaps / ink, off, 100.0 * off / ink)
+                        if gaps * 50 > ink:
+                            in_gaps.add(path)
+                        if off * 50 > ink:
+                            off_line.add(path)
                 print("%-70s %-10s %-16s %8.1f %13.6g %13.6g %5d %8d %7d %7.2f%% %4s%s" % (
                     path, p[0], p[1][:16], p[2] * scale, p[3], p[4], last, ink, far, 100.0 * far / max(ink, 1),
                     m.group(8), jump))
@@ -301,6 +383,7 @@ def main():
                     worst = (p, ink, far, jump)
             if worst:
                 jumps += 1
+                jump17 += last == 17
                 jumped.append((path, worst))
     print()
     for path, (p, ink, far, jump) in jumped:
@@ -309,6 +392,9 @@ def main():
     print("drawings: %d, with dashed figures: %d, of them painted at every zoom (no switch): %d, not measured: %d, "
           "jump: %d; points of less than 500 px of ink at L + 1: %d" % (len(files), with_dashes, unswitched, unread,
                                                                        jumps, small))
+    print("of those that jump: %d with more than 2 %% of the ink in the recording's gaps (dashes moved along their "
+          "line), %d off the recording's line (the line moved), %d both; switching at zoom 17: %d, of them %d jump"
+          % (len(in_gaps), len(off_line), len(in_gaps & off_line), at17, jump17))
 
 
 if __name__ == "__main__":
