@@ -12,7 +12,8 @@
 # random on each drawing (default 0; 20 on the site plans). DASH_ALL=PX
 # measures instead a twin of each drawing whose figures are all dashed, the
 # pattern PX pixels at zoom 18 (KINDS=LINE,LWPOLYLINE,POLYLINE: only those;
-# NO_WEIGHTS=1: every line weight the default one).
+# NO_WEIGHTS=1: every line weight the default one). ANY_FIGURE=1 takes the
+# points on any figure of the drawings as they are, continuous ones too.
 #   bench/compare_dash_phase.sh [BUILD_DIR] [JOBS]
 #
 # Measured after the dashes were laid along each figure's own lengths
@@ -41,7 +42,13 @@
 # jump, off the line where a continuous curve shares the window, a few in
 # the gaps at the ends of dashes of weighted lines (line weight 0.50-0.70
 # mm: 1 px at the last zoom, 3 px at the next, its dashes' ends 1-3 px
-# longer); with NO_WEIGHTS=1 as well: see the closing note.
+# longer); with NO_WEIGHTS=1 as well 105 jump, all off the line, 1 with
+# 4.7 % in the gaps beside a circle's 38.9 % off it (kin46.dxf).
+# ANY_FIGURE=1 (the drawings as they are): 1,396 with a switch, 465 jump,
+# all off the line, none in the gaps (193 of the 578 switching at zoom 17;
+# the points' figures: circles, arcs and ellipses, and lines beside them;
+# the ink up to 8 px off at the median point that jumps, 99 or more at the
+# worst).
 # The hostile drawings kept beside the work tree (FILES=DIR MORE=5, their
 # 82 DXF files): 16 measured (8 points each; 25 ezdxf cannot read, 2
 # painted at every zoom), 3 jump, all on circles: circle-big-dashed.dxf
@@ -70,7 +77,8 @@ if [ -z "${FILES:-}" ]; then
 fi
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), probe $PROBE"
 $PY "$ROOT/bench/dash_phase_points.py" --probe "$PROBE" --jobs "$JOBS" --more "${MORE:-0}" \
-  ${DASH_ALL:+--dash-all "$DASH_ALL"} ${KINDS:+--kinds "$KINDS"} ${NO_WEIGHTS:+--no-weights} $FILES \
+  ${DASH_ALL:+--dash-all "$DASH_ALL"} ${KINDS:+--kinds "$KINDS"} ${NO_WEIGHTS:+--no-weights} \
+  ${ANY_FIGURE:+--any-figure} $FILES \
   ${EXTRA:+"$EXTRA"} 2>/dev/null
 if [ -n "${SITE_PLANS:-}" ]; then
   DIR=$(mktemp -d)

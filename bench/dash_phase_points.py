@@ -22,13 +22,15 @@ the window) is painted at every zoom: it has no switch to measure.
 
     dash_phase_points.py --probe BUILD/bin/cad_background_probe [--jobs N]
         [--more N] [--pictures DIR] [--dash-all PX [--kinds K,...]
-        [--no-weights]] FILE_OR_FOLDER...
+        [--no-weights]] [--any-figure] FILE_OR_FOLDER...
 
 --dash-all PX measures a twin of each drawing (written with ezdxf) whose
 figures, its blocks' too, are all on one dashed line type, the pattern
 PX pixels at zoom 18 of the drawing's box as our reader boxes it (the
 real drawings hold few dashed figures); --kinds only figures of those
 kinds dashed, --no-weights every line weight the default one.
+--any-figure takes the points on any figure, continuous ones too (with
+the same measure: the figures' own lines across the switch).
 
 Prints a line per point, then the drawings that jump and the counts.
 """
@@ -51,9 +53,9 @@ def dashed(pattern):
     return len(pattern) >= 2 and any(g > 0 for g in pattern[1::2])
 
 
-def figures_of(path):
+def figures_of(path, any_figure=False):
     """(kind, line type, pattern period in drawing units, points) of each
-    dashed figure of the model space."""
+    dashed figure of the model space (of each figure, any_figure set)."""
     import ezdxf
     from ezdxf import recover
     from ezdxf.addons.drawing.backend import Backend
@@ -74,7 +76,7 @@ def figures_of(path):
             if kind in ("HATCH", "MPOLYGON"):
                 return
             pattern = tuple(properties.linetype_pattern)
-            if kind in KINDS and dashed(pattern) and points:
+            if kind in KINDS and (any_figure or dashed(pattern)) and points:
                 found.append((kind, properties.linetype_name, sum(pattern) * properties.linetype_scale,
                               [(p.x, p.y) for p in points]))
 
@@ -250,7 +252,7 @@ def survey(args):
 
 
 def survey_one(args):
-    path, probe, pictures, more, dash_all, kinds, weights = args
+    path, probe, pictures, more, dash_all, kinds, weights, any_figure = args
     if dash_all:
         # Measured on a twin whose figures are all dashed, the pattern
         # dash_all pixels long at zoom 18 of the drawing's box.
@@ -266,7 +268,7 @@ def survey_one(args):
                 dashed_twin(path, twin, dash_all * side / (18 * 1919), kinds, weights)
             except Exception as e:  # noqa: BLE001 - any failure of the reference
                 return path, "ezdxf: %s" % type(e).__name__, []
-            return (path,) + survey_one((twin, probe, pictures, more, 0, None, True))[1:]
+            return (path,) + survey_one((twin, probe, pictures, more, 0, None, True, False))[1:]
 
     def cut(*_):
         raise TimeoutError()
@@ -274,7 +276,7 @@ def survey_one(args):
     signal.signal(signal.SIGALRM, cut)
     signal.alarm(LIMIT)  # ezdxf's side may hang on a hostile file
     try:
-        figures = figures_of(path)
+        figures = figures_of(path, any_figure)
     except BaseException as e:  # noqa: BLE001 - any failure of the reference
         return path, "ezdxf: %s" % type(e).__name__, []
     finally:
@@ -314,6 +316,8 @@ def main():
     parser.add_argument("--kinds", default="", help="with --dash-all, only figures of these kinds dashed "
                                                     "(e.g. LINE,LWPOLYLINE,POLYLINE)")
     parser.add_argument("--no-weights", action="store_true", help="with --dash-all, every line weight the default")
+    parser.add_argument("--any-figure", action="store_true",
+                        help="points on any figure, continuous ones too (the drawings as they are)")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     files = []
@@ -336,7 +340,7 @@ def main():
     with ProcessPoolExecutor(args.jobs) as pool:
         for path, out, points in pool.map(survey, [(f, args.probe, args.pictures, args.more, args.dash_all,
                                                set(args.kinds.split(",")) if args.kinds else None,
-                                               not args.no_weights) for f in files]):
+                                               not args.no_weights, args.any_figure) for f in files]):
             if not points:
                 if out:
                     print("%-70s %s" % (path, out), flush=True)
@@ -389,7 +393,8 @@ def main():
     for path, (p, ink, far, jump) in jumped:
         print("jumps: %s about (%.6g, %.6g) %s %s: %d of %d px (%.1f %%) beyond 2 px%s" % (
             path, p[3], p[4], p[0], p[1], far, ink, 100.0 * far / ink, jump.replace("  JUMP", "")))
-    print("drawings: %d, with dashed figures: %d, of them painted at every zoom (no switch): %d, not measured: %d, "
+    print("drawings: %d, with figures to measure (dashed ones, or any): %d, of them painted at every zoom (no "
+          "switch): %d, not measured: %d, "
           "jump: %d; points of less than 500 px of ink at L + 1: %d" % (len(files), with_dashes, unswitched, unread,
                                                                        jumps, small))
     print("of those that jump: %d with more than 2 %% of the ink in the recording's gaps (dashes moved along their "
