@@ -38,7 +38,12 @@
 # (dashed_circle_just_over_75_patterns.dxf beside this script: a circle of
 # radius 20 in a 1920 x 1080 drawing, 75.05 patterns around it; about
 # (980, 200) 522 of 1,226 px at zoom 18 in the gaps of zoom 17, none off
-# the line; the build before: none). KINDS=LINE,LWPOLYLINE,POLYLINE: 115
+# the line; the build before: none). The build before the dashes were laid
+# along each figure's own lengths: 52 jump (8 of those at 17), 44 in the
+# gaps (lines half a period off, some arcs, circles and ellipses), 8 off
+# the line (z88's b16step3-5, b3_x, b4_x, b4_20ele_x, drawings of texts,
+# points and lines, which jump off the line in this build too).
+# KINDS=LINE,LWPOLYLINE,POLYLINE: 115
 # jump, off the line where a continuous curve shares the window, a few in
 # the gaps at the ends of dashes of weighted lines (line weight 0.50-0.70
 # mm: 1 px at the last zoom, 3 px at the next, its dashes' ends 1-3 px
