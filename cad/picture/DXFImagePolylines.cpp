@@ -262,7 +262,19 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
         Scratch.clear();
         break;
       }
-      Frame.DrawRecordedDashes(Curve, Lines, Scratch, Parts);
+      // A circle, arc or ellipse lays its pattern along its own length, as
+      // its paint for a window does: a recording played at its last zoom
+      // has the dashes the next zoom's paint puts there (a circle of 75.05
+      // patterns, one fewer along its chords, was half a pattern off).
+      std::vector<Double> Ways;
+      const auto* Round = Chain ? dynamic_cast<const TcdDXFCircle*>(Curve) : nullptr;
+      if (Round && Round->DrawnPointWays(Ways) && !Ways.empty()) {
+        // (A closed one's first point again, on its last or a hair from it.)
+        if (Ways.size() + 1 == Scratch.size())
+          Ways.push_back(Ways.back() + Distance3D(Scratch[Scratch.size() - 2], Scratch.back()));
+        if (Ways.size() != Scratch.size()) Ways.clear();
+      }
+      Frame.DrawRecordedDashes(Curve, Lines, Scratch, Parts, Ways.empty() ? nullptr : &Ways);
       Scratch.clear();
       return;
     }

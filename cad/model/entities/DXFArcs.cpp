@@ -105,6 +105,25 @@ Double EllipseLength(Double RX, Double RY, Double T0, Double T1) {
 
 }  // namespace
 
+bool TcdDXFCircle::DrawnPointWays(std::vector<Double>& Ways) const {
+  Ways.clear();
+  if (FDrawnParts <= 0) return false;
+  Double RX = 0, RY = 0, C = 1, S = 0, End = 0, Start = 0;
+  GetArcParameters(RX, RY, C, S, End, Start);
+  End = End * std::numbers::pi / 180;
+  Start = Start * std::numbers::pi / 180;
+  if (!std::isfinite(RX + RY) || !std::isfinite(End - Start)) return false;
+  const Double Step = (End - Start) / FDrawnParts;
+  Ways.reserve(static_cast<size_t>(FDrawnParts) + 1);
+  Ways.push_back(0);
+  Double Way = 0;
+  for (Integer K = 1; K <= FDrawnParts; ++K) {
+    Way += EllipseLength(RX, RY, Start + Step * (K - 1), K == FDrawnParts ? End : Start + Step * K);
+    Ways.push_back(Way);
+  }
+  return true;
+}
+
 bool TcdDXFCircle::ViewedPoints(Double Tolerance, const TcdDashWindow& Window, std::vector<TCADPoint3D>& Points,
                                 std::vector<Double>* Ways) const {
   Points.clear();

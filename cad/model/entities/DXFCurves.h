@@ -698,6 +698,11 @@ public:
   // falls short of by an amount that depends on how finely they are cut.
   // False, nothing made, for a curve not finished or a tolerance or window
   // that is not sound.
+  // Each of its drawn points' way along the curve from the first (drawing
+  // units, the curve's own length over each of its parts, as ViewedPoints
+  // gives it): a recording lays its pattern there, as a paint for a window
+  // does. False, nothing made, for a curve not finished.
+  bool DrawnPointWays(std::vector<Double>& Ways) const;
   bool ViewedPoints(Double Tolerance, const TcdDashWindow& Window, std::vector<TCADPoint3D>& Points,
                     std::vector<Double>* Ways) const;
 

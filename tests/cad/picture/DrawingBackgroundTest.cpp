@@ -1021,6 +1021,12 @@ TEST(DrawingBackground, DashesStayWhereTheyAreAcrossTheRecordingsLastZoom) {
          }
        }),
        960, 541},
+      // (A circle of 75.05 patterns has 75 along the recording's chords.)
+      {"a circle of radius 20 just over 75 patterns", DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "CIRCLE").G(8, "0").G(6, "DASH2").G(48, Exact(2 * std::numbers::pi * 20 / 75.05));
+         G.G(10, "960").G(20, "200").G(40, "20");
+       }),
+       980, 200},
       // (Of radius 100, the recording's 47 chords stand within a pixel of
       // the arc at zoom 18, where it is drawn on the arc.)
       {"a polyline's half circle", DashedOnTheWindow([](TDxfGroups& G) {
