@@ -65,6 +65,12 @@
 # and line-1100-patterns-solid.dxf 47-50 % (all in the gaps: half a
 # period), tilted-circle-dashed.dxf 15 % (in the gaps), the other two
 # circles none.
+# After a recorded circle, arc or ellipse laid its pattern along its own
+# length, as the paint for a window does (5 jobs, load 8-12): DASH_ALL=30
+# 491 jump, 152 with more than 2 % of the ink in the recording's gaps (133
+# of them off its line too; the other 19 at 2.2-7.4 %, at the ends of the
+# dashes of arcs, circles and weighted lines), 465 off the line (the
+# recording's parts of a curve); the circle of 75.05 patterns 0 px far.
 #   printf "980 200\n" | build/bin/cad_background_probe \
 #     bench/dashed_circle_just_over_75_patterns.dxf phase
 set -euo pipefail
