@@ -1066,7 +1066,7 @@ Integer TcdDXFPolyline::AppendOutlineSegment(size_t I, size_t First, Double Tole
   const bool Whole = !Lines || (BandArcs && GivesBandArcWhole(I, First));
   // A band in a plane of its own keeps the drawing's parts: seen edge on,
   // its pieces stray nowhere near as far in the view as in their plane,
-  // and cut finer there they cost some 20 times its recording's play.
+  // and cut finer there they cost 20 to 40 times its recording's play.
   const TcdDashWindow* Fine = OCS ? nullptr : Window;
   Double Reach = std::max(std::fabs(H1), std::fabs(H2));
   if (!std::isfinite(Reach)) Reach = 0;
