@@ -896,7 +896,6 @@ TEST(DrawingBackground, ZoomedCurvesStandOnTheirTrueLines) {
   };
   for (const auto& C : Cases) {
     const TShownDrawing Shown(PictureOfDxfText(C.Text));
-    auto Whole = PictureOfDxfText(C.Text);
     const TCADBox3D B = Shown.Box;
     // Halfway between the fifth and the sixth of the parts.
     const TCADPoint3D About = C.At(C.T0 + (C.T1 - C.T0) * 5.5 / 47);
@@ -911,13 +910,9 @@ TEST(DrawingBackground, ZoomedCurvesStandOnTheirTrueLines) {
       ASSERT_GT(Curve.size(), 1000u);
       auto Map = Shown.Shown(Frame);
       // The picture painted whole over the world window of the same pixels.
-      const auto X = [&](double P) { return B.x1 + (P - Frame.Left) * (B.x2 - B.x1) / (Frame.Right - Frame.Left); };
-      const auto Y = [&](double P) { return B.y1 - (P - Frame.Top) * (B.y1 - B.y2) / (Frame.Bottom - Frame.Top); };
-      Whole->SetUserBox(TCADBox3D{X(0), Y(0), B.z1, X(WindowW - 1), Y(WindowH - 1), B.z2});
-      TBitmap Picture(WindowW, WindowH);
-      Whole->PaintInRect(Picture.Canvas(), TRect{0, 0, WindowW, WindowH});
-      for (TBitmap* Painted : {Map.get(), &Picture}) {
-        const char* Way = Painted == &Picture ? "painted whole" : "on the map's path";
+      auto Picture = PaintedWholeOver(C.Text, Frame);
+      for (TBitmap* Painted : {Map.get(), Picture.get()}) {
+        const char* Way = Painted == Picture.get() ? "painted whole" : "on the map's path";
         const TOffCurve Off = InkOffCurve(*Painted, Curve);
         EXPECT_GT(Off.Inked, 300) << Way;
         EXPECT_LE(Off.Farthest, 2) << Way;
