@@ -93,10 +93,12 @@ struct TcdWindowCut {
 // The piece of a curve from parameter T0 (point P0, given already) to T1
 // (point P1), cut where it reaches into the window until its chords stray
 // at most the tolerance: Emit(T0, T1, P1) for each piece in turn. A piece
-// beside the window stays whole. At(T) is the curve's point at T, Seen(P)
-// where the window sees P (x and y). Made counts the pieces given: beyond
-// MostPoints no piece is cut further (a window of a few pixels on a curve
-// of 10^12 of them needs a few hundred).
+// beside the window stays whole, and so does one whose parameters no
+// longer part when split (a centre or angle so large that its steps round
+// back to its ends). At(T) is the curve's point at T, Seen(P) where the
+// window sees P (x and y). Made counts the pieces given: beyond MostPoints
+// no piece is cut further (a window of a few pixels on a curve of 10^12 of
+// them needs a few hundred).
 template <class FAt, class FSeen, class FEmit>
 void CutInWindow(const TcdWindowCut& Cut, Double T0, const TCADPoint3D& P0, Double T1, const TCADPoint3D& P1,
                  size_t& Made, FAt&& At, FSeen&& Seen, FEmit&& Emit) {
@@ -104,37 +106,67 @@ void CutInWindow(const TcdWindowCut& Cut, Double T0, const TCADPoint3D& P0, Doub
   // The most steps a piece is split into at once.
   constexpr Integer MostSplit = 64;
   const Double Outer = Cut.Radius + Cut.Reach;
-  const Double D = T1 - T0;
-  const Double H = std::sin(D / 4);
-  const Double Off = 2 * Outer * H * H;
-  bool Split = Off > Cut.Tolerance && Made < MostPoints;
-  // A piece of more than a quarter turn may reach beyond the box of its
-  // chord and stray: it is split wherever it lies.
-  if (Split && std::fabs(D) <= std::numbers::pi / 2) {
-    const TCADPoint3D A = Seen(P0), B = Seen(P1);
-    const Double Wide = Off + Cut.Reach;
-    const TcdDashWindow& W = *Cut.Window;
-    Split = !(std::max(A.x, B.x) + Wide < W.Left || std::min(A.x, B.x) - Wide > W.Right ||
-              std::max(A.y, B.y) + Wide < W.Top || std::min(A.y, B.y) - Wide > W.Bottom);
-  }
-  if (!Split) {
+  const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Cut.Tolerance / Outer));
+  struct TPiece {
+    Double T0, T1;
+    TCADPoint3D P0, P1;
+  };
+  // Whether a piece is to be split, and into how many steps (0: kept).
+  auto Steps = [&](const TPiece& Piece) -> Integer {
+    const Double D = Piece.T1 - Piece.T0;
+    const Double H = std::sin(D / 4);
+    const Double Off = 2 * Outer * H * H;
+    if (!(Off > Cut.Tolerance) || Made >= MostPoints) return 0;
+    // A piece of more than a quarter turn may reach beyond the box of its
+    // chord and stray: it is split wherever it lies.
+    if (std::fabs(D) <= std::numbers::pi / 2) {
+      const TCADPoint3D A = Seen(Piece.P0), B = Seen(Piece.P1);
+      const Double Wide = Off + Cut.Reach;
+      const TcdDashWindow& W = *Cut.Window;
+      if (std::max(A.x, B.x) + Wide < W.Left || std::min(A.x, B.x) - Wide > W.Right ||
+          std::max(A.y, B.y) + Wide < W.Top || std::min(A.y, B.y) - Wide > W.Bottom)
+        return 0;
+    }
+    // As many steps as the tolerance asks for, at most MostSplit at once.
+    Double Wanted = std::ceil(std::fabs(D) / Fine);
+    if (!(Wanted >= 2)) Wanted = 2;
+    const auto N = static_cast<Integer>(std::min<Double>(Wanted, MostSplit));
+    // Steps that round back to the piece's ends would split it into itself
+    // again and again.
+    const Double First = Piece.T0 + D / N, Last = Piece.T0 + D * (N - 1) / N;
+    if (First == Piece.T0 || Last == Piece.T1) return 0;
+    return N;
+  };
+  const TPiece Whole{T0, T1, P0, P1};
+  if (Steps(Whole) == 0) {
     Emit(T0, T1, P1);
     ++Made;
     return;
   }
-  // As many steps as the tolerance asks for, at most MostSplit at once.
-  const Double Fine = 2 * std::acos(std::max(-1.0, 1 - Cut.Tolerance / Outer));
-  Double Wanted = std::ceil(std::fabs(D) / Fine);
-  if (!(Wanted >= 2)) Wanted = 2;
-  const Integer N = static_cast<Integer>(std::min<Double>(Wanted, MostSplit));
-  Double Ta = T0;
-  TCADPoint3D Pa = P0;
-  for (Integer K = 1; K <= N; ++K) {
-    const Double Tb = K == N ? T1 : T0 + D * K / N;
-    const TCADPoint3D Pb = K == N ? P1 : At(Tb);
-    CutInWindow(Cut, Ta, Pa, Tb, Pb, Made, At, Seen, Emit);
-    Ta = Tb;
-    Pa = Pb;
+  // The pieces still to be looked at, the next one last: a list rather
+  // than calls within calls, whose depth the stack could not hold.
+  std::vector<TPiece> Pending{Whole};
+  while (!Pending.empty()) {
+    const TPiece Piece = Pending.back();
+    Pending.pop_back();
+    const Integer N = Steps(Piece);
+    if (N == 0) {
+      Emit(Piece.T0, Piece.T1, Piece.P1);
+      ++Made;
+      continue;
+    }
+    const Double D = Piece.T1 - Piece.T0;
+    const size_t Base = Pending.size();
+    Double Ta = Piece.T0;
+    TCADPoint3D Pa = Piece.P0;
+    for (Integer K = 1; K <= N; ++K) {
+      const Double Tb = K == N ? Piece.T1 : Piece.T0 + D * K / N;
+      const TCADPoint3D Pb = K == N ? Piece.P1 : At(Tb);
+      Pending.push_back({Ta, Tb, Pa, Pb});
+      Ta = Tb;
+      Pa = Pb;
+    }
+    std::reverse(Pending.begin() + static_cast<std::ptrdiff_t>(Base), Pending.end());
   }
 }
 

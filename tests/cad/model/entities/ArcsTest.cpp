@@ -37,6 +37,13 @@ TEST(CADArcs, ArcParameters) {
   const std::vector<TCase> Cases = {
       {350, 10, -10, 10}, {0, 360, 0, 360}, {90, 180, 90, 180}, {270, 90, -90, 90},
       {30, 30, 30, 30},   {720, 10, 0, 10}, {-30, 30, -30, 30}, {200, 100, -160, 100},
+      // Angles are angles: an end past a turn is the same end, a sweep is
+      // at most a turn, and a huge angle is its remainder of 360 (1e10 is
+      // 27,777,777 turns and 280 degrees, 1e300 whole turns).
+      {0, 450, 0, 90},    {0, 1e10, 0, 280}, {0, 1e300, 0, 360}, {-1e300, 1e300, 0, 360},
+      {360, 0, 0, 360},   {10, -350, -350, 10}, {400, 400, 40, 40}, {1e17, 1e17 + 96, -80, 16},
+      // A whole turn written short of its digits (2 pi as 6.283186 radians).
+      {0, 360.00004, 0.00004 - 360, 0.00004},
   };
   for (const TCase& Case : Cases) {
     TcdDXFArc A;
@@ -45,8 +52,8 @@ TEST(CADArcs, ArcParameters) {
     A.SetEndAngle(Case.End);
     Double Ma = 0, Mi = 0, Co = 0, Si = 0, E = 0, S = 0;
     A.GetArcParameters(Ma, Mi, Co, Si, E, S);
-    EXPECT_DOUBLE_EQ(S, Case.ExpectStart) << Case.Start << " " << Case.End;
-    EXPECT_DOUBLE_EQ(E, Case.ExpectEnd) << Case.Start << " " << Case.End;
+    EXPECT_NEAR(S, Case.ExpectStart, 1e-9) << Case.Start << " " << Case.End;
+    EXPECT_NEAR(E, Case.ExpectEnd, 1e-9) << Case.Start << " " << Case.End;
     EXPECT_EQ(Co, 1);
     EXPECT_EQ(Si, 0);
   }
@@ -108,8 +115,8 @@ TEST(CADArcs, EllipseParametersAndPoints) {
   EXPECT_EQ(Co, 0);
   EXPECT_EQ(Si, 1);
 
-  // Parameters past a whole turn keep their start; the end is at most one
-  // turn further.
+  // Parameters are angles as an arc's are: 300 to 800 runs from 300 to 80
+  // (ezdxf draws that part too), 0 to a hair past a turn is the whole.
   TcdDXFEllipse Past;
   Past.SetMajorAxisEnd({1, 0, 0});
   Past.SetRatio(1);
@@ -117,8 +124,16 @@ TEST(CADArcs, EllipseParametersAndPoints) {
   Past.SetEndAngle(800);
   C.FinishEntityLoading(&Past);
   Past.GetArcParameters(Ma, Mi, Co, Si, En, St);
-  EXPECT_EQ(St, 300);
-  EXPECT_EQ(En, 660);
+  EXPECT_EQ(St, -60);
+  EXPECT_EQ(En, 80);
+  TcdDXFEllipse Whole;
+  Whole.SetMajorAxisEnd({1, 0, 0});
+  Whole.SetRatio(0.5);
+  Whole.SetStartAngle(0);
+  Whole.SetEndAngle(6.283186 * 180 / std::numbers::pi);
+  C.FinishEntityLoading(&Whole);
+  Whole.GetArcParameters(Ma, Mi, Co, Si, En, St);
+  EXPECT_NEAR(En - St, 360, 1e-9);
 }
 
 TEST(CADArcs, DashedCircleIsCutAlongItsCurve) {
@@ -395,3 +410,47 @@ TEST(CADArcs, CurvesCutForAWindowStayWithinTheToleranceThereAndKeepTheirPartsBes
     EXPECT_NEAR(Ways.back(), Length, 1e-9 * Length);
   }
 }
+
+namespace {
+
+// A curve so large that its pieces in the window stray more than the
+// tolerance even when their parameters lie a step of the last digit apart:
+// such a piece is kept as it is, not split into itself again and again (a
+// circle of 10^40 units made a million pieces through some 16,000 calls
+// deep, and overflowed the stack of a sanitizer build); a window far
+// from it or on it costs a few hundred pieces.
+TEST(CADArcs, CurveWhosePiecesNoLongerPartIsCutBoundedForAWindow) {
+  const struct {
+    const char* Name;
+    Double Radius, Start, End;
+    TCADPoint3D Centre;
+  } Cases[] = {
+      {"a circle of 10^40 units", 1e40, 0, 360, {0, 0, 0}},
+      {"an arc of 10^300 units", 1e300, 10, 100, {0, 0, 0}},
+      {"a circle of 10^20 units far out", 1e20, 0, 360, {3e22, -1e22, 0}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TcdDXFConverter C;
+    TcdDXFArc Arc;
+    Arc.SetPoint(Case.Centre);
+    Arc.SetRadius(Case.Radius);
+    Arc.SetStartAngle(Case.Start);
+    Arc.SetEndAngle(Case.End);
+    C.FinishEntityLoading(&Arc);
+    const std::vector<TCADPoint3D> Parts = Arc.CurvePoints();
+    ASSERT_EQ(Parts.size(), 48u);
+    const TCADPoint3D& At = Parts[17];
+    for (const Double Half : {1.0, 1e6}) {
+      const TcdDashWindow Window{At.x - Half, At.y - Half, At.x + Half, At.y + Half};
+      std::vector<TCADPoint3D> Points;
+      ASSERT_TRUE(Arc.ViewedPoints(1e-3, Window, Points, nullptr));
+      EXPECT_GT(Points.size(), 48u);
+      EXPECT_LT(Points.size(), 20000u);
+      EXPECT_TRUE(PointNear(Points.front(), Parts.front(), 1e-9 * Case.Radius));
+      EXPECT_TRUE(PointNear(Points.back(), Parts.back(), 1e-9 * Case.Radius));
+    }
+  }
+}
+
+}  // namespace
