@@ -504,7 +504,11 @@ void TcdLines::WalkFromPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, Doubl
   if (Element(J) >= 0) AddPoint();
   Pos = Sum - Phase;
   bool Finished = false;
-  if (Pos >= D) {
+  // Within a millionth of the end, or past it, the walk ends there, in the
+  // first pattern as in the others: a walk from a window's pattern start
+  // went on past the end the whole walk stopped at.
+  const Double End = D - 1e-6;
+  if (Pos > End) {
     Pos = D;
     if (Element(J) >= 0) AddPoint();
     Finished = true;
@@ -512,7 +516,7 @@ void TcdLines::WalkFromPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, Doubl
   for (Integer K = J + 1; !Finished && K < N; ++K) {
     if (Element(K - 1) * Element(K) <= 0) AddPoint();
     Pos += std::fabs(Element(K));
-    if (Pos >= D) {
+    if (Pos > End) {
       Pos = D;
       if (Element(K) >= 0) AddPoint();
       Finished = true;
@@ -525,7 +529,7 @@ void TcdLines::WalkFromPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, Doubl
     for (Int64 Step = 0; Step < Bound; ++Step) {
       const Integer I = FElementIndex;
       Pos += std::fabs(Element(I));
-      if (std::fabs(Pos - D) < 1e-6 || Pos > D) {
+      if (Pos > End) {
         Pos = D;
         if (Element(I) >= 0) AddPoint();
         break;
@@ -625,7 +629,9 @@ bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double
   if (E[J] >= 0) Add(0);
   Pos = Sum - Phase;
   bool Finished = false;
-  if (Pos >= D) {
+  // Within a millionth of the end, or past it, the walk ends there.
+  const Double End = D - 1e-6;
+  if (Pos > End) {
     Pos = D;
     if (E[J] >= 0) Add(Pos);
     Finished = true;
@@ -633,7 +639,7 @@ bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double
   for (Integer K = J + 1; !Finished && K < N; ++K) {
     if (E[K - 1] * E[K] <= 0) Add(Pos);
     Pos += std::fabs(E[K]);
-    if (Pos >= D) {
+    if (Pos > End) {
       Pos = D;
       if (E[K] >= 0) Add(Pos);
       Finished = true;
@@ -641,8 +647,6 @@ bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double
   }
   if (!Finished) {
     if (E[N - 1] * E[0] <= 0) Add(Pos);
-    // Within a millionth of the end, or past it, the walk ends there.
-    const Double End = D - 1e-6;
     // Each element's end from the start of its pattern: the walk's sums
     // within a pattern do not wait on one another.
     const TStep* Steps = FSteps.data();
