@@ -16,11 +16,36 @@ namespace {
 
 constexpr Double TwoPi = 2 * std::numbers::pi;
 
-// The angle less the nearest whole multiple of 360.
-Double ReduceAngle(Double A) {
-  const Double Turns = A / 360;
-  if (std::fabs(Turns) < 1e15) return A - static_cast<Double>(Round(Turns)) * 360;
-  return std::fmod(A, 360);
+// The angle taken modulo 360, in [0, 360); fmod is exact at every size.
+Double Turned(Double A) {
+  Double R = std::fmod(A, 360);
+  if (R < 0) R += 360;
+  return R < 360 ? R : 0;
+}
+
+// How far past a whole turn an arc's ends may lie and still close it: a
+// full ellipse's parameter written to six places (2 pi as 6.283186) ends a
+// few hundred-thousandths of a degree past its start.
+constexpr Double TurnSlack = 1e-3;
+
+// An arc runs counter-clockwise from its start angle to its end angle, both
+// taken modulo 360, as the angles they are: End comes back in (0, 360] and
+// Start before it by at most a turn, so that 0 to 450 is the quarter from
+// 0 to 90 and an angle of 1e300 costs what 30 does. Ends a whole number of
+// turns apart (0 and 360, 90 and -270, or within TurnSlack of that) give
+// the whole circle; ends given as the same number, no sweep at all.
+void ArcAngles(Double& Start, Double& End) {
+  if (Start == End) {
+    Start = End = Turned(End);
+    return;
+  }
+  const Double Raw = End - Start;
+  Double Sweep = Turned(End) - Turned(Start);
+  if (Sweep < 0) Sweep += 360;
+  if (Sweep == 0 || (Sweep < TurnSlack && !(std::fabs(Raw) < 180))) Sweep = 360;
+  End = Turned(End);
+  if (End == 0) End = 360;
+  Start = End - Sweep;
 }
 
 Double AngleAbout(const TCADPoint3D& P, const TCADPoint3D& C) {
@@ -229,8 +254,7 @@ void TcdDXFArc::GetArcParameters(Double& Major, Double& Minor, Double& Cos, Doub
   TcdDXFCircle::GetArcParameters(Major, Minor, Cos, Sin, End, Start);
   Start = FStartAngle;
   End = FEndAngle;
-  if (End < Start) Start = ReduceAngle(Start);
-  if (End < Start) End += 360;
+  ArcAngles(Start, End);
 }
 
 void TcdDXFArc::AssignEntity(const TcdDXFEntity& Source) {
@@ -249,14 +273,18 @@ void TcdDXFArc::FinishLoading(TcdDXFConverter* Converter) {
 }
 
 TCADPoint3D TcdDXFArc::StartPoint() const {
-  const Double A = FStartAngle * std::numbers::pi / 180;
+  Double Start = FStartAngle, End = FEndAngle;
+  ArcAngles(Start, End);
+  const Double A = Start * std::numbers::pi / 180;
   TCADPoint3D P{FPoint.x + FRadius * std::cos(A), FPoint.y + FRadius * std::sin(A), FPoint.z};
   PointFromOCS(P, FExtrusion);
   return P;
 }
 
 TCADPoint3D TcdDXFArc::EndPoint() const {
-  const Double A = FEndAngle * std::numbers::pi / 180;
+  Double Start = FStartAngle, End = FEndAngle;
+  ArcAngles(Start, End);
+  const Double A = End * std::numbers::pi / 180;
   TCADPoint3D P{FPoint.x + FRadius * std::cos(A), FPoint.y + FRadius * std::sin(A), FPoint.z};
   PointFromOCS(P, FExtrusion);
   return P;
@@ -266,11 +294,8 @@ TCADPoint3D TcdDXFArc::EndPoint() const {
 
 void TcdDXFEllipse::GetArcParameters(Double& Major, Double& Minor, Double& Cos, Double& Sin, Double& End,
                                      Double& Start) const {
+  // Its parameters are angles as an arc's are.
   TcdDXFArc::GetArcParameters(Major, Minor, Cos, Sin, End, Start);
-  if (FStartAngle < FEndAngle && FEndAngle >= 360) {
-    Start = FStartAngle;
-    End = std::min(FEndAngle, Start + 360);
-  }
   Minor = Major * FRatio;
   if (std::fabs(FRadius) <= 1e-10) {
     Cos = 0;

@@ -847,6 +847,29 @@ TEST(DrawingBackground, ZoomedCurvesStandOnTheirTrueLines) {
        }),
        [](double T) { return TCADPoint3D{960 + 400 * std::cos(T), 140 + 400 * std::sin(T), 0}; }, 20 * Pi / 180,
        160 * Pi / 180, false, {200, 2000}},
+      // Angles are angles: an end past a turn ends where its remainder of
+      // 360 does (0 to 450 is the quarter ezdxf draws, 0 to 1e10 ends at
+      // 280 degrees, 0 to 1e300 is whole turns). The arc lies whole in the
+      // window: drawn as a circle and a quarter, or a star of chords across
+      // its disc, it inked far off the true arc.
+      {"an arc from 0 to 450 degrees",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "ARC").G(8, "0").G(10, "960").G(20, "540").G(40, "20").G(50, "0").G(51, "450");
+       }),
+       [](double T) { return TCADPoint3D{960 + 20 * std::cos(T), 540 + 20 * std::sin(T), 0}; }, 0, Pi / 2, false,
+       {20, 200}},
+      {"an arc from 0 to 1e10 degrees",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "ARC").G(8, "0").G(10, "960").G(20, "540").G(40, "20").G(50, "0").G(51, "1e10");
+       }),
+       [](double T) { return TCADPoint3D{960 + 20 * std::cos(T), 540 + 20 * std::sin(T), 0}; }, 0,
+       280 * Pi / 180, false, {20}},
+      {"a dashed arc from 0 to 1e300 degrees",
+       DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "ARC").G(8, "0").G(6, "DASHED").G(10, "960").G(20, "540").G(40, "20").G(50, "0").G(51, "1e300");
+       }),
+       [](double T) { return TCADPoint3D{960 + 20 * std::cos(T), 540 + 20 * std::sin(T), 0}; }, 0, 2 * Pi, true,
+       {20, 200}},
       {"a dashed ellipse",
        DashedOnTheWindow([](TDxfGroups& G) {
          G.G(0, "ELLIPSE").G(8, "0").G(6, "DDOT").G(10, "960").G(20, "540").G(11, "600").G(21, "300");
