@@ -363,7 +363,7 @@ void TcdEntityPainter::PaintSpline(TcdDXFEntity* Entity) {
     FFrame.PaintPolyline(Entity);
     return;
   }
-  if (Spline->PatternIsCurve()) FFrame.DrawPointChain(Entity, Spline->PatternPoints(), false);
+  if (Spline->PatternIsCurve()) TcdPolylinePainter::DrawChainForWindow(FFrame, Entity, Spline->PatternPoints(), false);
   else TcdPolylinePainter::DrawDashedCurve(FFrame, Spline, false, FEnds);
 }
 

@@ -12,6 +12,80 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The sides of the window a point lies beyond: left 1, right 2, top 4,
+// bottom 8 (none for a point inside, or one not finite).
+unsigned SidesBeyond(const TCADPoint3D& P, const TcdDashWindow& W) {
+  return (P.x < W.Left ? 1u : 0u) | (P.x > W.Right ? 2u : 0u) | (P.y < W.Top ? 4u : 0u) | (P.y > W.Bottom ? 8u : 0u);
+}
+
+// A chain of more points than this is thinned where a window cannot show it.
+constexpr size_t LongChain = 256;
+
+// A long chain painted for a window, thinned to the points its stretches
+// in the window need, into Kept: a run of points that all lie beyond one
+// side of the window becomes one segment from its first point to its
+// last, which lies beyond that side too, and KeptWays holds each point
+// kept's way along the whole chain (drawing units), which a pattern is
+// laid along: the dashes the window shows stand where the whole chain puts
+// them, and a chain of 10^6 points costs what the window shows of it.
+// False where that leaves most of the points, or a way is not finite.
+bool ThinBesideWindow(const std::vector<TCADPoint3D>& Chain, TcdDashWindow W, std::vector<TCADPoint3D>& Kept,
+                      std::vector<Double>& KeptWays) {
+  Kept.clear();
+  KeptWays.clear();
+  if (Chain.size() <= LongChain) return false;
+  // Widened by a quarter of its size each way: a wide pen's line beside
+  // the window is left as it was.
+  const Double AcrossW = (W.Right - W.Left) / 4, DownW = (W.Bottom - W.Top) / 4;
+  W = {W.Left - AcrossW, W.Top - DownW, W.Right + AcrossW, W.Bottom + DownW};
+  Double Way = 0;
+  // The sides the points since the last one kept all lie beyond, and the
+  // last of them, kept when the run ends.
+  unsigned Common = 0;
+  bool Pending = false;
+  TCADPoint3D Last{};
+  Double LastWay = 0;
+  for (size_t I = 0; I < Chain.size(); ++I) {
+    const TCADPoint3D& P = Chain[I];
+    if (I > 0) Way += Distance3D(Chain[I - 1], P);
+    const unsigned Sides = SidesBeyond(P, W);
+    if (Common & Sides) {
+      Common &= Sides;
+      Last = P;
+      LastWay = Way;
+      Pending = true;
+      continue;
+    }
+    if (Pending) {
+      Kept.push_back(Last);
+      KeptWays.push_back(LastWay);
+      Pending = false;
+    }
+    Kept.push_back(P);
+    KeptWays.push_back(Way);
+    Common = Sides;
+  }
+  if (Pending) {
+    Kept.push_back(Last);
+    KeptWays.push_back(LastWay);
+  }
+  if (std::isfinite(Way) && Kept.size() <= Chain.size() / 2) return true;
+  Kept.clear();
+  KeptWays.clear();
+  return false;
+}
+
+// Lets go of a scratch list that one huge chain grew.
+template <class T>
+void LetGoIfHuge(std::vector<T>& List) {
+  if (List.capacity() > 4 * LongChain) std::vector<T>().swap(List);
+  List.clear();
+}
+
+}  // namespace
+
 void TcdPolylinePainter::Paint(TcdDXFEntity* Entity) {
   auto* Polyline = dynamic_cast<TcdDXFPolyline*>(Entity);
   if (!Polyline) return;
@@ -245,7 +319,7 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
   switch (Frame.DashWay(Lines)) {
     case TcdDashWay::Line:
       // Dashes the device cannot show are not cut: the curve is drawn as one.
-      Frame.DrawPointChain(Curve, Curve->CurvePoints(), Close);
+      DrawChainForWindow(Frame, Curve, Curve->CurvePoints(), Close);
       return;
     case TcdDashWay::Recorded: {
       // One chain, or each straight segment its own part.
@@ -274,8 +348,16 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
           Ways.push_back(Ways.back() + Distance3D(Scratch[Scratch.size() - 2], Scratch.back()));
         if (Ways.size() != Scratch.size()) Ways.clear();
       }
+      // A long chain painted for a window (a spline of 10^5 control
+      // points) is played where the window shows it.
+      TcdDashWindow Window;
+      thread_local std::vector<TCADPoint3D> Thin;
+      if (Chain && !Round && Scratch.size() > LongChain && Frame.DashWindowOfPaint(Window) &&
+          ThinBesideWindow(Scratch, Window, Thin, Ways))
+        Scratch.swap(Thin);
       Frame.DrawRecordedDashes(Curve, Lines, Scratch, Parts, Ways.empty() ? nullptr : &Ways);
       Scratch.clear();
+      LetGoIfHuge(Thin);
       return;
     }
     case TcdDashWay::Pieces:
@@ -283,6 +365,21 @@ void TcdPolylinePainter::DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline*
       break;
   }
   Frame.DrawSegmentPairs(Curve, Curve->PatternPoints());
+}
+
+void TcdPolylinePainter::DrawChainForWindow(TcdPictureFrame& Frame, TcdDXFEntity* Entity,
+                                            const std::vector<TCADPoint3D>& Points, bool Close) {
+  thread_local std::vector<TCADPoint3D> Thin;
+  thread_local std::vector<Double> Ways;
+  TcdDashWindow Window;
+  if (!Close && Points.size() > LongChain && Frame.DashWindowOfPaint(Window) &&
+      ThinBesideWindow(Points, Window, Thin, Ways)) {
+    Frame.DrawPointChain(Entity, Thin, false);
+    LetGoIfHuge(Thin);
+    LetGoIfHuge(Ways);
+    return;
+  }
+  Frame.DrawPointChain(Entity, Points, Close);
 }
 
 bool TcdPolylinePainter::DrawLongCurveInWindow(TcdPictureFrame& Frame, TcdDXFPolyline* Curve,

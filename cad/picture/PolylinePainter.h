@@ -33,6 +33,10 @@ public:
   // with its pattern (Scratch holds its points meanwhile).
   static void DrawDashedCurve(TcdPictureFrame& Frame, TcdDXFPolyline* Curve, bool Close,
                               std::vector<TCADPoint3D>& Scratch);
+  // A chain of points drawn as its line; painted for a window, a long one
+  // without the runs of points that lie beyond one side of it.
+  static void DrawChainForWindow(TcdPictureFrame& Frame, TcdDXFEntity* Entity, const std::vector<TCADPoint3D>& Points,
+                                 bool Close);
   // A curve cut into its pieces for this paint that its pattern would keep
   // whole for its length (a piece, or the whole of it, longer than a curve
   // is cut into): its dashes cut where the paint shows it, and drawn. False,

@@ -116,11 +116,14 @@ void CutInWindow(const TcdWindowCut& Cut, Double T0, const TCADPoint3D& P0, Doub
     const Double D = Piece.T1 - Piece.T0;
     const Double H = std::sin(D / 4);
     const Double Off = 2 * Outer * H * H;
-    if (!(Off > Cut.Tolerance) || Made >= MostPoints) return 0;
+    // A curve about a centre at infinity (a bulge of 1e300) has no piece
+    // to place finer.
+    if (!(Off > Cut.Tolerance) || !std::isfinite(Outer) || Made >= MostPoints) return 0;
     // A piece of more than a quarter turn may reach beyond the box of its
     // chord and stray: it is split wherever it lies.
     if (std::fabs(D) <= std::numbers::pi / 2) {
       const TCADPoint3D A = Seen(Piece.P0), B = Seen(Piece.P1);
+      if (!std::isfinite(A.x + A.y + B.x + B.y)) return 0;
       const Double Wide = Off + Cut.Reach;
       const TcdDashWindow& W = *Cut.Window;
       if (std::max(A.x, B.x) + Wide < W.Left || std::min(A.x, B.x) - Wide > W.Right ||

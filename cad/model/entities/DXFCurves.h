@@ -480,10 +480,11 @@ protected:
   // where it shows it. With Steps, an arc cut finer appends there, for each
   // point it gives Curve, its way from the point before, as a pattern is
   // laid along it (its first point 0; BulgeArc's Ways, AlongArc as there);
-  // any other segment appends nothing. Answers the arc points made.
+  // any other segment appends nothing. Answers the arc points made. Thin
+  // as BulgeArc has it.
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
                         std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr,
-                        std::vector<Double>* Steps = nullptr, bool AlongArc = false) const;
+                        std::vector<Double>* Steps = nullptr, bool AlongArc = false, bool Thin = false) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;
@@ -537,10 +538,14 @@ protected:
   // Reach wide on either side of it at most Tolerance from its edges; Ways
   // then gets each piece's length along which a pattern is laid (its share
   // of the chord of the piece it was cut from or, AlongArc, its length
-  // along the arc), and stays empty otherwise.
+  // along the arc), and stays empty otherwise. With Thin, an arc whose
+  // circle lies wholly beside the window (by a quarter of its size) is one
+  // piece, its chord: a paint that shows none of it (a polyline of 10^6
+  // arcs zoomed into) makes two points of it.
   Integer BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
                    std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre, const TcdDashWindow* Window = nullptr,
-                   Double Reach = 0, std::vector<Double>* Ways = nullptr, bool AlongArc = false) const;
+                   Double Reach = 0, std::vector<Double>* Ways = nullptr, bool AlongArc = false,
+                   bool Thin = false) const;
   // Widens the box of a polyline DrawnFromVertices by its band.
   void BandBox(TCADBox3D& Box) const;
   // Whether the polyline is a mesh by its counts and flags (known before the

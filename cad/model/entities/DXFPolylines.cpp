@@ -557,7 +557,7 @@ size_t TcdDXFPolyline::NextDrawnVertex(size_t I, size_t First) const {
 Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines,
                                       std::vector<TCADPoint3D>* Curve, std::vector<TCADPoint3D>* Pieces,
                                       const TcdDashWindow* Window, std::vector<Double>* Steps,
-                                      bool AlongArc) const {
+                                      bool AlongArc, bool Thin) const {
   // The dashing routines fill empty lists only. Scratch lists are kept
   // between segments and polylines.
   thread_local std::vector<TCADPoint3D> Arc, Chain, Cut;
@@ -593,7 +593,7 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
   // arc however far it is zoomed into, its pattern where the arc's pieces
   // lay it.
   const Integer Parts =
-      BulgeArc(P, Q, B, Tolerance, Arc, C, Window, 0, Lines || Steps ? &Ways : nullptr, AlongArc);
+      BulgeArc(P, Q, B, Tolerance, Arc, C, Window, 0, Lines || Steps ? &Ways : nullptr, AlongArc, Thin);
   for (TCADPoint3D& A : Arc) ConvertFromOCS(A);
   if (Lines && Pieces) {
     Chain = Arc;
@@ -613,14 +613,27 @@ Integer TcdDXFPolyline::AppendSegment(size_t I, size_t J, Double Tolerance, TcdL
 
 Integer TcdDXFPolyline::BulgeArc(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double Tolerance,
                                   std::vector<TCADPoint3D>& Arc, TCADPoint3D& Centre, const TcdDashWindow* Window,
-                                  Double Reach, std::vector<Double>* Ways, bool AlongArc) const {
+                                  Double Reach, std::vector<Double>* Ways, bool AlongArc, bool Thin) const {
   Double R = 0;
   const TCADPoint3D C = BulgeCentre(P, Q, B, &R);
   Centre = C;
-  const Double Sweep = ArcSweep(B);
-  const Integer Parts = cad_entities::ArcPieces(R, Sweep, Tolerance, CircleParts());
   Arc.clear();
   if (Ways) Ways->clear();
+  if (Thin && Window) {
+    TCADPoint3D Seen = C;
+    ConvertFromOCS(Seen);
+    // Beside the window by more than a wide pen reaches: its chord lies
+    // within its circle, and shows as little.
+    const Double Margin = std::max(Window->Right - Window->Left, Window->Bottom - Window->Top) / 4;
+    const Double Round = R + Reach + std::fabs(Q.z - P.z) + Margin;
+    if (Seen.x + Round < Window->Left || Seen.x - Round > Window->Right || Seen.y + Round < Window->Top ||
+        Seen.y - Round > Window->Bottom) {
+      Arc.assign({P, Q, Q});
+      return 1;
+    }
+  }
+  const Double Sweep = ArcSweep(B);
+  const Integer Parts = cad_entities::ArcPieces(R, Sweep, Tolerance, CircleParts());
   Arc.reserve(static_cast<size_t>(Parts) + 2);
   Arc.push_back(P);
   const Double H = std::sin(std::fabs(Sweep) / Parts / 4);
@@ -704,7 +717,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
     if (Lines) {
-      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out, Walk.Window);
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out, Walk.Window, nullptr, false, true);
     } else if (!Continuous) {
       // The parts the pattern starts over on: the segments that the
       // dashing cuts (an end vertex or a segment of no length has none).
@@ -731,7 +744,8 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
       Walk.Parts->push_back({Out.size(), Arc});
       const size_t From = Out.size(), Stepped = Steps.size();
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Ways ? Walk.Window : nullptr,
-                                 Ways ? &Steps : nullptr, Arc && J == OutlineNext(I, First) && GivesBandArcWhole(I, First));
+                                 Ways ? &Steps : nullptr, Arc && J == OutlineNext(I, First) && GivesBandArcWhole(I, First),
+                                 true);
       if (Steps.size() > Stepped) Finer.emplace_back(From, Stepped);
       // An arc's points end at its end; a straight segment gives its start.
       if (!Arc) {
@@ -740,7 +754,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
         Out.push_back(Q);
       }
     } else {
-      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window);
+      ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window, nullptr, false, true);
     }
   }
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);

@@ -1057,6 +1057,14 @@ TEST(DrawingBackground, DashesStayWhereTheyAreAcrossTheRecordingsLastZoom) {
          G.G(10, "860").G(20, "540").G(42, "1").G(10, "1060").G(20, "540");
        }),
        960 + 100 * std::cos(std::numbers::pi * 1.9), 540 + 100 * std::sin(std::numbers::pi * 1.9)},
+      // A dashed polyline of 2,000 arcs, each its own part, painted at
+      // zoom 18 without the arcs beside the window.
+      {"a polyline of 2,000 arcs", DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.2").G(90, "2000").G(70, "0");
+         for (int K = 0; K < 2000; ++K)
+           G.G(10, Exact(200 + 0.75 * K)).G(20, K % 2 == 0 ? "540" : "540.5").G(42, K % 2 == 0 ? "0.5" : "-0.7");
+       }),
+       960, 540.25},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -1189,5 +1197,43 @@ TEST(DrawingBackground, LongDashedHatchLinesAreDashedWhereTheWindowShowsThem) {
       EXPECT_GT(Gaps, 0);
       EXPECT_EQ(Wrong, 0) << "of " << Dashes << " dash and " << Gaps << " gap pixels on " << Rows << " rows";
     }
+  }
+}
+
+// Polylines zoomed into on the map's path make the arc points of what the
+// window shows: a dashed polyline of 20,000 arcs a piece for each arc
+// beside the window (as many as its size drawn needs before: 9 each here,
+// tens of millions of points a paint of 10^6 arcs), and a wide dashed one whose bulge
+// of 1e300 puts its centre at infinity the drawing's parts (its pieces near
+// the window were split again and again up to a million each pass, 2 to 4
+// s a paint). Both still ink what lies in the window.
+TEST(DrawingBackground, ZoomedPolylinesMakeTheArcsTheWindowShows) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    double X, Y, Zoom;
+    Int64 Most;
+  } Cases[] = {
+      {"20,000 dashed arcs", DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.2").G(90, "20000").G(70, "0");
+         for (int K = 0; K < 20000; ++K)
+           G.G(10, Exact(100 + 0.75 * K)).G(20, K % 2 == 0 ? "540" : "540.5").G(42, K % 2 == 0 ? "0.5" : "-0.7");
+       }),
+       960, 540.25, 200, 2 * 20000},
+      {"a wide dashed bulge of 1e300", DashedOnTheWindow([](TDxfGroups& G) {
+         G.G(0, "LWPOLYLINE").G(8, "0").G(6, "DASH2").G(48, "0.05").G(90, "3").G(70, "0").G(43, "0.5");
+         G.G(10, "900").G(20, "540").G(42, "1e300").G(10, "960").G(20, "540").G(10, "1020").G(20, "540");
+       }),
+       960, 540, 18, 10000},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TShownDrawing Shown(PictureOfDxfText(C.Text));
+    const TRect Frame = Shown.FrameAbout(C.Zoom, C.X, C.Y);
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Frame));
+    const TcdCurveWork Before = PolylineCurveWork();
+    auto Map = Shown.Shown(Frame);
+    EXPECT_LT(PolylineCurveWork().ArcPoints - Before.ArcPoints, C.Most);
+    EXPECT_GT(InkedPixels(*Map), 1000);
   }
 }
