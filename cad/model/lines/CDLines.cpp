@@ -80,6 +80,18 @@ bool SegmentOutside(const TCADPoint3D& A, const TCADPoint3D& B, const TcdDashWin
          std::min(A.y, B.y) > W.Bottom;
 }
 
+// Where a walk from Phase at the start of a segment D long is taken up for
+// a window whose stretch begins From along it: at the start of the pattern
+// From lies in, or of the one before where that start lies within the
+// walk's end tolerance of D (the whole walk ends there, starting nothing).
+Double WindowWalkStart(Double From, Double Phase, Double P, Double D) {
+  Double Into = std::fmod(Phase + From, P);
+  if (!(Into >= 0)) Into += P;
+  Double Start = std::max(0.0, From - Into);
+  if (Start > D - 1e-6) Start = std::max(0.0, Start - P);
+  return Start;
+}
+
 // The length (in pattern units) of the stretch of the segment from A to
 // B, D long, a walk from Phase at A cuts for Window: what it shows, widened
 // to the start of the pattern before it and a pattern past it (0 when it
@@ -90,9 +102,7 @@ Double ShownPhaseStretch(const TCADPoint3D& A, const TCADPoint3D& B, Double D, D
   Double From = 0, To = D;
   WindowSpan(A, B, D, Window, From, To);
   if (From > To) return 0;
-  Double Start = std::fmod(Phase + From, P);
-  if (!(Start >= 0)) Start += P;
-  return std::min(D, To + P) - std::max(0.0, From - Start);
+  return std::min(D, To + P) - WindowWalkStart(From, Phase, P, D);
 }
 
 // Whole patterns a walk at Pos may pass over before To (a position it will
@@ -474,7 +484,7 @@ void TcdLines::WalkFromPhase(const TCADPoint3D& A0, const TCADPoint3D& B0, Doubl
     Double From = 0, To = D;
     WindowSpan(A0, B0, D0, *Window, From, To);
     if (From > To) return;
-    From = std::max(0.0, From - std::fmod(Phase + From, P));
+    From = WindowWalkStart(From, Phase, P, D0);
     To = std::min(D0, To + P);
     if (From > 0 || To < D0) {
       A = Along(A0, B0, From / D0);
@@ -594,7 +604,7 @@ bool TcdDashSpans::CutAtPhase(const TCADPoint3D& A, const TCADPoint3D& B, Double
     Double To = D0;
     WindowSpan(A, B, D0, *Window, From, To);
     if (From > To) return true;
-    From = std::max(0.0, From - std::fmod(Phase + From, P));
+    From = WindowWalkStart(From, Phase, P, D0);
     To = std::min(D0, To + P);
     if (From > 0 || To < D0) {
       D = To - From;
