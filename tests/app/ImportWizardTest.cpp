@@ -468,6 +468,35 @@ TEST_F(ImportWizard, AStationThatIsNoNumberKeepsTheOthersNumbers) {
   EXPECT_NE(Wizard->WriteNotes().find("Station names are not all numbers"), std::string::npos);
 }
 
+// A unit written in a cell, joined or apart, is its number's: the column's
+// own unit reads, any other leaves X and Y out or Z unread, and is said.
+TEST_F(ImportWizard, AUnitInACellMustBeItsColumns) {
+  Wizard->LoadTextTable(WriteTable("units.csv", "1;500010 m;5800100m;100 m;5\n"
+                                                "1;500020 ft;5800100;101ft;6\n"
+                                                "1;500030;5800100 metres;102 cm;7\n"));
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "X/Longitude"}, {3, "Y/Latitude"}, {4, "Z"}, {5, "data"}})
+    Role(Col, Name);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_EQ(Rows[1], (std::vector<std::string>{"1", "500010", "5800100", "-100", "5"}));
+  EXPECT_EQ(Rows[2], (std::vector<std::string>{"1", "500030", "5800100", "0", "7"}));
+  EXPECT_EQ(Wizard->WriteNotes(),
+            "1 row left out (X or Y is written in another unit than its column's), the first in table row 2.\n"
+            "1 row has an elevation written in another unit than its column's: written as 0, the first in table row 3.\n");
+  // Feet, spelt as they may be, in a column of feet.
+  Wizard->LoadTextTable(WriteTable("feet.csv", "1;10;20;100ft;5\n1;11;21;7 Feet;6\n"));
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "X/Longitude"}, {3, "Y/Latitude"}, {5, "data"}})
+    Role(Col, Name);
+  Role(4, "Z", "ft");
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  EXPECT_EQ(Wizard->WriteNotes(), "");
+  Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(Number(Rows[1][3]), -30.48);
+  EXPECT_DOUBLE_EQ(Number(Rows[2][3]), -2.1336);
+}
+
 // The survey reader names a line of the file the wizard wrote; the user
 // knows the rows of the table.
 TEST_F(ImportWizard, ReaderNotesNameTheTablesRows) {
