@@ -334,8 +334,12 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     // file fills with numbers, or between two numbers after the line's
     // first field ("4,499400.0,,103.0"). Elsewhere it is an empty label (a
     // point code left empty) and holds no place.
-    std::vector<bool> SplitNumber(Split.size());
-    for (size_t F = 0; F < Split.size(); ++F) SplitNumber[F] = ReadMeasure(Split[F].Text).Kind == TMeasure::Number;
+    // NumberBefore[F]: a number stands among fields 1..F-1; NumberFrom[F]: among F and after.
+    std::vector<bool> NumberBefore(Split.size() + 1, false), NumberFrom(Split.size() + 1, false);
+    for (size_t F = 1; F < Split.size(); ++F)
+      NumberBefore[F + 1] = NumberBefore[F] || ReadMeasure(Split[F].Text).Kind == TMeasure::Number;
+    for (size_t F = Split.size(); F-- > 0;)
+      NumberFrom[F] = NumberFrom[F + 1] || ReadMeasure(Split[F].Text).Kind == TMeasure::Number;
     // The fields as written (a word is said as the file has it), their
     // lower-cased keys to match the names, and what each holds.
     arofstrM Fields, Keys;
@@ -346,9 +350,7 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
       const bool Names = ByName.count(Key) != 0;
       TMeasure M;
       if (Field.empty()) {
-        const auto At = SplitNumber.begin() + static_cast<std::ptrdiff_t>(F);
-        const bool Between = F > 1 && std::find(SplitNumber.begin() + 1, At, true) != At &&
-                             std::find(At, SplitNumber.end(), true) != SplitNumber.end();
+        const bool Between = NumberBefore[F] && NumberFrom[F];
         if (!Between && !NumberColumn(Split[F].Column)) continue;
         M.Kind = TMeasure::Missing;
       } else if (Names) {
