@@ -42,17 +42,19 @@ struct TLineField {
   Integer Column = -1;
 };
 
-// The fields of a line of a coordinates file. Blanks and tabs separate, and
-// ";" where the line holds one outside quotes; "," does where it is no
-// decimal comma (CommasSeparate); in a table of tabs (Tabs: TableSeparator
-// found them), a tab alone does. Where ";" or "," separates, a field is a
+// The fields of a line of a coordinates file, whose table separates its
+// cells by Separator (as TableSeparator finds it). Blanks and tabs separate,
+// and ";" where the line holds one outside quotes; "," does where it is no
+// decimal comma (CommasSeparate), and in a table of commas before a ";" (a
+// note's); in a table of tabs, a tab alone does. Where ";" or "," separates, a field is a
 // cell, blanks and all ("TREE 7", "MH 12" are point codes; a quoted cell is
 // one), unless every blank-separated part of it reads as a number (or a
 // mistyped one); an empty cell is kept, empty, to hold its place.
-std::vector<TLineField> LineFields(std::string_view Line, bool Tabs) {
-  const bool TabSeparates = Tabs && HoldsOutsideQuotes(Line, '\t');
-  const bool Semicolons = !TabSeparates && HoldsOutsideQuotes(Line, ';');
-  const bool CommaSeparates = !TabSeparates && !Semicolons && CommasSeparate(Line);
+std::vector<TLineField> LineFields(std::string_view Line, char Separator) {
+  const bool TabSeparates = Separator == '\t' && HoldsOutsideQuotes(Line, '\t');
+  const bool CommasFirst = !TabSeparates && Separator == ',' && CommasSeparate(Line);
+  const bool Semicolons = !TabSeparates && !CommasFirst && HoldsOutsideQuotes(Line, ';');
+  const bool CommaSeparates = CommasFirst || (!TabSeparates && !Semicolons && CommasSeparate(Line));
   std::vector<TLineField> Fields;
   const auto SplitAtBlanks = [&Fields](std::string_view Text, Integer Column) {
     size_t I = 0;
@@ -307,12 +309,12 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
   };
   std::vector<std::string_view> Lines;
   ForEachLine([&Lines](std::string_view Line, Integer) { Lines.push_back(Line); });
-  const bool Tabs = TableSeparator(Lines) == '\t';
+  const char Separator = TableSeparator(Lines);
   // The cells that the file fills with numbers in most of its lines: an
   // empty one there is a number missing, not an empty point code.
   std::vector<std::pair<Integer, Integer>> ColumnNumbers;  // numbers, cells filled
   ForEachLine([&](std::string_view Line, Integer) {
-    for (const TLineField& F : LineFields(Line, Tabs)) {
+    for (const TLineField& F : LineFields(Line, Separator)) {
       if (F.Column < 0 || F.Text.empty()) continue;
       const size_t C = static_cast<size_t>(F.Column);
       if (C >= ColumnNumbers.size()) ColumnNumbers.resize(C + 1);
@@ -329,7 +331,7 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
   // Lines holding two numbers or more so far: a running number counts them.
   Integer DataLines = 0;
   ForEachLine([&](std::string_view Line, Integer LineNumber) {
-    const std::vector<TLineField> Split = LineFields(Line, Tabs);
+    const std::vector<TLineField> Split = LineFields(Line, Separator);
     // An empty field is a number missing where numbers stand: in a cell the
     // file fills with numbers, or between two numbers after the line's
     // first field ("4,499400.0,,103.0"). Elsewhere it is an empty label (a

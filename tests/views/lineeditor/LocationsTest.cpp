@@ -285,6 +285,11 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"an empty Y", "4,499400.0,,103.0\n", {}, 0, 1, 0, 0, 0, 0, 1},
       {"an empty Y, semicolons", "5;499500.0;;104.0\n", {}, 0, 1, 0, 0, 0, 0, 1},
       {"an empty X, quoted cells", "1,\"10\",\"20\",\"30\"\n3,\"\",\"5800300.0\",\"102.0\"\n", {{"1", 10, 20, 30}}, 0, 1, 0, 0, 0, 0, 1},
+      // A line splits at its table's separator only: a ";" in a note of a comma table is text.
+      {"a \";\" in a note of a comma table", "1,10,20,30,ok\n3,499020.1,5800000.2,101.7,re-measured;twice\n",
+       {{"1", 10, 20, 30}, {"3", 499020.1, 5800000.2, 101.7}}, 0},
+      {"decimal commas in a table of blanks", "1 10,5 20,5 30,5\n2 11,5 21,5 31,5\n",
+       {{"1", 10.5, 20.5, 30.5}, {"2", 11.5, 21.5, 31.5}}, 0},
       {"an empty X in a table of tabs", "1\t10\t20\t30\n3\t\t5800300.0\t102.0\n", {{"1", 10, 20, 30}}, 0, 1, 0, 0, 0, 0, 1},
       {"an empty Z", "1,10,20,30\n2,11,21,\n", {{"1", 10, 20, 30}, {"2", 11, 21, -1}}, 0, 0, 1},
       {"an empty point code", "3,,499000,5800000,101\n", {{"3", 499000, 5800000, 101}}, 0},
