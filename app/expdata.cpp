@@ -5,6 +5,7 @@
 #include "grid/control/ExtGrid.h"
 #include "grid/editors/GridEditControls.h"
 #include "survey/Supermath2d.h"
+#include "survey/TableFields.h"
 #include "survey/Utm.h"
 
 #include "platform/classes/Streams.h"
@@ -52,6 +53,23 @@ Double Metres(Double Value, Integer Unit) {
   }
 }
 
+// A length cell's number in its column's unit (index Unit into
+// LengthUnits). A unit written in the cell, joined or apart ("500010 m",
+// "12ft"), must be the column's own: one of another scale gives no number,
+// and Foreign says so.
+Double LengthCell(std::string_view Text, Integer Unit, bool& Foreign) {
+  Foreign = false;
+  const Double V = TextToNumber(Text);
+  if (V != NoDataValue || Text.empty()) return V;
+  const TMeasure M = ReadMeasure(Text);
+  if (M.Kind != TMeasure::Number || M.Unit.empty() || !std::isfinite(M.Value)) return NoDataValue;
+  if (UnitLength(M.Unit) != Metres(1.0, Unit)) {
+    Foreign = true;
+    return NoDataValue;
+  }
+  return M.Value;
+}
+
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
 std::string_view Trimmed(std::string_view S) {
@@ -60,62 +78,35 @@ std::string_view Trimmed(std::string_view S) {
   return S;
 }
 
-// The cells of Line separated by Separator, empty cells kept (a cell left
-// empty must not move the ones after it a column left), blanks around a
-// cell dropped; a separator between double quotes is text.
-void SplitCells(std::string_view Line, char Separator, std::vector<std::string_view>& Words) {
-  bool Quoted = false;
-  size_t Start = 0;
-  for (size_t I = 0; I <= Line.size(); ++I) {
-    if (I < Line.size()) {
-      if (Line[I] == '"') Quoted = !Quoted;
-      if (Line[I] != Separator || Quoted) continue;
-    }
-    Words.push_back(Trimmed(Line.substr(Start, I - Start)));
-    Start = I + 1;
-  }
-}
-
-size_t CellCount(std::string_view Line, char Separator) {
-  std::vector<std::string_view> Cells;
-  SplitCells(Line, Separator, Cells);
-  return Cells.size();
-}
-
-// How a text table separates its cells, found from all its lines: ";"
-// wherever a line holds one; tabs where most lines of numbers hold tabs
-// and split into the same number of cells at them (a spreadsheet's text;
-// tabs that only align columns are blanks); "," in a line without blanks,
-// and in a line with blanks that splits at "," into as many cells as such
-// a line does ("3,TREE 7,..."); blanks otherwise.
+// How a text table separates its cells, found from all its lines (see
+// TableSeparator); with commas, the cell counts of its comma lines without
+// blanks, which tell a comma line holding a blank ("3,TREE 7,5,6") from
+// one of decimal commas.
 struct TTableLayout {
-  bool Tabs = false;
-  std::vector<size_t> CommaCells;  // cell counts of the comma lines without blanks
+  char Separator = ' ';
+  std::vector<size_t> CommaCells;
 };
 
-// The words of one table line as the layout splits it; enclosing quotes
-// are dropped.
-void SplitWords(std::string_view Line, const TTableLayout& Layout, std::vector<std::string_view>& Words) {
+// The words of one table line as the layout splits it: at the table's one
+// separator (a quoted cell whole), or at blanks in a line without it, a
+// word's enclosing quotes dropped.
+void SplitWords(std::string_view Line, const TTableLayout& Layout, std::vector<std::string>& Words) {
   Words.clear();
-  const bool Blanks = Line.find_first_of(" \t") != std::string_view::npos;
-  if (Line.find(';') != std::string_view::npos) {
-    SplitCells(Line, ';', Words);
-  } else if (Layout.Tabs && Line.find('\t') != std::string_view::npos) {
-    SplitCells(Line, '\t', Words);
-  } else if (Line.find(',') != std::string_view::npos &&
-             (!Blanks || std::find(Layout.CommaCells.begin(), Layout.CommaCells.end(), CellCount(Line, ',')) !=
-                             Layout.CommaCells.end())) {
-    SplitCells(Line, ',', Words);
-  } else {
-    size_t I = 0;
-    while (I < Line.size()) {
-      while (I < Line.size() && (IsBlank(Line[I]) || Line[I] == '\r')) ++I;
-      const size_t Start = I;
-      while (I < Line.size() && !IsBlank(Line[I]) && Line[I] != '\r') ++I;
-      if (I > Start) Words.push_back(Line.substr(Start, I - Start));
-    }
+  const bool Cells = Layout.Separator == ','   ? CommasSeparate(Line, Layout.CommaCells)
+                     : Layout.Separator != ' ' ? HoldsOutsideQuotes(Line, Layout.Separator)
+                                               : false;
+  if (Cells) {
+    SplitTableCells(Line, Layout.Separator, Words);
+    return;
   }
-  for (std::string_view& W : Words)
+  size_t I = 0;
+  while (I < Line.size()) {
+    while (I < Line.size() && (IsBlank(Line[I]) || Line[I] == '\r')) ++I;
+    const size_t Start = I;
+    while (I < Line.size() && !IsBlank(Line[I]) && Line[I] != '\r') ++I;
+    if (I > Start) Words.emplace_back(Line.substr(Start, I - Start));
+  }
+  for (std::string& W : Words)
     if (W.size() >= 2 && W.front() == '"' && W.back() == '"') W = W.substr(1, W.size() - 2);
 }
 
@@ -144,50 +135,61 @@ bool HoldsNumber(std::string_view Line) {
 
 TTableLayout LayoutOf(const std::string& Text) {
   TTableLayout Layout;
-  size_t NumberLines = 0, TabLines = 0, TabCells = 0;
-  bool SameTabCells = true;
+  std::vector<std::string_view> Lines;
+  std::vector<std::string> Cells;
   ForEachLine(Text, [&](std::string_view Line, Integer) {
-    const bool Blanks = Line.find_first_of(" \t") != std::string_view::npos;
-    if (Line.find(';') == std::string_view::npos && Line.find(',') != std::string_view::npos && !Blanks) {
-      const size_t Cells = CellCount(Line, ',');
-      if (std::find(Layout.CommaCells.begin(), Layout.CommaCells.end(), Cells) == Layout.CommaCells.end())
-        Layout.CommaCells.push_back(Cells);
-    }
-    if (!HoldsNumber(Line)) return;
-    ++NumberLines;
-    if (Line.find('\t') == std::string_view::npos) return;
-    const size_t Cells = CellCount(Line, '\t');
-    if (TabLines++ == 0) TabCells = Cells;
-    SameTabCells = SameTabCells && Cells == TabCells;
+    Lines.push_back(Line);
+    if (Line.find_first_of(" \t") != std::string_view::npos || !HoldsOutsideQuotes(Line, ',')) return;
+    SplitTableCells(Line, ',', Cells);
+    if (std::find(Layout.CommaCells.begin(), Layout.CommaCells.end(), Cells.size()) == Layout.CommaCells.end())
+      Layout.CommaCells.push_back(Cells.size());
   });
-  Layout.Tabs = SameTabCells && TabCells >= 2 && TabLines * 2 > NumberLines;
+  Layout.Separator = TableSeparator(Lines);
   return Layout;
 }
 
 // Line and station texts as the survey reader takes them: numbers as they
-// stand, an empty text "*"; a column holding any other text is numbered
-// 1, 2, ... in order of first appearance, so that names like "M1" or "Lab"
-// cannot be taken for anything but a line. The texts are views of the grid's
-// cells, which do not change while a file is written.
+// stand, an empty text "*". A column holding no number at all (names like
+// "M1" or "Lab", which cannot be taken for anything but a line) is numbered
+// 1, 2, ... in order of first appearance. In a column of numbers, a text
+// that is none is a name only where WordsAsNames: otherwise (stations) it is
+// the missing number "*", which the survey reader puts at the end of its
+// line, so that one word keeps the other numbers as they are. The texts are
+// views of the grid's cells, which do not change while a file is written.
 class TNameNumbers {
 public:
-  void Scan(std::string_view Text) {
+  explicit TNameNumbers(bool WordsAsNames) : FWordsAsNames(WordsAsNames) {}
+  void Scan(std::string_view Text, Integer Row) {
     Text = Trimmed(Text);
     if (Text.empty()) return;
-    auto [It, New] = FNumbers.try_emplace(Text, Integer(FNumbers.size()) + 1);
-    if (New && !FNumbered && TextToNumber(Text) == NoDataValue) FNumbered = true;
+    FNumbers.try_emplace(Text, Integer(FNumbers.size()) + 1);
+    if (TextToNumber(Text) != NoDataValue) {
+      FAnyNumber = true;
+    } else if (FWords++ == 0) {
+      FFirstWord = std::string(Text);
+      FFirstWordRow = Row;
+    }
   }
-  bool Numbered() const { return FNumbered; }
+  // Whether every text is numbered by first appearance.
+  bool Numbered() const { return FWords > 0 && (FWordsAsNames || !FAnyNumber); }
+  // The rows whose text, no number, is written "*" (their count, the first
+  // row and its text).
+  Integer Missing() const { return Numbered() ? 0 : FWords; }
+  Integer FirstWordRow() const { return FFirstWordRow; }
+  const std::string& FirstWord() const { return FFirstWord; }
   std::string Text(std::string_view Cell) const {
     Cell = Trimmed(Cell);
     if (Cell.empty()) return "*";
-    if (!FNumbered) return std::string(Cell);
+    if (!Numbered()) return TextToNumber(Cell) == NoDataValue ? std::string("*") : std::string(Cell);
     auto It = FNumbers.find(Cell);
     return It == FNumbers.end() ? std::string("*") : std::to_string(It->second);
   }
 
 private:
-  bool FNumbered = false;
+  bool FWordsAsNames;
+  bool FAnyNumber = false;
+  Integer FWords = 0, FFirstWordRow = 0;
+  std::string FFirstWord;
   std::unordered_map<std::string_view, Integer> FNumbers;
 };
 
@@ -416,7 +418,7 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
   // Every line of at least two words becomes a row, header lines included:
   // the user leaves them out with "Start".
   const TTableLayout Layout = LayoutOf(Text);
-  std::vector<std::string_view> Cells, Words;
+  std::vector<std::string> Cells, Words;
   std::vector<size_t> RowStarts;
   size_t MaxWords = 0;
   bool AnyNumber = false;
@@ -424,7 +426,7 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
     if (!AnyNumber) AnyNumber = HoldsNumber(Line);
     SplitWords(Line, Layout, Words);
     // Empty cells hold their columns, but count as no word.
-    if (std::count_if(Words.begin(), Words.end(), [](std::string_view W) { return !W.empty(); }) < 2) return;
+    if (std::count_if(Words.begin(), Words.end(), [](const std::string& W) { return !W.empty(); }) < 2) return;
     // Bounded by what the grid can hold: a line of millions of words would
     // make as many columns.
     if (Words.size() > MaxImportColumns)
@@ -437,7 +439,7 @@ void Texpdfrm::LoadTextTable(const std::string& FileName) {
                           " words; the import of this file takes at most " +
                           std::to_string(std::max<size_t>(MinImportCells, Text.size())) + " cells");
     RowStarts.push_back(Cells.size());
-    Cells.insert(Cells.end(), Words.begin(), Words.end());
+    Cells.insert(Cells.end(), std::make_move_iterator(Words.begin()), std::make_move_iterator(Words.end()));
     MaxWords = std::max(MaxWords, Words.size());
   });
   // No number, or no line of two words: nothing to import.
@@ -508,11 +510,11 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
   const Integer Last = FEndRow < 0 ? G->RowCount() - 1 : std::min(FEndRow, G->RowCount() - 1);
   auto Cell = [G](Integer C, Integer R) { return C < 0 ? std::string_view() : Trimmed(G->CellView(C, R)); };
 
-  TNameNumbers LineNames, StationNames;
+  TNameNumbers LineNames(true), StationNames(false);
   const Integer StationCol = Col[irStation] >= 0 ? Col[irStation] : Col[irProfPos];
   for (Integer R = First; R <= Last; ++R) {
-    if (Col[irLine] >= 0) LineNames.Scan(Cell(Col[irLine], R));
-    if (StationCol >= 0) StationNames.Scan(Cell(StationCol, R));
+    if (Col[irLine] >= 0) LineNames.Scan(Cell(Col[irLine], R), R);
+    if (StationCol >= 0) StationNames.Scan(Cell(StationCol, R), R);
   }
 
   // The zone of the converted points stays only with a file written; any
@@ -536,7 +538,7 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
   // The written file's lines by the table row each came from (its header 0).
   FWrittenRows.assign(1, 0);
   std::map<std::string, std::pair<Integer, Integer>> Skipped;  // reason -> count, first row
-  Integer NoZ = 0, FirstNoZ = 0;
+  Integer NoZ = 0, FirstNoZ = 0, ForeignZ = 0, FirstForeignZ = 0;
   auto Skip = [&Skipped](const char* Why, Integer R) {
     auto [It, New] = Skipped.try_emplace(Why, 0, R);
     ++It->second.first;
@@ -552,9 +554,11 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     if (Col[irLine] >= 0) Row.append(LineNames.Text(Cell(Col[irLine], R))).push_back(' ');
     if (StationCol >= 0) Row.append(StationNames.Text(Cell(StationCol, R))).push_back(' ');
     const std::string_view XText = Cell(Col[irX], R), YText = Cell(Col[irY], R);
-    Double X = TextToNumber(XText), Y = TextToNumber(YText);
+    bool XForeign = false, YForeign = false;
+    Double X = Geographic ? TextToNumber(XText) : LengthCell(XText, XUnit, XForeign);
+    Double Y = Geographic ? TextToNumber(YText) : LengthCell(YText, XUnit, YForeign);
     if ((X == NoDataValue || Y == NoDataValue) && XUnit != CoordDegree) {
-      Skip("X or Y is empty or no number", R);
+      Skip(XForeign || YForeign ? "X or Y is written in another unit than its column's" : "X or Y is empty or no number", R);
       continue;
     }
     if (Geographic) {
@@ -577,9 +581,11 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     Row.append(ExactNumberText(X)).push_back(' ');
     Row.append(ExactNumberText(Y)).push_back(' ');
     if (Col[irZ] >= 0) {
-      const Double Z = TextToNumber(Cell(Col[irZ], R));
+      bool Foreign = false;
+      const Double Z = LengthCell(Cell(Col[irZ], R), std::max(Unit[irZ], 0), Foreign);
       Row.append(Z == NoDataValue ? std::string("0") : ExactNumberText(-Metres(Z, Unit[irZ]))).push_back(' ');
-      if (Z == NoDataValue && NoZ++ == 0) FirstNoZ = R;
+      if (Foreign && ForeignZ++ == 0) FirstForeignZ = R;
+      else if (Z == NoDataValue && !Foreign && NoZ++ == 0) FirstNoZ = R;
     }
     Row.append(ExactNumberText(Value)).push_back(' ');
     Out.append(Row).append("\r\n");
@@ -597,9 +603,18 @@ bool Texpdfrm::WriteDataFile(const std::string& FileName) {
     Notes += std::to_string(NoZ) + (NoZ == 1 ? " row has" : " rows have") +
              " no elevation (an empty cell or no number): written as 0, the first in table row " +
              std::to_string(FirstNoZ - FirstDataRow + 1) + ".\n";
+  if (ForeignZ > 0)
+    Notes += std::to_string(ForeignZ) + (ForeignZ == 1 ? " row has" : " rows have") +
+             " an elevation written in another unit than its column's: written as 0, the first in table row " +
+             std::to_string(FirstForeignZ - FirstDataRow + 1) + ".\n";
   if (LineNames.Numbered()) Notes += "Line names are not all numbers: the lines are numbered 1, 2, ... in order of first appearance.\n";
   if (StationNames.Numbered())
     Notes += "Station names are not all numbers: the stations are numbered 1, 2, ... in order of first appearance.\n";
+  if (const Integer Words = StationNames.Missing(); Words > 0)
+    Notes += std::to_string(Words) + (Words == 1 ? " row has a station" : " rows have a station") +
+             " that is no number among numbered ones (\"" + StationNames.FirstWord() +
+             "\"): written empty, the other stations keep their numbers, the first in table row " +
+             std::to_string(StationNames.FirstWordRow() - FirstDataRow + 1) + ".\n";
   if (Rows == 0) {
     FWriteNotes = "Nothing was written: no row between the start and end rows could be used.\n" + FSheetNote + Notes;
     return false;

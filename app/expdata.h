@@ -90,14 +90,20 @@ public:
   // cells, which are not read. A workbook that cannot be read raises,
   // naming it.
   void LoadWorkbook(const std::string& FileName);
-  // A text table: words split at blanks, or at ";", tabs or "," where the
-  // table separates its cells so (an empty cell kept in its column, blanks
-  // kept inside a cell), enclosing quotes dropped; lines of fewer than two
-  // words are left out. A file without any number leaves the grid reset.
+  // A text table: words split at the one separator the table uses (";", a
+  // tab or ",", as TableSeparator finds it; an empty cell kept in its
+  // column, blanks kept inside a cell, a quoted cell whole with the
+  // separators in it), or at blanks in a line without it; enclosing quotes
+  // dropped. Lines of fewer than two words are left out. A file without any
+  // number leaves the grid reset.
   void LoadTextTable(const std::string& FileName);
   // Writes the marked rows as a survey data file; false (no file written,
   // UtmZone as it was) when a required column is missing or no row could be
-  // written. WriteNotes() says why, and which rows were left out.
+  // written. WriteNotes() says why, and which rows were left out. Station
+  // numbers are written as they stand; one that is no number among them is
+  // written empty (the survey reader puts it at the end of its line), and a
+  // column of names only is numbered in order of first appearance. A unit
+  // written in a length cell must be its column's.
   bool WriteDataFile();
   bool WriteDataFile(const std::string& FileName);
   const std::string& WriteNotes() const { return FWriteNotes; }

@@ -20,10 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const Integer Got = ApplyCoordinateText(Text, Points, &Notes);
   if (Got < 0 || Got > 4) __builtin_trap();  // the nameless station takes nothing
   // A line left out for a word names it, as the file wrote it.
-  if (Notes.Refused > 0 && (Notes.FirstRefusedLine < 1 || Notes.FirstRefusedWord.empty() ||
-                            Text.find(Notes.FirstRefusedWord) == std::string::npos))
+  const Integer Words = Notes.Refused - Notes.Foreign - Notes.Empty;
+  if (Words < 0 || (Words > 0 && (Notes.FirstRefusedLine < 1 || Notes.FirstRefusedWord.empty() ||
+                                  Text.find(Notes.FirstRefusedWord) == std::string::npos)))
     __builtin_trap();
-  if (Notes.NoZ > 0 && (Notes.FirstNoZLine < 1 || Notes.FirstNoZWord.empty())) __builtin_trap();
+  if (Notes.Foreign > 0 && (Notes.FirstForeignLine < 1 || Notes.FirstForeignWord.empty())) __builtin_trap();
+  if (Notes.Empty > 0 && (Notes.FirstEmptyLine < 1 || Notes.FirstEmptyCoordinate.empty())) __builtin_trap();
+  if (Notes.NoZ > 0 && (Notes.FirstNoZLine < 1 ||
+                        Notes.FirstNoZWord.empty() != (Notes.FirstNoZWhy == TCoordinateTextNotes::ZEmpty)))
+    __builtin_trap();
   if (Notes.Unnamed > 0 && Notes.FirstUnnamedLine < 1) __builtin_trap();
   if (Notes.Extra > 0 && Notes.FirstExtraLine < 1) __builtin_trap();
   if (Notes.OtherName > 0 && (Notes.FirstOtherNameLine < 1 || Notes.FirstOtherNameWord.empty() ||

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -49,6 +51,13 @@ std::vector<std::vector<std::string>> FileRows(const std::string& Path) {
     Rows.emplace_back(Words.begin(), Words.end());
   }
   return Rows;
+}
+
+std::string FileText(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  std::ostringstream S;
+  S << In.rdbuf();
+  return S.str();
 }
 
 Double Number(const std::string& S) {
@@ -104,6 +113,15 @@ TEST_F(ImportWizard, TextTablesSplitIntoColumns) {
       {"1;MH 12; 5,5 ;6\n", {{"1", "MH 12", "5,5", "6"}}},
       {"1,5 2,5\n3,5 4,5\n", {{"1,5", "2,5"}, {"3,5", "4,5"}}},
       {"\"a,b\",1,2\n", {{"a,b", "1", "2"}}},
+      // A line splits only at the table's separator: a ";" in a note of a
+      // comma or tab table, quoted or not, is text.
+      {"1,0,5,ok\n1,10,6,\"re-measured; see log\"\n1,20,7,re-measured;twice\n",
+       {{"1", "0", "5", "ok"}, {"1", "10", "6", "re-measured; see log"}, {"1", "20", "7", "re-measured;twice"}}},
+      {"1\t0\t5\tok\n1\t10\t6\tre-measured; see log\n1\t20\t7\tre;twice\n",
+       {{"1", "0", "5", "ok"}, {"1", "10", "6", "re-measured; see log"}, {"1", "20", "7", "re;twice"}}},
+      // A blank after each comma, and an empty cell so written.
+      {"1, 1, 500010.0, 5800100.0\n1, 2, , 5800100.0\n",
+       {{"1", "1", "500010.0", "5800100.0"}, {"1", "2", "", "5800100.0"}}},
   };
   for (const auto& C : Cases) {
     Wizard->LoadTextTable(WriteTable("t.txt", C.Text));
@@ -393,6 +411,92 @@ TEST_F(ImportWizard, AnEmptyCellCountsForItsOwnColumn) {
       << Wizard->WriteNotes();
 }
 
+// A ";" in a note cell of a comma table split its row there: the row was
+// left out or skipped for a wrong reason, and the broken cells renumbered
+// every station by first appearance. A tab table did the same.
+TEST_F(ImportWizard, ASeparatorInsideANoteIsText) {
+  const std::string Comma = std::string(SURVEY_TEST_DATA) + "/import/semicolon-in-note.csv";
+  std::string Tabs = FileText(Comma);
+  std::replace(Tabs.begin(), Tabs.end(), ',', '\t');
+  Tabs.erase(std::remove(Tabs.begin(), Tabs.end(), '"'), Tabs.end());
+  for (const std::string& Table : {Comma, WriteTable("note.txt", Tabs)}) {
+    SCOPED_TRACE(Table);
+    Wizard->LoadTextTable(Table);
+    EXPECT_EQ(Grid()->Cells(7, 4), "re-measured; see log");
+    EXPECT_EQ(Grid()->Cells(7, 5), "re-measured;twice");
+    for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"},
+                                    {5, "Z"}, {6, "data"}})
+      Role(Col, Name);
+    ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+    EXPECT_EQ(Wizard->WriteNotes(), "");
+    const auto Rows = FileRows(Out);
+    ASSERT_EQ(Rows.size(), 5u);
+    const char* Stations[] = {"0", "10", "20", "30"};
+    for (size_t R = 1; R < Rows.size(); ++R) {
+      ASSERT_EQ(Rows[R].size(), 6u);
+      EXPECT_EQ(Rows[R][0], "1");
+      EXPECT_EQ(Rows[R][1], Stations[R - 1]);
+      EXPECT_EQ(Number(Rows[R][2]), 500000.25 + 10.0 * Double(R - 1));
+    }
+    EXPECT_EQ(Rows[2][5], "13.5");
+  }
+}
+
+// One station that is no number among numbered ones renumbered every
+// station by first appearance: line 1, walked back 20, 10, 0, was written
+// 1, 2, 3. The numbers stay; the word is written empty, which the survey
+// reader puts at the end of its line, and said.
+TEST_F(ImportWizard, AStationThatIsNoNumberKeepsTheOthersNumbers) {
+  Wizard->LoadTextTable(std::string(SURVEY_TEST_DATA) + "/import/station-word.csv");
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"},
+                                  {5, "data"}})
+    Role(Col, Name);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  const auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 8u);
+  const char* Stations[] = {"20", "10", "0", "0", "10", "20", "*"};
+  for (size_t R = 1; R < Rows.size(); ++R) EXPECT_EQ(Rows[R][1], Stations[R - 1]) << "row " << R;
+  EXPECT_EQ(Wizard->WriteNotes(), "1 row has a station that is no number among numbered ones (\"NaN\"): written "
+                                  "empty, the other stations keep their numbers, the first in table row 8.\n");
+  // A column of names only is still numbered by first appearance.
+  Wizard->LoadTextTable(WriteTable("names.csv", "1;A;5;6;7\n1;B;5;7;8\n"));
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"},
+                                  {5, "data"}})
+    Role(Col, Name);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  EXPECT_EQ(FileRows(Out)[2][1], "2");
+  EXPECT_NE(Wizard->WriteNotes().find("Station names are not all numbers"), std::string::npos);
+}
+
+// A unit written in a cell, joined or apart, is its number's: the column's
+// own unit reads, any other leaves X and Y out or Z unread, and is said.
+TEST_F(ImportWizard, AUnitInACellMustBeItsColumns) {
+  Wizard->LoadTextTable(WriteTable("units.csv", "1;500010 m;5800100m;100 m;5\n"
+                                                "1;500020 ft;5800100;101ft;6\n"
+                                                "1;500030;5800100 metres;102 cm;7\n"));
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "X/Longitude"}, {3, "Y/Latitude"}, {4, "Z"}, {5, "data"}})
+    Role(Col, Name);
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  auto Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_EQ(Rows[1], (std::vector<std::string>{"1", "500010", "5800100", "-100", "5"}));
+  EXPECT_EQ(Rows[2], (std::vector<std::string>{"1", "500030", "5800100", "0", "7"}));
+  EXPECT_EQ(Wizard->WriteNotes(),
+            "1 row left out (X or Y is written in another unit than its column's), the first in table row 2.\n"
+            "1 row has an elevation written in another unit than its column's: written as 0, the first in table row 3.\n");
+  // Feet, spelt as they may be, in a column of feet.
+  Wizard->LoadTextTable(WriteTable("feet.csv", "1;10;20;100ft;5\n1;11;21;7 Feet;6\n"));
+  for (const auto& [Col, Name] : {std::pair{1, "line"}, {2, "X/Longitude"}, {3, "Y/Latitude"}, {5, "data"}})
+    Role(Col, Name);
+  Role(4, "Z", "ft");
+  ASSERT_TRUE(Wizard->WriteDataFile(Out)) << Wizard->WriteNotes();
+  EXPECT_EQ(Wizard->WriteNotes(), "");
+  Rows = FileRows(Out);
+  ASSERT_EQ(Rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(Number(Rows[1][3]), -30.48);
+  EXPECT_DOUBLE_EQ(Number(Rows[2][3]), -2.1336);
+}
+
 // The survey reader names a line of the file the wizard wrote; the user
 // knows the rows of the table.
 TEST_F(ImportWizard, ReaderNotesNameTheTablesRows) {
@@ -494,13 +598,6 @@ TEST_F(ImportWizard, NamesWithBlanksAreNumberedAndAFailedWriteKeepsTheZone) {
   EXPECT_THROW(Wizard->WriteDataFile(Unwritable), Exception);
   EXPECT_FALSE(std::filesystem::exists(Unwritable));
   EXPECT_EQ(UtmZone, 7);
-}
-
-std::string FileText(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
 }
 
 // A comma-separated table with fractional coordinates gives the same file
@@ -668,6 +765,92 @@ TEST_F(ImportCommand, ATableWithEmptyCellsIsShownRowByRow) {
     if (!*Locale) Plain = FileText(Texpdfrm::DataFileName());
     else EXPECT_EQ(FileText(Texpdfrm::DataFileName()), Plain);
   }
+}
+
+// A note holding ";" in a comma table, and a station that is no number
+// among numbered ones, as the main window imports them, in English and
+// under a German locale: every row is shown with its own station number,
+// the word station last in its line and said; the survey saved opens to the
+// same records, and a second save writes the same bytes.
+TEST_F(ImportCommand, NotesWithSeparatorsAndAStationWordKeepTheStationsNumbers) {
+  const struct {
+    const char* Table;
+    std::vector<std::pair<Integer, const char*>> Roles;
+    size_t Records;
+    // Each record's line, station as the file gave it (NoDataValue: none) and X.
+    std::vector<std::array<Double, 3>> Want;
+    const char* Said;  // in the message shown ("" when none is)
+  } Cases[] = {
+      {"semicolon-in-note.csv",
+       {{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"}, {5, "Z"}, {6, "data"}},
+       4,
+       {{1, 0, 500000.25}, {1, 10, 500010.25}, {1, 20, 500020.25}, {1, 30, 500030.25}},
+       ""},
+      {"station-word.csv",
+       {{1, "line"}, {2, "station"}, {3, "X/Longitude"}, {4, "Y/Latitude"}, {5, "data"}},
+       7,
+       {{1, 20, 500020}, {1, 10, 500010}, {1, 0, 500000}, {2, 0, 500000}, {2, 10, 500010}, {2, 20, 500020},
+        {2, NoDataValue, 500030}},
+       "(\"NaN\"): written empty, the other stations keep their numbers, the first in table row 8."},
+  };
+  const auto Bytes = [](const std::string& Name) { return FileText(Name); };
+  const std::string Saved = TestTempFolder("import") + "/saved.dat";
+  for (const char* LocaleName : {"", "de_DE.UTF-8"}) {
+    std::unique_ptr<TNumericLocale> German;
+    if (*LocaleName) {
+      German = std::make_unique<TNumericLocale>(LocaleName);
+      ASSERT_TRUE(German->Ok()) << TNumericLocale::Missing(LocaleName);
+    }
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::string(C.Table) + " " + LocaleName);
+      TDialogAnswer Roles;
+      Roles.Result = mrOk;
+      Roles.Action = [this, &C](TObject*) {
+        for (const auto& [Col, Name] : C.Roles) Role(Col, Name);
+      };
+      ClearShownDialogs();
+      QueueDialogAnswer(mrOk, std::string(SURVEY_TEST_DATA) + "/import/" + C.Table);
+      QueueDialogAnswer(Roles);
+      if (*C.Said) QueueDialogAnswer(mrOk);  // the notes
+      Form->Exporttextexcel1Click(nullptr);
+      EXPECT_EQ(PendingDialogAnswers(), 0u);
+      std::string Said;
+      for (const TShownDialog& D : ShownDialogs()) Said += D.Text;
+      if (*C.Said) {
+        EXPECT_NE(Said.find(C.Said), std::string::npos) << Said;
+        // The reader says where the word station went, by the table's row.
+        EXPECT_NE(Said.find("they are put at the end of their line (first: table row 8)"), std::string::npos) << Said;
+      }
+      ASSERT_EQ(Form->SurveyRecords.size(), C.Records);
+      // Records by line and the station the table gave; the word station
+      // stands after every number of its line.
+      std::vector<std::array<Double, 3>> Got;
+      for (size_t I = 0; I < C.Records; ++I) {
+        const auto R = Form->SurveyRecords[I];
+        Got.push_back({R[Slot::Line], R[Slot::FileStation], R[Slot::East]});
+      }
+      std::vector<std::array<Double, 3>> Want = C.Want;
+      std::sort(Got.begin(), Got.end());
+      std::sort(Want.begin(), Want.end());
+      EXPECT_EQ(Got, Want);
+      for (size_t I = 0; I < C.Records; ++I) {
+        const auto R = Form->SurveyRecords[I];
+        if (R[Slot::FileStation] != NoDataValue) continue;
+        for (size_t J = 0; J < C.Records; ++J) {
+          if (Form->SurveyRecords[J][Slot::Line] == R[Slot::Line] && J != I) {
+            EXPECT_LT(Form->SurveyRecords[J][Slot::Station], R[Slot::Station]);
+          }
+        }
+      }
+      Form->SaveSurveyDataFile(Saved);
+      const std::string First = Bytes(Saved);
+      ASSERT_TRUE(Form->OpenSurveyFile(Saved));
+      ASSERT_EQ(Form->SurveyRecords.size(), C.Records);
+      Form->SaveSurveyDataFile(Saved);
+      EXPECT_EQ(Bytes(Saved), First);
+    }
+  }
+  std::filesystem::remove(Saved);
 }
 
 TEST_F(ImportCommand, AnUnreadableWorkbookOrACancelKeepsTheSurvey) {

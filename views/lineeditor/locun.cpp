@@ -3,6 +3,7 @@
 
 #include "grid/control/ExtGrid.h"
 #include "survey/Supermath2d.h"
+#include "survey/TableFields.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/Dialogs.h"
@@ -34,56 +35,54 @@ std::string Lower(std::string S) {
 
 bool ReadsAsNumber(std::string_view Word);
 
-// The fields of a line of a coordinates file. Blanks and tabs separate, and
-// ";" where the line holds one; "," does where it is not the decimal point:
-// in a line without ";" that has a "." or ", ", or no blank at all. Where ";"
-// or "," separates, a field is what lies between them, blanks and all ("TREE
-// 7", "MH 12" are point codes), unless every blank-separated part of it
-// reads as a number (or a mistyped one).
-arofstrM LineFields(const std::string& Line) {
-  const bool Semicolons = Line.find(';') != std::string::npos;
-  const bool CommaSeparates =
-      !Semicolons && Line.find(',') != std::string::npos &&
-      (Line.find('.') != std::string::npos || Line.find(", ") != std::string::npos ||
-       Line.find_first_of(" \t") == std::string::npos);
-  arofstrM Fields;
-  const auto Split = [&Fields](std::string_view Text, auto IsSeparator) {
-    std::string Field;
-    for (char C : Text) {
-      if (IsSeparator(C) || C == '\r') {
-        if (!Field.empty()) Fields.push_back(std::move(Field));
-        Field.clear();
-      } else {
-        Field += C;
-      }
+// A field of a line of a coordinates file, and the cell it stands in where
+// ";" or "," separates (-1 where blanks do).
+struct TLineField {
+  std::string Text;
+  Integer Column = -1;
+};
+
+// The fields of a line of a coordinates file, whose table separates its
+// cells by Separator (as TableSeparator finds it). Blanks and tabs separate,
+// and ";" where the line holds one outside quotes; "," does where it is no
+// decimal comma (CommasSeparate), and in a table of commas before a ";" (a
+// note's); in a table of tabs, a tab alone does. Where ";" or "," separates, a field is a
+// cell, blanks and all ("TREE 7", "MH 12" are point codes; a quoted cell is
+// one), unless every blank-separated part of it reads as a number (or a
+// mistyped one); an empty cell is kept, empty, to hold its place.
+std::vector<TLineField> LineFields(std::string_view Line, char Separator) {
+  const bool TabSeparates = Separator == '\t' && HoldsOutsideQuotes(Line, '\t');
+  const bool CommasFirst = !TabSeparates && Separator == ',' && CommasSeparate(Line);
+  const bool Semicolons = !TabSeparates && !CommasFirst && HoldsOutsideQuotes(Line, ';');
+  const bool CommaSeparates = CommasFirst || (!TabSeparates && !Semicolons && CommasSeparate(Line));
+  std::vector<TLineField> Fields;
+  const auto SplitAtBlanks = [&Fields](std::string_view Text, Integer Column) {
+    size_t I = 0;
+    while (I < Text.size()) {
+      while (I < Text.size() && (Text[I] == ' ' || Text[I] == '\t' || Text[I] == '\r')) ++I;
+      const size_t Start = I;
+      while (I < Text.size() && Text[I] != ' ' && Text[I] != '\t' && Text[I] != '\r') ++I;
+      if (I > Start) Fields.push_back({std::string(Text.substr(Start, I - Start)), Column});
     }
-    if (!Field.empty()) Fields.push_back(std::move(Field));
   };
-  const auto Blank = [](char C) { return C == ' ' || C == '\t'; };
-  if (!Semicolons && !CommaSeparates) {
-    Split(Line, Blank);
+  if (!TabSeparates && !Semicolons && !CommaSeparates) {
+    SplitAtBlanks(Line, -1);
     return Fields;
   }
-  const char Separator = Semicolons ? ';' : ',';
-  size_t Start = 0;
-  while (Start <= Line.size()) {
-    size_t End = Line.find(Separator, Start);
-    if (End == std::string::npos) End = Line.size();
-    std::string_view Part(Line.data() + Start, End - Start);
-    Start = End + 1;
-    while (!Part.empty() && (Part.front() == ' ' || Part.front() == '\t')) Part.remove_prefix(1);
-    while (!Part.empty() && (Part.back() == ' ' || Part.back() == '\t' || Part.back() == '\r')) Part.remove_suffix(1);
-    if (Part.empty()) continue;
+  std::vector<std::string> Cells;
+  SplitTableCells(Line, TabSeparates ? '\t' : Semicolons ? ';' : ',', Cells);
+  for (size_t C = 0; C < Cells.size(); ++C) {
+    const Integer Column = static_cast<Integer>(C);
     const size_t Before = Fields.size();
-    Split(Part, Blank);
+    SplitAtBlanks(Cells[C], Column);
     bool AllNumbers = true;
     for (size_t F = Before; F < Fields.size() && AllNumbers; ++F) {
       Double V = 0;
-      AllNumbers = TryTextToNumber(Fields[F], V) || ReadsAsNumber(Fields[F]);
+      AllNumbers = TryTextToNumber(Fields[F].Text, V) || ReadsAsNumber(Fields[F].Text);
     }
-    if (AllNumbers) continue;
+    if (AllNumbers && Fields.size() > Before) continue;
     Fields.resize(Before);
-    Fields.emplace_back(Part);
+    Fields.push_back({std::move(Cells[C]), Column});
   }
   return Fields;
 }
@@ -298,52 +297,98 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     const std::string Name = Lower(Points[I].Name);
     if (!Name.empty()) ByName[Name].push_back(static_cast<Integer>(I));
   }
+  const auto ForEachLine = [&Text](auto Visit) {
+    Integer LineNumber = 0;
+    size_t Start = 0;
+    while (Start < Text.size()) {
+      size_t End = Text.find('\n', Start);
+      if (End == std::string::npos) End = Text.size();
+      Visit(std::string_view(Text).substr(Start, End - Start), ++LineNumber);
+      Start = End + 1;
+    }
+  };
+  std::vector<std::string_view> Lines;
+  ForEachLine([&Lines](std::string_view Line, Integer) { Lines.push_back(Line); });
+  const char Separator = TableSeparator(Lines);
+  // The cells that the file fills with numbers in most of its lines: an
+  // empty one there is a number missing, not an empty point code.
+  std::vector<std::pair<Integer, Integer>> ColumnNumbers;  // numbers, cells filled
+  ForEachLine([&](std::string_view Line, Integer) {
+    for (const TLineField& F : LineFields(Line, Separator)) {
+      if (F.Column < 0 || F.Text.empty()) continue;
+      const size_t C = static_cast<size_t>(F.Column);
+      if (C >= ColumnNumbers.size()) ColumnNumbers.resize(C + 1);
+      ColumnNumbers[C].first += ReadMeasure(F.Text).Kind == TMeasure::Number;
+      ++ColumnNumbers[C].second;
+    }
+  });
+  const auto NumberColumn = [&ColumnNumbers](Integer Column) {
+    return Column >= 0 && static_cast<size_t>(Column) < ColumnNumbers.size() &&
+           ColumnNumbers[static_cast<size_t>(Column)].first * 2 > ColumnNumbers[static_cast<size_t>(Column)].second;
+  };
   std::vector<bool> Got(Points.size(), false);
   TCoordinateTextNotes Said;
-  Integer LineNumber = 0;
   // Lines holding two numbers or more so far: a running number counts them.
   Integer DataLines = 0;
-  size_t Start = 0;
-  while (Start < Text.size()) {
-    size_t End = Text.find('\n', Start);
-    if (End == std::string::npos) End = Text.size();
-    // The fields as written (a word is said as the file has it), and
-    // lower-cased to match the names.
-    arofstrM Fields = LineFields(Text.substr(Start, End - Start));
-    Start = End + 1;
-    ++LineNumber;
-    if (Fields.empty()) continue;
-    arofstrM Keys(Fields.size());
-    std::transform(Fields.begin(), Fields.end(), Keys.begin(), Lower);
-    // A metre sign after a number ("100m", "100 m") is its unit, as
-    // surveyors write heights: the number stands. A field that names a
-    // station stays a name ("1 m 40 12 3": a running number, then station m).
-    {
-      arofstrM Kept, KeptKeys;
-      for (size_t F = 0; F < Fields.size(); ++F) {
-        Double V = 0;
-        const bool Names = ByName.count(Keys[F]) != 0;
-        const bool AfterNumber = !Kept.empty() && TryTextToNumber(Kept.back(), V);
-        if (Keys[F] == "m" && AfterNumber && !(Names && Kept.size() == 1)) continue;
-        if (!Names && Fields[F].size() > 1 && Keys[F].back() == 'm' &&
-            TryTextToNumber(std::string_view(Fields[F]).substr(0, Fields[F].size() - 1), V)) {
-          Fields[F].pop_back();
-          Keys[F].pop_back();
-        }
-        Kept.push_back(std::move(Fields[F]));
-        KeptKeys.push_back(std::move(Keys[F]));
+  ForEachLine([&](std::string_view Line, Integer LineNumber) {
+    const std::vector<TLineField> Split = LineFields(Line, Separator);
+    // An empty field is a number missing where numbers stand: in a cell the
+    // file fills with numbers, or between two numbers after the line's
+    // first field ("4,499400.0,,103.0"). Elsewhere it is an empty label (a
+    // point code left empty) and holds no place.
+    // NumberBefore[F]: a number stands among fields 1..F-1; NumberFrom[F]: among F and after.
+    std::vector<bool> NumberBefore(Split.size() + 1, false), NumberFrom(Split.size() + 1, false);
+    for (size_t F = 1; F < Split.size(); ++F)
+      NumberBefore[F + 1] = NumberBefore[F] || ReadMeasure(Split[F].Text).Kind == TMeasure::Number;
+    for (size_t F = Split.size(); F-- > 0;)
+      NumberFrom[F] = NumberFrom[F + 1] || ReadMeasure(Split[F].Text).Kind == TMeasure::Number;
+    // The fields as written (a word is said as the file has it), their
+    // lower-cased keys to match the names, and what each holds.
+    arofstrM Fields, Keys;
+    std::vector<TMeasure> Measure;
+    for (size_t F = 0; F < Split.size(); ++F) {
+      const std::string& Field = Split[F].Text;
+      const std::string Key = Lower(Field);
+      const bool Names = ByName.count(Key) != 0;
+      TMeasure M;
+      if (Field.empty()) {
+        const bool Between = NumberBefore[F] && NumberFrom[F];
+        if (!Between && !NumberColumn(Split[F].Column)) continue;
+        M.Kind = TMeasure::Missing;
+      } else if (Names) {
+        // A field naming a station is a number only as it stands ("1", not "3m").
+        if (TryTextToNumber(Field, M.Value)) M.Kind = TMeasure::Number;
+      } else {
+        M = ReadMeasure(Field);
       }
-      Fields = std::move(Kept);
-      Keys = std::move(KeptKeys);
+      // A unit written apart is its number's ("100 ft"), wherever it
+      // stands; a field naming a station right after the line's first one
+      // ("1 m 40 12 3": a running number, then station m) and the
+      // unit of a first field naming a station stay words.
+      const bool Unit = !Fields.empty() && Measure.back().Kind == TMeasure::Number && Measure.back().Unit.empty() &&
+                        !(Fields.size() == 1 && (Names || ByName.count(Keys.back()) != 0)) && M.Kind == TMeasure::Word &&
+                        IsUnitWord(Field);
+      if (Unit) {
+        Measure.back().Unit = Field;
+        Fields.back() += " " + Field;
+        Keys.back() += " " + Key;
+        continue;
+      }
+      Fields.push_back(Field);
+      Keys.push_back(Key);
+      Measure.push_back(std::move(M));
     }
-    std::vector<Double> Value(Fields.size(), 0.0);
+    if (Fields.empty()) return;
+    // A field stands for a number where it holds one (with its unit) or
+    // where one is missing.
     std::vector<bool> IsNumber(Fields.size(), false);
     Integer NumberCount = 0;
     for (size_t F = 0; F < Fields.size(); ++F) {
-      IsNumber[F] = TryTextToNumber(Fields[F], Value[F]);
-      NumberCount += IsNumber[F];
+      IsNumber[F] = Measure[F].Kind != TMeasure::Word;
+      NumberCount += Measure[F].Kind == TMeasure::Number;
     }
     if (NumberCount >= 2) ++DataLines;
+    const auto Value = [&Measure](size_t F) { return Measure[F].Value; };
     // The name comes first. Where the first field names no station, a later
     // field that is no number may: a number there is one of the
     // coordinates, and with stations numbered 1, 2, ... a whole-number
@@ -353,7 +398,7 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     size_t NameField = Fields.size();
     if (ByName.count(Keys[0])) {
       NameField = 0;
-      const bool Running = IsNumber[0] && (Value[0] == DataLines || Value[0] == DataLines - 1);
+      const bool Running = Measure[0].Kind == TMeasure::Number && (Value(0) == DataLines || Value(0) == DataLines - 1);
       if (Running)
         for (size_t F = 1; F < Fields.size() && !IsNumber[F]; ++F)
           if (ByName.count(Keys[F])) {
@@ -381,10 +426,11 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
       while (Labels < Source.size() && !IsNumber[Source[Labels]] && !ReadsAsNumber(Fields[Source[Labels]])) ++Labels;
       return Labels;
     };
+    // The fields that stand for numbers, from the first after the labels.
     const auto NumbersOf = [&](const std::vector<size_t>& Source, size_t Labels) {
-      arofdoubleM Numbers;
+      std::vector<size_t> Numbers;
       for (size_t I = Labels; I < Source.size(); ++I)
-        if (IsNumber[Source[I]]) Numbers.push_back(Value[Source[I]]);
+        if (IsNumber[Source[I]]) Numbers.push_back(Source[I]);
       return Numbers;
     };
     // The first word from Labels on before Used numbers were read.
@@ -399,7 +445,7 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     };
     const std::vector<size_t>* Source = &AfterName;
     size_t Labels = LabelCount(*Source);
-    arofdoubleM Numbers = NumbersOf(*Source, Labels);
+    std::vector<size_t> Numbers = NumbersOf(*Source, Labels);
     if (Numbers.size() < 2) {
       Source = &AllButName;
       Labels = LabelCount(*Source);
@@ -408,7 +454,7 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
     if (NameField == Fields.size()) {
       // A line of fewer than two numbers (a header, a note) gives no position.
       if (Numbers.size() >= 2) Said.Count(Said.Unnamed, Said.FirstUnnamedLine, LineNumber);
-      continue;
+      return;
     }
     // X, Y and Z are taken by their place: a word before the last of them (a
     // letter O for a zero, "nan", a number too large or with letters
@@ -420,26 +466,60 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
                                   : Numbers.size() == 1 ? FirstWord(AfterName, LabelCount(AfterName))
                                                         : std::string_view();
     if (!Word.empty()) {
-      if (Said.Refused == 0) Said.FirstRefusedWord = Word;
-      Said.Count(Said.Refused, Said.FirstRefusedLine, LineNumber);
-      continue;
+      if (Said.Refused - Said.Foreign - Said.Empty == 0) {
+        Said.FirstRefusedWord = Word;
+        Said.FirstRefusedLine = LineNumber;
+      }
+      ++Said.Refused;
+      return;
     }
-    if (Numbers.size() < 2) continue;
+    if (Numbers.size() < 2) return;
+    // X and Y missing, or in another unit than metres: never the next
+    // number in its place, nor a number of another scale. The line is left
+    // out and said.
+    for (size_t K = 0; K < 2; ++K) {
+      const TMeasure& M = Measure[Numbers[K]];
+      if (M.Kind == TMeasure::Missing) {
+        if (Said.Empty == 0) Said.FirstEmptyCoordinate = K == 0 ? "X" : "Y";
+        Said.Count(Said.Empty, Said.FirstEmptyLine, LineNumber);
+        ++Said.Refused;
+        return;
+      }
+      if (!M.InMetres()) {
+        if (Said.Foreign == 0) Said.FirstForeignWord = Fields[Numbers[K]];
+        Said.Count(Said.Foreign, Said.FirstForeignLine, LineNumber);
+        ++Said.Refused;
+        return;
+      }
+    }
     // Of stations sharing the name, the first in the list takes the line.
     fdata& Point = Points[static_cast<size_t>(ByName.at(Keys[NameField]).front())];
-    Point.X = Numbers[0];
-    Point.Y = Numbers[1];
-    if (Numbers.size() > 2) Point.Z = Numbers[2];
-    // A word after X and Y stands where Z was meant: the position holds,
-    // and the user hears that the elevation was not read.
-    if (const std::string_view After = FirstWord(*Source, Labels); Numbers.size() == 2 && !After.empty()) {
-      if (Said.NoZ == 0) Said.FirstNoZWord = After;
+    Point.X = Value(Numbers[0]);
+    Point.Y = Value(Numbers[1]);
+    // A Z missing, in another unit, or a word after X and Y where Z was
+    // meant: the position holds, and the user hears that the elevation was
+    // not read.
+    const auto NoZ = [&](TCoordinateTextNotes::TNoZ Why, std::string_view Text) {
+      if (Said.NoZ == 0) {
+        Said.FirstNoZWhy = Why;
+        Said.FirstNoZWord = Text;
+      }
       Said.Count(Said.NoZ, Said.FirstNoZLine, LineNumber);
+    };
+    if (Numbers.size() > 2) {
+      const TMeasure& Z = Measure[Numbers[2]];
+      if (Z.Kind == TMeasure::Missing) NoZ(TCoordinateTextNotes::ZEmpty, "");
+      else if (!Z.InMetres()) NoZ(TCoordinateTextNotes::ZUnit, Fields[Numbers[2]]);
+      else Point.Z = Z.Value;
+    } else if (const std::string_view After = FirstWord(*Source, Labels); !After.empty()) {
+      NoZ(TCoordinateTextNotes::ZWord, After);
     }
     // Numbers after Z (a receiver's precision, a count of satellites) are
     // not read; the user hears of them, as a numeric point code before X
     // would have put X where Y belongs.
-    if (Numbers.size() > 3) Said.Count(Said.Extra, Said.FirstExtraLine, LineNumber);
+    if (std::any_of(Numbers.begin() + std::min<std::ptrdiff_t>(3, static_cast<std::ptrdiff_t>(Numbers.size())),
+                    Numbers.end(), [&Measure](size_t F) { return Measure[F].Kind == TMeasure::Number; }))
+      Said.Count(Said.Extra, Said.FirstExtraLine, LineNumber);
     // A later word naming another station (a point code that is also a
     // station's name) leaves that station where it was: the user hears of
     // it, as the file may have meant it.
@@ -450,27 +530,38 @@ Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateT
         break;
       }
     Got[static_cast<size_t>(&Point - Points.data())] = true;
-  }
+  });
   if (Notes) *Notes = Said;
   return static_cast<Integer>(std::count(Got.begin(), Got.end(), true));
 }
 
 std::string CoordinateTextNote(const TCoordinateTextNotes& N) {
-  const auto First = [](Integer Line, const std::string& Word) {
-    return " (first: line " + std::to_string(Line) + (Word.empty() ? "" : ", \"" + Word + "\" is not a number") + ")";
+  const auto First = [](Integer Line, const std::string& Why) {
+    return " (first: line " + std::to_string(Line) + (Why.empty() ? "" : ", " + Why) + ")";
   };
-  const std::string NoStation = " named no station" + First(N.FirstUnnamedLine, "");
+  const auto NotANumber = [](const std::string& Word) { return "\"" + Word + "\" is not a number"; };
+  const auto NotInMetres = [](const std::string& Word) { return "\"" + Word + "\" is not in metres"; };
   std::string Note;
   if (N.Refused > 0) {
-    Note = std::to_string(N.Unnamed + N.Refused) + " line(s) left out: " +
-           (N.Unnamed > 0 ? std::to_string(N.Unnamed) + NoStation + ", " : "") + std::to_string(N.Refused) +
-           " held a word among their numbers" + First(N.FirstRefusedLine, N.FirstRefusedWord);
+    std::string Kinds;
+    const auto Kind = [&Kinds](Integer Count, const std::string& Text) {
+      if (Count > 0) Kinds += (Kinds.empty() ? "" : ", ") + std::to_string(Count) + Text;
+    };
+    Kind(N.Unnamed, " named no station" + First(N.FirstUnnamedLine, ""));
+    Kind(N.Refused - N.Foreign - N.Empty,
+         " held a word among their numbers" + First(N.FirstRefusedLine, NotANumber(N.FirstRefusedWord)));
+    Kind(N.Foreign, " gave X or Y in another unit than metres" + First(N.FirstForeignLine, NotInMetres(N.FirstForeignWord)));
+    Kind(N.Empty, " had an empty field where a coordinate stands" +
+                      First(N.FirstEmptyLine, N.FirstEmptyCoordinate + " is empty"));
+    Note = std::to_string(N.Unnamed + N.Refused) + " line(s) left out: " + Kinds;
   } else if (N.Unnamed > 0) {
-    Note = std::to_string(N.Unnamed) + " line(s)" + NoStation;
+    Note = std::to_string(N.Unnamed) + " line(s) named no station" + First(N.FirstUnnamedLine, "");
   }
   if (N.NoZ > 0)
     Note += (Note.empty() ? "" : "; ") + std::to_string(N.NoZ) + " line(s) gave X and Y but no Z" +
-            First(N.FirstNoZLine, N.FirstNoZWord);
+            First(N.FirstNoZLine, N.FirstNoZWhy == TCoordinateTextNotes::ZEmpty  ? std::string("Z is empty")
+                                  : N.FirstNoZWhy == TCoordinateTextNotes::ZUnit ? NotInMetres(N.FirstNoZWord)
+                                                                                 : NotANumber(N.FirstNoZWord));
   if (N.Extra > 0)
     Note += (Note.empty() ? "" : "; ") + std::to_string(N.Extra) +
             " line(s) had more numbers than X, Y, Z: the first three were taken" +

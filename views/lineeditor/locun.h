@@ -24,12 +24,25 @@ class TStatusBar;
 struct TCoordinateTextNotes {
   // Lines with coordinates that named no station.
   Integer Unnamed = 0, FirstUnnamedLine = 0;
-  // Lines naming a station with a word among their numbers ("58OO250",
-  // "nan", "1e5x"), which would shift the coordinates after it: left out.
+  // Lines naming a station that were left out for what stands among their
+  // numbers, of every kind below. Their first with a word ("58OO250",
+  // "nan", "1e5x"), which would shift the coordinates after it, and that
+  // word.
   Integer Refused = 0, FirstRefusedLine = 0;
   std::string FirstRefusedWord;
-  // Lines whose X and Y were taken, with a word where Z would stand ("3m").
+  // Of them: X or Y in another unit than metres ("499151 km", "499100mm").
+  Integer Foreign = 0, FirstForeignLine = 0;
+  std::string FirstForeignWord;
+  // Of them: an empty field where X or Y stands ("3,,5800300,102"), never
+  // filled by the next number. The coordinate missing first ("X" or "Y").
+  Integer Empty = 0, FirstEmptyLine = 0;
+  std::string FirstEmptyCoordinate;
+  // Lines whose X and Y were taken, but not Z: a word stands where Z would
+  // ("3x"), Z is in another unit ("100 ft"), or its field is empty. Why the
+  // first was, and its text as written.
+  enum TNoZ { ZWord, ZUnit, ZEmpty };
   Integer NoZ = 0, FirstNoZLine = 0;
+  TNoZ FirstNoZWhy = ZWord;
   std::string FirstNoZWord;
   // Lines with more than three numbers after the name: X, Y and Z are the
   // first three, the others are not read.
@@ -50,13 +63,17 @@ struct TCoordinateTextNotes {
 // number; after a running number (the line's count among the lines of
 // numbers, from 0 or 1) a word naming a station is the name. The numbers
 // after the name are X, Y and Z (all the line's other numbers where fewer
-// than two follow it); a metre sign after a number ("100m", "100 m") is its
-// unit. Words between the name and the numbers (a point code, a date) are
-// labels and move nothing, unless one reads as a mistyped number ("4991S0",
-// a number with letters attached as "1e5x"). A line with a word among the
-// numbers it takes is left out. The count of stations that got
-// coordinates; Notes (when given) says which lines gave none, and why, which
-// gave numbers that were not read, and which named a second station.
+// than two follow it). A unit written with a number, joined or apart
+// ("100m", "100 ft"), is that number's: metres are read, a coordinate in
+// any other unit is not. An empty field where numbers stand is a number
+// missing, never the next one moved into its place. Words between the name
+// and the numbers (a point code, a date) are labels and move nothing, unless
+// one reads as a mistyped number ("4991S0", a number with letters attached
+// as "1e5x"). A line with a word among the numbers it takes, or without X
+// or Y in metres, is left out; one without Z in metres keeps X and Y. The
+// count of stations that got coordinates; Notes (when given) says which
+// lines gave none, and why, which gave numbers that were not read, and
+// which named a second station.
 Integer ApplyCoordinateText(const std::string& Text, adata& Points, TCoordinateTextNotes* Notes = nullptr);
 // The status bar's words on Notes ("" when there is nothing to say).
 std::string CoordinateTextNote(const TCoordinateTextNotes& Notes);
@@ -81,7 +98,7 @@ public:
   // Reads FileName, a text file of lines naming a station and giving its X,
   // Y and optionally Z, as ApplyCoordinateText takes them; names compare
   // without case. Fields are separated by blanks and tabs, and by ";" or ","
-  // where the line uses them so (a comma-separated field may hold blanks). The count of stations that got
+  // where the line uses them so (a separated field may hold blanks; a quoted one, the separator). The count of stations that got
   // coordinates, shown in the status bar with the lines that gave none
   // (CoordinateTextNote). EInOutError naming the file when it cannot be read.
   Integer LoadCoordinates(const std::string& FileName);

@@ -19,6 +19,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/FileNames.h"
 #include "tests/support/ChartLibrary.h"
+#include "tests/support/NumericLocale.h"
 #include "tests/support/Restore.h"
 #include "tests/support/TempFiles.h"
 
@@ -230,7 +231,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     const char* What;
     const char* Text;
     std::vector<TMoved> Moved;
-    Integer Unnamed, Refused = 0, NoZ = 0, Extra = 0, OtherName = 0;
+    Integer Unnamed, Refused = 0, NoZ = 0, Extra = 0, OtherName = 0, Foreign = 0, Empty = 0;
   } Cases[] = {
       {"a whole-number elevation", "12 499150 5800250 3\n", {{"12", 499150, 5800250, 3}}, 0},
       {"a local grid", "5 12 40 3\n", {{"5", 12, 40, 3}}, 0},
@@ -251,7 +252,7 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"a letter S in X", "15 4991S0 5800250 3\n", {}, 0, 1},
       {"nan", "12 499150 NaN 3\n", {}, 0, 1},
       {"a number too large", "12 1e309 5800250 3\n", {}, 0, 1},
-      {"a word before Z", "12 499150 5800250 ft 3\n", {}, 0, 1},
+      {"a unit before Z, Y's", "12 499150 5800250 ft 3\n", {}, 0, 1, 0, 0, 0, 1},
       {"the name last, a word among the numbers", "499150 58OO250 3 p9\n", {}, 0, 1},
       {"a word where one of two numbers was meant", "12 499150 58OO250\n", {}, 0, 1},
       {"a running number that names a station, then a word that names one", "1 a 40 12 3\n", {{"A", 40, 12, 3}}, 0},
@@ -266,8 +267,35 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"letters after an exponent", "2 1e5x 5800251 101\n", {}, 0, 1},
       {"a letter after X", "2 499150x 5800251 101\n", {}, 0, 1},
       {"a hexadecimal Y", "3 499152 0x10 102\n", {}, 0, 1},
-      {"millimetres are no metres", "2 499150mm 5800251 101\n", {}, 0, 1},
-      {"a unit after X, before the rest", "2 499.15km 5800251 101\n", {}, 0, 1},
+      {"millimetres are no metres", "2 499150mm 5800251 101\n", {}, 0, 1, 0, 0, 0, 1},
+      {"a unit after X, before the rest", "2 499.15km 5800251 101\n", {}, 0, 1, 0, 0, 0, 1},
+      // A unit written apart is its number's, as one joined is: X or Y in
+      // another unit than metres leaves the line out, Z keeps X and Y.
+      {"kilometres apart after X", "2 499151 km 5800251 101\n", {}, 0, 1, 0, 0, 0, 1},
+      {"millimetres on every number", "1 499100mm 5800100mm 100mm\n", {}, 0, 1, 0, 0, 0, 1},
+      {"millimetres on Z", "2 499200 5800200 100mm\n", {{"2", 499200, 5800200, -1}}, 0, 0, 1},
+      {"feet apart after Z", "1 499150 5800250 100 ft\n", {{"1", 499150, 5800250, -1}}, 0, 0, 1},
+      {"feet spelt out, capitals", "7 499157 5800257 107 FEET\n", {{"7", 499157, 5800257, -1}}, 0, 0, 1},
+      {"centimetres in a cell", "3;499152 m;5800252 m;102 cm\n", {{"3", 499152, 5800252, -1}}, 0, 0, 1},
+      {"degrees", "4 55.75\xC2\xB0 37.61\xC2\xB0 120\n", {}, 0, 1, 0, 0, 0, 1},
+      {"metres spelt out", "5 499150 metres 5800250 metres 101.5 metres\n", {{"5", 499150, 5800250, 101.5}}, 0},
+      // An empty field where a number stands is missing: never the next
+      // number in its place. Before the numbers it is an empty point code.
+      {"an empty X in a table of numbers", "1,10,20,30\n3,,5800300.0,102.0\n", {{"1", 10, 20, 30}}, 0, 1, 0, 0, 0, 0, 1},
+      {"an empty Y", "4,499400.0,,103.0\n", {}, 0, 1, 0, 0, 0, 0, 1},
+      {"an empty Y, semicolons", "5;499500.0;;104.0\n", {}, 0, 1, 0, 0, 0, 0, 1},
+      {"an empty X, quoted cells", "1,\"10\",\"20\",\"30\"\n3,\"\",\"5800300.0\",\"102.0\"\n", {{"1", 10, 20, 30}}, 0, 1, 0, 0, 0, 0, 1},
+      // A line splits at its table's separator only: a ";" in a note of a comma table is text.
+      {"a \";\" in a note of a comma table", "1,10,20,30,ok\n3,499020.1,5800000.2,101.7,re-measured;twice\n",
+       {{"1", 10, 20, 30}, {"3", 499020.1, 5800000.2, 101.7}}, 0},
+      {"decimal commas in a table of blanks", "1 10,5 20,5 30,5\n2 11,5 21,5 31,5\n",
+       {{"1", 10.5, 20.5, 30.5}, {"2", 11.5, 21.5, 31.5}}, 0},
+      {"an empty X in a table of tabs", "1\t10\t20\t30\n3\t\t5800300.0\t102.0\n", {{"1", 10, 20, 30}}, 0, 1, 0, 0, 0, 0, 1},
+      {"an empty Z", "1,10,20,30\n2,11,21,\n", {{"1", 10, 20, 30}, {"2", 11, 21, -1}}, 0, 0, 1},
+      {"an empty point code", "3,,499000,5800000,101\n", {{"3", 499000, 5800000, 101}}, 0},
+      {"an empty point code among codes", "1,GCP,10,20,30\n3,,499000,5800000,101\n",
+       {{"1", 10, 20, 30}, {"3", 499000, 5800000, 101}}, 0},
+      {"a blank after each comma, an empty Y", "6, 499600.5, , 106.5\n", {}, 0, 1, 0, 0, 0, 0, 1},
       // A metre sign is the numbers' unit, joined or apart, in either case.
       {"metres joined", "2 499151.5m 5800251.5M 101.2m\n", {{"2", 499151.5, 5800251.5, 101.2}}, 0},
       {"metres apart", "3 499152 m 5800252 M 102 m\n", {{"3", 499152, 5800252, 102}}, 0},
@@ -299,7 +327,8 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
       {"a date and a time after X, Y and Z", "8 499153 5800253 104 2024-06-01 12:30:05\n",
        {{"8", 499153, 5800253, 104}}, 0},
       // After the numbers taken it shifts nothing: where Z stands, Z is not read, and the user hears so.
-      {"a word after X, Y and Z", "12 499150 5800250 3 ft\n", {{"12", 499150, 5800250, 3}}, 0},
+      {"a word after X, Y and Z", "12 499150 5800250 3 GCP\n", {{"12", 499150, 5800250, 3}}, 0},
+      {"a unit after X, Y and Z is Z's", "12 499150 5800250 3 ft\n", {{"12", 499150, 5800250, -1}}, 0, 0, 1},
       {"a word where Z stands", "14 499150 5800250 3ft\n", {{"14", 499150, 5800250, -1}}, 0, 0, 1},
   };
   for (const auto& C : Cases) {
@@ -316,6 +345,8 @@ TEST_F(Locations, ALinesCoordinatesGoToTheStationItsNameFieldNames) {
     EXPECT_EQ(Notes.NoZ, C.NoZ);
     EXPECT_EQ(Notes.Extra, C.Extra);
     EXPECT_EQ(Notes.OtherName, C.OtherName);
+    EXPECT_EQ(Notes.Foreign, C.Foreign);
+    EXPECT_EQ(Notes.Empty, C.Empty);
     for (const fdata& S : Stations) {
       const auto M = std::find_if(C.Moved.begin(), C.Moved.end(), [&S](const TMoved& T) { return S.Name == T.Name; });
       const TMoved Want = M == C.Moved.end() ? TMoved{"", -1, -1, -1} : *M;
@@ -442,6 +473,73 @@ TEST_F(Locations, MistypedNumbersMetresAndPointCodesAsTheFilesWriteThem) {
                 "; 1 line(s) named a second station in a later "
             "word: the first named took the coordinates, the other stays where it was (first: line 1, \"a\")");
   std::remove(File.c_str());
+}
+
+// An empty field put the next number in X's or Y's place, and a unit
+// written apart from its number, or on every number, was read as metres or
+// not at all, without a word. Through the line editor's table and "Load
+// coordinates", as a user reaches them, under a German locale too: each
+// such line is left out or keeps X and Y only, and the status bar says so.
+TEST(LineEditorTable, LoadCoordinatesSaysWhatEmptyFieldsAndOtherUnitsGave) {
+  RegisterOnce();
+  ClearDialogAnswers();
+  const struct {
+    const char* File;
+    std::vector<const char*> Names;
+    std::vector<std::array<Double, 3>> Want;  // -1: not given
+    const char* Said;
+  } Cases[] = {
+      {"coordinates-empty-field.csv",
+       {"1", "2", "3", "4", "5"},
+       {{499100, 5800100, 100}, {499200, 5800200, 101}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}},
+       "2 of 5 points got coordinates from coordinates-empty-field.csv; 3 line(s) left out: 3 had an empty field "
+       "where a coordinate stands (first: line 3, X is empty)"},
+      {"coordinates-unit-apart.txt",
+       {"1", "2", "7"},
+       {{499150, 5800250, -1}, {-1, -1, -1}, {499157, 5800257, -1}},
+       "2 of 3 points got coordinates from coordinates-unit-apart.txt; 1 line(s) left out: 1 gave X or Y in another "
+       "unit than metres (first: line 2, \"499151 km\" is not in metres); 2 line(s) gave X and Y but no Z (first: "
+       "line 1, \"100 ft\" is not in metres)"},
+      {"coordinates-mm-every-number.txt",
+       {"1", "2"},
+       {{-1, -1, -1}, {499200, 5800200, -1}},
+       "1 of 2 points got coordinates from coordinates-mm-every-number.txt; 1 line(s) left out: 1 gave X or Y in "
+       "another unit than metres (first: line 1, \"499100mm\" is not in metres); 1 line(s) gave X and Y but no Z "
+       "(first: line 2, \"100mm\" is not in metres)"},
+  };
+  for (const char* LocaleName : {"", "de_DE.UTF-8"}) {
+    std::unique_ptr<TNumericLocale> Locale;
+    if (*LocaleName) {
+      Locale = std::make_unique<TNumericLocale>(LocaleName);
+      ASSERT_TRUE(Locale->Ok()) << TNumericLocale::Missing(LocaleName);
+    }
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::string(C.File) + " " + LocaleName);
+      std::unique_ptr<TFormsurv> Editor(CreateForm<TFormsurv>(nullptr));
+      std::unique_ptr<Tlocfrm> Table(CreateForm<Tlocfrm>(nullptr));
+      TRestore<Tlocfrm*> KeepLocfrm(locfrm, Table.get());
+      for (const char* Name : C.Names) Editor->Points().push_back(Point(Name, -1, -1, -1));
+      std::string Said;
+      TDialogAnswer Answer;
+      Answer.Action = [&](TObject* Dialog) {
+        auto* L = dynamic_cast<Tlocfrm*>(Dialog);
+        ASSERT_NE(L, nullptr);
+        QueueDialogAnswer(mrOk, std::string(SURVEY_TEST_DATA) + "/lineeditor/" + C.File);
+        L->SpeedButton1->Click();
+        Said = L->StatusBar1->SimpleText();
+      };
+      QueueDialogAnswer(Answer);
+      Editor->SpeedButton9->Click();
+      EXPECT_EQ(PendingDialogAnswers(), 0u);
+      EXPECT_EQ(Said, C.Said);
+      for (size_t I = 0; I < C.Names.size(); ++I) {
+        const fdata& P = Editor->Points()[I];
+        EXPECT_EQ(P.X, C.Want[I][0]) << "station " << P.Name;
+        EXPECT_EQ(P.Y, C.Want[I][1]) << "station " << P.Name;
+        EXPECT_EQ(P.Z, C.Want[I][2]) << "station " << P.Name;
+      }
+    }
+  }
 }
 
 TEST_F(Locations, APasteChangesOnlyThePastedCellsAndMarksWhatIsNoNumber) {
