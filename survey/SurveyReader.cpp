@@ -4,6 +4,7 @@
 
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
+#include "survey/SurveyWords.h"
 #include "survey/SurveyWriter.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Workers.h"
@@ -79,28 +80,13 @@ std::string_view TokenAt(std::string_view Line, size_t Index) {
   }
 }
 
-// Whether a word of the line column (lower case) that is no number names a
-// line: one without a letter or a digit ("*" as the program writes a record
-// in no line, "-", "?"), and "nan" and "inf" (as other programs write an
-// empty number) say no line.
-bool IsLineWord(std::string_view Word) {
-  const auto Named = [](char C) {
-    const auto U = static_cast<unsigned char>(C);
-    return (U >= '0' && U <= '9') || (U >= 'a' && U <= 'z') || U >= 0x80;
-  };
-  if (std::none_of(Word.begin(), Word.end(), Named)) return false;
-  std::string_view W = Word;
-  if (W.front() == '+' || W.front() == '-') W.remove_prefix(1);
-  return !(W == "nan" || W == "inf" || W == "infinity");
-}
-
 // Whether the line column (Column) of a row whose line value is no number
 // holds a word that names a line. Out of the row loop, which meets it
 // rarely.
 [[gnu::noinline]] bool NamesLine(std::string_view Row, Integer Column) {
   const std::string_view Word = TokenAt(Row, static_cast<size_t>(Column));
   Double Number = 0.0;
-  return IsLineWord(Word) && !TryTextToNumber(Word, Number);
+  return !IsNoValueWord(Word) && !TryTextToNumber(Word, Number);
 }
 
 // Whole numbers from 2^53 on are held to a step of 2 or more: two station
@@ -167,24 +153,18 @@ bool StartsComment(std::string_view Word) {
          (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//"));
 }
 
-// How much of a line's first word Word is its keyword: up to and with the
-// first run of "=" or ":" when more follows it, for a number typed against
-// the keyword ("ab=-500", "MN=-5"), which is read as if a blank stood
-// between them; the whole word otherwise.
-size_t KeywordLength(std::string_view Word) {
-  const size_t Separator = Word.find_first_of("=:");
-  if (Separator == std::string_view::npos) return Word.size();
-  const size_t After = Word.find_first_not_of("=:", Separator);
-  return After == std::string_view::npos ? Word.size() : After;
+// The first word of Line.
+std::string_view FirstWord(std::string_view Line) {
+  const size_t First = Line.find_first_not_of(" \t");
+  if (First == std::string_view::npos) return {};
+  return Line.substr(First, std::min(Line.size(), Line.find_first_of(" \t", First)) - First);
 }
 
 // Whether the first word of Line runs on past its keyword ("ab=-500"): the
 // line has a field more than its words.
-bool KeywordGluedTo(std::string_view Line) {
-  const size_t First = Line.find_first_not_of(" \t");
-  if (First == std::string_view::npos) return false;
-  const std::string_view Word = Line.substr(First, Line.find_first_of(" \t", First) - First);
-  return KeywordLength(Word) < Word.size();
+bool KeywordGluedTo(std::string_view Line, bool Digits = false) {
+  const std::string_view Word = FirstWord(Line);
+  return KeywordLength(Word, Digits) < Word.size();
 }
 
 // What an electrode line gives. Its numbers after the keyword are read by
@@ -195,65 +175,28 @@ bool KeywordGluedTo(std::string_view Line) {
 // Bad is that word. A word after all the numbers the line needs (a unit, a
 // note) ends them: the numbers stand, and Rest is what follows the numbers
 // the line takes (with any numbers past them), for the user, in pieces
-// between the words about "fix" that were read. A receiver line whose
-// numbers before any word are a count that fits none of its forms (3, 5, 6
-// or 7: a number lost) gives no numbers either: WrongCount is that count.
-// The keyword's "=" or ":" standing apart, and the words of a receiver line
-// about "fix" (ReadFixWord), are words of the line, not numbers. Bad, Rest
-// and OddFix are views into the line, empty when there is none.
+// between the words about the receivers' kind that were read. A receiver
+// line whose numbers before any word are a count that fits none of its forms
+// (3, 5, 6 or 7: a number lost) gives no numbers either: WrongCount is that
+// count. The keyword's "=" or ":" standing apart, and the words of a
+// receiver line about its kind (TReceiverKindWords), are words of the line,
+// not numbers. Bad, Rest and OddFix are views into the line, empty when
+// there is none.
 struct TGeometryLine {
   arofdoubleM Numbers;  // those before the first word
   std::string_view Bad;
   std::vector<std::string_view> Rest;
   size_t WrongCount = 0;
   bool Fix = false;
-  // The first word that set Fix though it is neither "fix" nor "fixed".
+  // Words about the receivers' kind were read.
+  bool KindWords = false;
+  // The first word that set Fix though not all of it is understood.
   std::string_view OddFix;
+  // The numbers stand but give the records no whole geometry: a source
+  // without all its numbers (the frequency missing), a receiver of the
+  // spacing alone outside an "alongline" file ("M: -5,0").
+  bool Incomplete = false;
 };
-
-bool IsLetter(char C) { return C >= 'a' && C <= 'z'; }
-
-// The letters of Word (lower case) without the non-letters at its ends.
-std::string_view InnerLetters(std::string_view Word) {
-  while (!Word.empty() && !IsLetter(Word.front())) Word.remove_prefix(1);
-  while (!Word.empty() && !IsLetter(Word.back())) Word.remove_suffix(1);
-  return Word;
-}
-
-bool IsNegation(std::string_view Letters) {
-  return Letters == "no" || Letters == "non" || Letters == "not" || Letters == "un";
-}
-
-// What a word of a receiver line (lower case) says of its receivers; Before
-// is the word before it on the line ("" for none).
-enum class TFixWord {
-  None,      // nothing, or a number typed together with "fix" ("5fix"): a number mistyped
-  Fixed,     // "fix" or "fixed" ("FIXED", "(fix)", "fix,", "mn(fix)="): absolute
-  OddFixed,  // another word holding "fix" ("prefix", "fixrx"): absolute, and said
-  NotFixed   // "fix" negated ("unfixed", "nofix", "non-fixed", "not fixed"): offsets
-};
-TFixWord ReadFixWord(std::string_view Word, std::string_view Before) {
-  const size_t At = Word.find("fix");
-  if (At == std::string_view::npos) return TFixWord::None;
-  if (std::any_of(Word.begin(), Word.begin() + static_cast<std::ptrdiff_t>(At),
-                  [](char C) { return C >= '0' && C <= '9'; }))
-    return TFixWord::None;
-  // The letters just before "fix", past a "-", "_" or bracket between them
-  // ("non-fixed", "(un)fixed").
-  size_t Stop = At;
-  while (Stop > 0 && std::string_view("-_()").find(Word[Stop - 1]) != std::string_view::npos) --Stop;
-  size_t From = Stop;
-  while (From > 0 && IsLetter(Word[From - 1])) --From;
-  const std::string_view Prefix = Word.substr(From, Stop - From);
-  if (IsNegation(Prefix)) return TFixWord::NotFixed;
-  if (Prefix.empty() && From == 0 && IsNegation(InnerLetters(Before))) return TFixWord::NotFixed;
-  // The word's letters around "fix".
-  size_t Start = At, End = At + 3;
-  while (Start > 0 && IsLetter(Word[Start - 1])) --Start;
-  while (End < Word.size() && IsLetter(Word[End])) ++End;
-  const std::string_view Letters = Word.substr(Start, End - Start);
-  return Letters == "fix" || Letters == "fixed" ? TFixWord::Fixed : TFixWord::OddFixed;
-}
 
 // Whether a receiver line can give Count numbers: M (2), M and N (4), a loop
 // (8), or the spacing alone (1); more than 8 give their first 8.
@@ -284,49 +227,49 @@ size_t GeometryTaken(TSurveyLineKind Kind, size_t Count) {
   }
 }
 
-TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool AlongLine) {
+// Reads an electrode line of Kind; DigitGlued: its first word is a keyword
+// with a number typed against it that starts with a digit ("mn5").
+TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool AlongLine, bool DigitGlued = false) {
   TGeometryLine G;
   const bool Receiver = Kind == TSurveyLineKind::Receiver;
   std::vector<std::string_view> Tokens;
   SplitTokens(Line, std::numeric_limits<size_t>::max(), Tokens);
   // A number typed against the keyword is the line's first.
   if (!Tokens.empty()) {
-    const size_t Keyword = KeywordLength(Tokens[0]);
+    const size_t Keyword = KeywordLength(Tokens[0], DigitGlued);
     if (Keyword < Tokens[0].size()) {
       Tokens.insert(Tokens.begin() + 1, Tokens[0].substr(Keyword));
       Tokens[0] = Tokens[0].substr(0, Keyword);
     }
   }
+  // What a receiver line's words say of its kind is read from all of them
+  // (a negation may stand anywhere); a note ends them.
+  std::vector<bool> KindWord(Tokens.size(), false);
+  if (Receiver) {
+    size_t End = 1;
+    while (End < Tokens.size() && !StartsComment(Tokens[End])) ++End;
+    const TReceiverKindWords Words({Tokens.begin(), Tokens.begin() + static_cast<std::ptrdiff_t>(std::min(End, Tokens.size()))});
+    std::copy(Words.Read().begin(), Words.Read().end(), KindWord.begin());
+    G.Fix = Words.Any() && Words.Fixed();
+    G.KindWords = Words.Any();
+    G.OddFix = Words.OddFix();
+  }
   // The tokens in the numbers' places (a note ends them), the numbers
   // before the first word, and the place of the last number. Each place
-  // keeps how many words about "fix" were read before it, which part the
+  // keeps how many words about the kind were read before it, which part the
   // words not taken into pieces.
   std::vector<std::string_view> Places;
-  std::vector<size_t> PlaceFixWords;
-  size_t FixWords = 0;
+  std::vector<size_t> PlaceKindWords;
+  size_t KindWords = 0;
   size_t Last = 0;
   bool InNote = false;
-  const auto Fix = [&G](TFixWord Word, std::string_view Text) {
-    if (Word == TFixWord::Fixed || Word == TFixWord::OddFixed) G.Fix = true;
-    if (Word == TFixWord::OddFixed && G.OddFix.empty()) G.OddFix = Text;
-  };
-  // "fix" in the keyword ("mn(fix)=") counts as well; in a note it does not.
-  if (Receiver && !Tokens.empty()) Fix(ReadFixWord(Tokens[0], {}), Tokens[0]);
   for (size_t K = 1; K < Tokens.size(); ++K) {
     const std::string_view T = Tokens[K];
     InNote = InNote || StartsComment(T);
     if (!InNote) {
       if (T.find_first_not_of("=:") == std::string_view::npos) continue;
-      const TFixWord Word = Receiver ? ReadFixWord(T, K > 1 ? Tokens[K - 1] : std::string_view()) : TFixWord::None;
-      if (Word != TFixWord::None) {
-        // The "not" of "not fixed" was read with it.
-        if (Word == TFixWord::NotFixed && K > 1 && !Places.empty() && Places.back().data() == Tokens[K - 1].data() &&
-            ReadFixWord(T, {}) != TFixWord::NotFixed) {
-          Places.pop_back();
-          PlaceFixWords.pop_back();
-        }
-        Fix(Word, T);
-        ++FixWords;
+      if (KindWord[K]) {
+        ++KindWords;
         continue;
       }
     }
@@ -335,7 +278,7 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     if (Number && Places.size() == G.Numbers.size()) G.Numbers.push_back(V);
     if (Number) Last = Places.size() + 1;
     Places.push_back(T);
-    PlaceFixWords.push_back(FixWords);
+    PlaceKindWords.push_back(KindWords);
   }
   const size_t Count = G.Numbers.size();
   if (Count < Places.size() && Count < GeometryNeeded(Kind, Last, AlongLine)) {
@@ -350,11 +293,12 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     G.Numbers.clear();
     return G;
   }
+  G.Incomplete = Count < (Receiver ? (AlongLine ? 1 : 2) : GeometryNeeded(Kind, 0, AlongLine));
   // The words not taken, from the first to the last, in pieces between the
-  // words about "fix", which were read.
+  // words about the kind, which were read.
   for (size_t K = GeometryTaken(Kind, Count); K < Places.size();) {
     size_t E = K;
-    while (E + 1 < Places.size() && PlaceFixWords[E + 1] == PlaceFixWords[K]) ++E;
+    while (E + 1 < Places.size() && PlaceKindWords[E + 1] == PlaceKindWords[K]) ++E;
     const size_t Start = static_cast<size_t>(Places[K].data() - Line.data());
     const size_t Stop = static_cast<size_t>(Places[E].data() + Places[E].size() - Line.data());
     G.Rest.push_back(Line.substr(Start, Stop - Start));
@@ -1742,6 +1686,19 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     return true;
   };
 
+  // The geometry lines from the first one a save writes as the file has it
+  // on: their lines, and the first record under each (found as the
+  // batches close).
+  struct TGeometryEvent {
+    Integer Line;
+    bool Receiver;
+    bool Kept;
+    size_t Length;     // of the line, kept ones
+    Integer First = -1;
+  };
+  std::vector<TGeometryEvent> Events;
+  size_t EventsPlaced = 0;  // events whose first record is known
+
   // Waits for the workers and closes the batch's records up.
   const auto FinishBatch = [&](TBatch& Batch) {
     Background.Join();
@@ -1799,6 +1756,17 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       ++Kept;
     }
     Records.resize(Kept);
+    // The first record under each geometry line kept as the file has it
+    // (rare: looked for apart from the loop above).
+    if (EventsPlaced < Events.size()) {
+      size_t K = Base;
+      for (const TRow& Row : Batch.Rows) {
+        if (Row.State != IsRecord) continue;
+        while (EventsPlaced < Events.size() && Events[EventsPlaced].Line < Row.LineNumber)
+          Events[EventsPlaced++].First = static_cast<Integer>(K);
+        ++K;
+      }
+    }
     Filled = nullptr;
     // The rows the file holds, estimated from the bytes its lines took so far.
     const Int64 Taken = std::max<Int64>(File.BytesTaken(), 1);
@@ -1835,8 +1803,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
 
   // Takes an electrode line; user data takes no geometry, and its lines
   // are not said to be wrong.
-  const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
-    TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine);
+  const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty,
+                                bool DigitGlued) {
+    TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine, DigitGlued);
+    const bool Receiver = Kind == TSurveyLineKind::Receiver;
     Numbers = std::move(G.Numbers);
     Faulty = (!G.Bad.empty() || G.WrongCount > 0) && !H.UserData;
     if (Faulty) {
@@ -1851,6 +1821,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     if (!G.Rest.empty() && !H.UserData) {
       if (Info.TrailingGeometryLines.Count == 0) {
         Info.TrailingGeometryKind = Kind;
+        // Words about the kind read beside words that were not: the kind
+        // the receivers were taken as is said.
+        if (Receiver && G.KindWords) Info.TrailingReceivers = G.Fix ? 2 : 1;
         for (const std::string_view Piece : G.Rest)
           Rest.emplace_back(static_cast<size_t>(Piece.data() - Line.data()), Piece);
       }
@@ -1863,8 +1836,28 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       Info.OddFixLines.Add(LineNumber);
     }
+    // A line whose records' numbers cannot say it is saved as the file
+    // has it: one that gives no whole geometry (the no-data value or an
+    // empty keyword would stand in the save), and a receiver line taken as
+    // absolute that did not plainly say so (" fix" would). A voided line
+    // keeps its keyword alone, its numbers being named before a save.
+    const bool Kept = !H.UserData && !Faulty &&
+                      (G.Incomplete || (Receiver && G.Fix && (!G.OddFix.empty() || !G.Rest.empty())));
+    if (Kept || !Events.empty()) Events.push_back({LineNumber, Receiver, Kept, Kept ? Line.size() : 0});
     TemplateStale = true;
     return G.Fix;
+  };
+
+  // Whether a line reads as a record of the header's shape: its field count,
+  // a position and a value that is a reading.
+  std::vector<std::string_view> ShapeTokens;
+  const auto ReadsAsRecord = [&](std::string_view Row) {
+    if (!SplitTokens(Row, TokenCount, ShapeTokens) || ShapeTokens.size() != TokenCount) return false;
+    Double East = 0.0, North = 0.0, Value = 0.0;
+    return TryTextToNumber(ShapeTokens[static_cast<size_t>(H.EastColumn)], East) &&
+           TryTextToNumber(ShapeTokens[static_cast<size_t>(H.NorthColumn)], North) &&
+           TryTextToNumber(ShapeTokens[static_cast<size_t>(H.ValueColumn)], Value) && std::fabs(Value) > MinValue &&
+           std::isfinite(Value);
   };
 
   // Running out of memory on the way gives the memory back and says how far
@@ -1874,30 +1867,44 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
       // A data row mostly starts with a digit: no keyword, no note.
-      const TSurveyLineKind Kind = !Line.empty() && static_cast<unsigned char>(Line[0] - '0') < 10
-                                       ? TSurveyLineKind::Other
-                                       : ClassifySurveyLine(Line);
-      if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment && !IsGeometryKeyword(Line) &&
-          static_cast<Integer>(TextToStringArray(Line, 0).size() + (KeywordGluedTo(Line) ? 1 : 0)) == H.TokenCount) {
-        // As many fields as a data row and a first word that is no keyword
-        // of its own ("main" for a line name): taken as geometry, as the
-        // letters in it say, and the user is told which line that was.
-        if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
-        Info.GeometryLikeRows.Add(LineNumber);
+      const bool DigitFirst = !Line.empty() && static_cast<unsigned char>(Line[0] - '0') < 10;
+      TSurveyLineKind Kind = DigitFirst ? TSurveyLineKind::Other : ClassifySurveyLine(Line);
+      bool DigitGlued = false;
+      if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment) {
+        if (!MarksKeywordLine(FirstWord(Line))) {
+          // A word holding a keyword's letters inside it ("Summit", "Tab"
+          // for a line's name) starts a record when the row reads as one;
+          // otherwise it is taken as geometry, as the letters say, and when
+          // it has a row's field count the user is told which line that was.
+          if (ReadsAsRecord(Line)) {
+            Kind = TSurveyLineKind::Other;
+          } else if (static_cast<Integer>(TextToStringArray(Line, 0).size() + (KeywordGluedTo(Line) ? 1 : 0)) ==
+                     H.TokenCount) {
+            if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
+            Info.GeometryLikeRows.Add(LineNumber);
+          }
+        }
+      } else if (!DigitFirst && Kind == TSurveyLineKind::Other && KeywordGluedTo(Line, true) &&
+                 !ReadsAsRecord(Line)) {
+        // A keyword with digits typed against it ("mn5 0 5 0") that is no
+        // record ("m1" naming the line of one is) is that geometry line.
+        const std::string_view Word = FirstWord(Line);
+        Kind = ClassifySurveyLine(Word.substr(0, KeywordLength(Word, true)));
+        DigitGlued = true;
       }
       switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
         case TSurveyLineKind::FourElectrodeSource:
           Source = TSource::Four;
-          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty, DigitGlued);
           continue;
         case TSurveyLineKind::TwoElectrodeSource:
           Source = TSource::Two;
-          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty, DigitGlued);
           continue;
         case TSurveyLineKind::Receiver:
-          Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty);
+          Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty, DigitGlued);
           ReceiverLineMet = true;
           continue;
         case TSurveyLineKind::Other:
@@ -1943,6 +1950,33 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // A line a Ctrl+Z cuts inside a word is not whole: its last word may be a
   // number cut short ("0.001^Z1").
   Info.CtrlZCutRow = File.CutByCtrlZ();
+  // The geometry lines a save writes as the file has them, each with the
+  // records under it: up to the next line of its kind.
+  if (!Events.empty()) {
+    for (size_t E = EventsPlaced; E < Events.size(); ++E) Events[E].First = static_cast<Integer>(Records.size());
+    std::vector<Integer> Numbers;
+    size_t Longest = 0;
+    for (const TGeometryEvent& E : Events)
+      if (E.Kept) {
+        Numbers.push_back(E.Line);
+        Longest = std::max(Longest, E.Length);
+      }
+    const arofstrM Texts = OriginalLines(FileName, Numbers, Longest);
+    Integer Next[2] = {static_cast<Integer>(Records.size()), static_cast<Integer>(Records.size())};
+    size_t T = Texts.size();
+    for (size_t K = Events.size(); K-- > 0;) {
+      const TGeometryEvent& E = Events[K];
+      Integer& After = Next[E.Receiver ? 1 : 0];
+      // A line no record follows is in no save; one the file no longer
+      // holds as it was read is saved from its numbers.
+      if (E.Kept) {
+        const std::string& Text = Texts[--T];
+        if (E.First < After && Text.size() == E.Length) Info.KeptLines.push_back({E.Receiver, E.First, After, Text});
+      }
+      After = E.First;
+    }
+    std::reverse(Info.KeptLines.begin(), Info.KeptLines.end());
+  }
   // A line's word as the file writes it: the reading lowered its letters,
   // leaving every byte in its place.
   if (!WordPlaces.empty()) {
@@ -2281,13 +2315,20 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
   }
   if (R.TrailingGeometryLines.Count > 0) {
     const Integer More = R.TrailingGeometryLines.Count - 1;
+    // Its words about the receivers' kind were read beside others: the kind
+    // they were taken as, unless the note of a word read as "fix" says it.
+    std::string Taken;
+    if (R.TrailingReceivers == 2 && R.OddFixLines.FirstLine != R.TrailingGeometryLines.FirstLine)
+      Taken = "; its receiver coordinates were taken as absolute (\"fix\"), not as offsets from the stations";
+    else if (R.TrailingReceivers == 1)
+      Taken = "; its receiver coordinates were taken as offsets from the stations, not as absolute (\"fix\")";
     Add("Line " + std::to_string(R.TrailingGeometryLines.FirstLine) + " (" + R.TrailingGeometryText + ") holds " +
         R.TrailingGeometryRest + " after the numbers of its " +
         (R.TrailingGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
         " geometry: that was not read, the numbers stand" +
         (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
                   : std::string()) +
-        ".");
+        Taken + ".");
   }
   if (R.OddFixLines.Count > 0) {
     const Integer More = R.OddFixLines.Count - 1;
@@ -2367,6 +2408,8 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.TrailingGeometryKind = Info.TrailingGeometryKind;
   Result.TrailingGeometryText = Info.TrailingGeometryText;
   Result.TrailingGeometryRest = Info.TrailingGeometryRest;
+  Result.TrailingReceivers = Info.TrailingReceivers;
+  Result.KeptLines = Info.KeptLines;
   Result.OddFixLines = Info.OddFixLines;
   Result.OddFixText = Info.OddFixText;
   Result.OddFixWord = Info.OddFixWord;

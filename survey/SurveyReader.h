@@ -7,6 +7,7 @@
 // it needs of the main window (status text, message pumping, the quantity
 // buttons, the line editor) it asks through TSurveyReaderHost.
 #include "survey/DataConfig.h"
+#include "survey/SurveyWriter.h"
 
 #include <map>
 #include <string>
@@ -236,11 +237,17 @@ struct TSurveyFileInfo {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
+  // For the first such line a receiver line whose words about its kind were
+  // read beside those that were not: 1 its receivers were taken as offsets,
+  // 2 as absolute; 0 for a line without such words.
+  Byte TrailingReceivers = 0;
   // Receiver lines outside user data whose flag a word holding "fix" set
   // that is neither "fix" nor "fixed" ("prefix", "fixRx"): how many, the
   // first one's text and that word (both quoted as the file has them).
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;
+  // The geometry lines a save writes as the file has them.
+  std::vector<TKeptGeometryLine> KeptLines;
   // Outside user data the reader fills Rho and Sigma of the records with a
   // "ro_a" value as the resistivity computation would; the others it leaves
   // to the computation. How many records it left, and how many of those it
@@ -322,8 +329,6 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records);
 
 // ---- The whole reading -----------------------------------------------------
 
-struct TSurveyWriteOptions;  // SurveyWriter.h
-
 struct TSurveyLoadResult {
   TSurveyLines Lines;
   bool UserData = false;
@@ -363,6 +368,8 @@ struct TSurveyLoadResult {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
+  Byte TrailingReceivers = 0;
+  std::vector<TKeptGeometryLine> KeptLines;
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;
   // The file had a station column: the records carry its numbers in

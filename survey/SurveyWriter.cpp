@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -145,13 +146,20 @@ private:
       // file gave none (before its first source or receiver line), and an
       // empty one where the electrodes end: the no-data value written as a
       // coordinate would be read back as one by any other program.
-      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) {
-        if (HasSource(R) || R[Slot::FourElectrodeSource] != NoDataValue) Source(Out, R);
+      // A line the file wrote in a form the numbers cannot say is written as
+      // the file had it, wherever its records begin.
+      const TKeptGeometryLine* KeptSource = Kept(I, false);
+      const TKeptGeometryLine* KeptReceiver = Kept(I, true);
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots) || KeptSource != FLastKept[0]) {
+        if (KeptSource) Out += KeptSource->Text + Eol;
+        else if (HasSource(R) || R[Slot::FourElectrodeSource] != NoDataValue) Source(Out, R);
         else if (I > 0) Out += std::string("AB=") + Eol;
       }
-      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) {
-        if (HasReceiver(R) || R[Slot::ReceiverFix] != NoDataValue || I > 0) Receiver(Out, R);
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots) || KeptReceiver != FLastKept[1]) {
+        if (KeptReceiver) Out += KeptReceiver->Text + Eol;
+        else if (HasReceiver(R) || R[Slot::ReceiverFix] != NoDataValue || I > 0) Receiver(Out, R);
       }
+      FLastKept = {KeptSource, KeptReceiver};
     }
     // A record in no line is written as one, "*" as the program writes any
     // empty number: read back it is in no line again, where the no-data
@@ -241,6 +249,22 @@ private:
     Out += Eol;
   }
 
+  // The kept line of its kind the record I stands under, or null: records
+  // are written in order, so each kind's lines are passed once. A record
+  // whose geometry is no longer the one its line gave keeps none.
+  const TKeptGeometryLine* Kept(size_t I, bool Receiver) const {
+    const std::vector<TKeptGeometryLine>& Lines = FOptions.KeptLines;
+    size_t& At = FKeptAt[Receiver ? 1 : 0];
+    while (At < Lines.size() && (Lines[At].Receiver != Receiver || static_cast<size_t>(Lines[At].End) <= I)) ++At;
+    if (At == Lines.size()) return nullptr;
+    const TKeptGeometryLine& Line = Lines[At];
+    if (Line.First < 0 || static_cast<size_t>(Line.First) > I || static_cast<size_t>(Line.End) > FRecords.size())
+      return nullptr;
+    const TSurveyRecordView First = std::as_const(FRecords)[static_cast<size_t>(Line.First)];
+    const TSurveyRecordView R = std::as_const(FRecords)[I];
+    return SameSlots(R, First, Receiver ? ReceiverSlots : SourceSlots) ? &Line : nullptr;
+  }
+
   // The word a line value stands for, or null; rows of one line follow
   // each other, so the last one found is tried first.
   const std::string* LabelOf(Double Line) const {
@@ -257,6 +281,8 @@ private:
   const TNoNumberStations FNoNumber;
   mutable Double FNextNoNumber;
   mutable std::map<Double, std::string>::const_iterator FLastLabel = FOptions.LineLabels.end();
+  mutable std::array<size_t, 2> FKeptAt = {0, 0};  // per kind: source, receiver
+  mutable std::array<const TKeptGeometryLine*, 2> FLastKept = {nullptr, nullptr};
   bool FElevation = false;
   bool FLineColumn = true, FStationColumn = true;
   bool FHeaderDone = false;
@@ -399,6 +425,7 @@ TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
   Options.RhoColumn = !UserData && !RhoTitle.empty();
   Options.WithoutLines = !HasLineColumn && LinesCancelled;
   Options.LineLabels = LineLabels;
+  Options.KeptLines = KeptLines;
   return Options;
 }
 

@@ -18,6 +18,18 @@ struct TSurveyLoadResult;
 // finite are written as the no-data value.
 void AppendRealField(std::string& Out, Double Value);
 
+// A geometry line a save writes as its file has it, where the records'
+// numbers cannot say it: one that gives no whole geometry (a source without
+// its frequency, a receiver of "M: -5,0"), whose numbers written would be the
+// no-data value or an empty keyword, and a receiver line taken as absolute
+// that did not plainly say "fix" ("fix" among words not understood).
+struct TKeptGeometryLine {
+  bool Receiver = false;  // else a source line
+  // The records under it, [First, End) in the table.
+  Integer First = 0, End = 0;
+  std::string Text;  // as the file writes it
+};
+
 // How the table came from its file: what the writer must carry for the
 // reader to give the same records back. A survey read gives them
 // (TSurveyLoadResult::WriteOptions); a table made otherwise keeps the
@@ -48,6 +60,10 @@ struct TSurveyWriteOptions {
   // The lines the file named by a word ("L100N", "P5"), by the line value
   // their records carry: the save writes the word.
   std::map<Double, std::string> LineLabels;
+  // Geometry lines written as the file has them, in table order: each
+  // stands in place of the line the records under it would be written
+  // with, while they keep the geometry it gave them.
+  std::vector<TKeptGeometryLine> KeptLines;
 };
 
 // The records a save would write without a station number, and the numbers
