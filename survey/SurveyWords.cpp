@@ -129,7 +129,7 @@ bool EndsValue(std::string_view Separator) {
 // What a run of letters holding "fix" says: negated when the letters before
 // "fix" negate (with the German "ge" between them: "ungefixt"); plain when
 // they are none, "ge" or such a negation, and an ending of the verb follows
-// ("fix", "fixed", "gefixt", "fixiert").
+// ("fix", "fixed", "fixe", "gefixt", "fixiert").
 struct TFixRun {
   bool Negated = false;
   bool Plain = false;
@@ -142,7 +142,7 @@ TFixRun ReadFixRun(std::string_view Run) {
   TFixRun R;
   R.Negated = !Prefix.empty() && Negates(Prefix);
   R.Plain = (Prefix.empty() || R.Negated) &&
-            (Ending.empty() || Ending == "ed" || Ending == "t" || Ending == "iert" || Ending == "ing");
+            (Ending.empty() || Ending == "ed" || Ending == "e" || Ending == "t" || Ending == "iert" || Ending == "ing");
   return R;
 }
 
