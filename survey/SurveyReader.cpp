@@ -1971,7 +1971,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       // holds as it was read is saved from its numbers.
       if (E.Kept) {
         const std::string& Text = Texts[--T];
-        if (E.First < After && Text.size() == E.Length) Info.KeptLines.push_back({E.Receiver, E.First, After, Text});
+        if (E.First < After && Text.size() == E.Length) {
+          Info.KeptLines.push_back({E.Receiver, E.First, After, Text, {}});
+          Info.KeptLines.back().TakeGeometry(std::as_const(Records)[static_cast<size_t>(E.First)]);
+        }
       }
       After = E.First;
     }

@@ -260,9 +260,7 @@ private:
     const TKeptGeometryLine& Line = Lines[At];
     if (Line.First < 0 || static_cast<size_t>(Line.First) > I || static_cast<size_t>(Line.End) > FRecords.size())
       return nullptr;
-    const TSurveyRecordView First = std::as_const(FRecords)[static_cast<size_t>(Line.First)];
-    const TSurveyRecordView R = std::as_const(FRecords)[I];
-    return SameSlots(R, First, Receiver ? ReceiverSlots : SourceSlots) ? &Line : nullptr;
+    return Line.Gives(std::as_const(FRecords)[I]) ? &Line : nullptr;
   }
 
   // The word a line value stands for, or null; rows of one line follow
@@ -351,6 +349,20 @@ void AppendRealField(std::string& Out, Double Value) {
   const size_t Count = static_cast<size_t>(R.ptr - Digits);
   for (size_t K = Count; K < 4; ++K) Out += '0';
   Out.append(Digits, Count);
+}
+
+void TKeptGeometryLine::TakeGeometry(const TSurveyRecordView& R) {
+  Geometry.clear();
+  for (size_t S : Receiver ? ReceiverSlots : SourceSlots) Geometry.push_back(R[S]);
+}
+
+bool TKeptGeometryLine::Gives(const TSurveyRecordView& R) const {
+  const std::initializer_list<size_t>& Slots = Receiver ? ReceiverSlots : SourceSlots;
+  if (Geometry.size() != Slots.size()) return false;
+  size_t K = 0;
+  for (size_t S : Slots)
+    if (std::memcmp(&Geometry[K++], &R[S], sizeof(Double)) != 0) return false;
+  return true;
 }
 
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {

@@ -28,6 +28,12 @@ struct TKeptGeometryLine {
   // The records under it, [First, End) in the table.
   Integer First = 0, End = 0;
   std::string Text;  // as the file writes it
+  // The geometry it gave its records (the slots of its kind), so that a
+  // record changed since stands under it no more.
+  std::vector<Double> Geometry;
+  // Takes the geometry of its kind from R; whether R has it.
+  void TakeGeometry(const TSurveyRecordView& R);
+  bool Gives(const TSurveyRecordView& R) const;
 };
 
 // How the table came from its file: what the writer must carry for the

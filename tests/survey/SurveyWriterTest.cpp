@@ -600,6 +600,98 @@ TEST(SurveyDataFile, GluedKeywordsAndAResistivityOf0ReadBackTheSame) {
   }
 }
 
+// The geometry lines of the files behind the word rules, saved: no " fix"
+// where the file did not plainly say it, no geometry line holding the no-data
+// value or an empty keyword, and records in no line as "*"; read back, the
+// same records, and a second save the very text of the first.
+TEST(SurveyDataFile, FilesOfTheWordRulesSaveAndReadBackTheSame) {
+  for (const char* File : {"survey-receiver-negations-bracketed.dat", "survey-receiver-nicht-fix.dat",
+                           "survey-line-missing-words.dat", "survey-line-words-holding-keywords.dat",
+                           "survey-ab-sign-no-equals.dat"}) {
+    SCOPED_TRACE(File);
+    const TLoaded A = Load(WriterDataFile(File));
+    // Line names that would start a row as a geometry keyword's letters are
+    // saved as numbers, and said.
+    const bool Renamed = std::string(File) == "survey-line-words-holding-keywords.dat";
+    if (Renamed) {
+      EXPECT_EQ(SurveySaveLosses(A.Result, A.Records),
+                "the names of lines written as numbers (lines saved under numbers: \"Summit\" as 2, \"Tab\" as 3)");
+    } else {
+      ExpectRoundTrip(A, File);
+    }
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(Text.find(" fix\r\n"), std::string::npos) << Text;
+    std::istringstream In(Text);
+    for (std::string L; std::getline(In, L);)
+      if (L.rfind("AB", 0) == 0 || L.rfind("M", 0) == 0) {
+        EXPECT_EQ(L.find("123456789"), std::string::npos) << L;
+        EXPECT_NE(L.find(' '), std::string::npos) << "an empty keyword: " << L;
+      }
+    const std::string Saved = TempFile(std::string("words_") + File);
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), Text);
+    EXPECT_EQ(B.Result.UnassignedCount, A.Result.UnassignedCount);
+    ASSERT_EQ(B.Records.size(), A.Records.size());
+    for (size_t I = 0; I < A.Records.size(); ++I)
+      EXPECT_NEAR(B.Records[I][Slot::Rho], A.Records[I][Slot::Rho], A.Records[I][Slot::Rho] * 1e-12) << I;
+  }
+}
+
+// A geometry line whose numbers cannot say it once went into the save as an
+// empty keyword ("M=" for "M: -5,0"), with the no-data value for a missing
+// frequency, or with " fix" for a word only read as "fix": each is now
+// written as the file has it, where its records begin, and reads back as it
+// did. A line the numbers say whole is written from them.
+TEST(SurveyDataFile, GeometryLinesTheNumbersCannotSayAreSavedAsWritten) {
+  const struct {
+    const char* What;
+    const char* Geometry;  // after the header
+    std::vector<std::string> Kept;  // lines the save holds as written
+    bool Fix;                       // a receiver line of the save says " fix"
+  } Cases[] = {
+      {"a source without its frequency", "AB= -500 0 500 0\r\nMN= -5 0 5 0", {"AB= -500 0 500 0"}, false},
+      {"a receiver of a number written with a comma", "AB= -500 0 500 0 0.001\r\nM: -5,0", {"M: -5,0"}, false},
+      {"a receiver read as fix from another word", "AB= -500 0 500 0 0.001\r\nMN= -5 0 5 0 moving, prefix N",
+       {"MN= -5 0 5 0 moving, prefix N"}, false},
+      {"fix beside a word not understood", "AB= -500 0 500 0 0.001\r\nmn -5 0 5 0 fixe pas", {"mn -5 0 5 0 fixe pas"},
+       false},
+      {"fix negated", "AB= -500 0 500 0 0.001\r\nMN(not fixed)= -5 0 5 0", {}, false},
+      {"fix plainly", "AB= -500 0 500 0 0.001\r\nMN= -105 0 -95 0 fixed", {}, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const std::string In = TempFile("in_kept_geometry.dat");
+    WriteText(In, std::string("Line Station X Y Field\r\n") + C.Geometry +
+                      "\r\n1 0 -100 100 1.3e-3\r\n1 10 -50 100 1.2e-3\r\nMN= -5 0 5 0\r\n1 20 0 100 1.2e-3\r\n");
+    const TLoaded A = Load(In);
+    ASSERT_EQ(A.Records.size(), 3u);
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    for (const std::string& Line : C.Kept) EXPECT_NE(Text.find("\r\n" + Line + "\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find(" fix\r\n") != std::string::npos, C.Fix) << Text;
+    EXPECT_EQ(Text.find("123456789"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("M=\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("AB=\r\n"), std::string::npos) << Text;
+    // The last record's plain line follows the kept one.
+    EXPECT_EQ(CountLinesStartingWith(Text, "MN= -5.0"), 1) << Text;
+    ExpectRoundTrip(A, "kept_geometry.dat");
+    const std::string Saved = TempFile("kept_geometry_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(B.Result.FailedCount, A.Result.FailedCount);
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), Text);
+  }
+  // A record whose geometry changed since the open is written from its numbers.
+  const std::string In = TempFile("in_kept_changed.dat");
+  WriteText(In, "Line Station X Y Field\r\nAB= -500 0 500 0 0.001\r\nM: -5,0\r\n1 0 -100 100 1.3e-3\r\n");
+  TLoaded A = Load(In);
+  A.Records[0][Slot::MX] = -5;
+  A.Records[0][Slot::MY] = 0;
+  const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+  EXPECT_EQ(Text.find("M: -5,0"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("M= -5.0"), std::string::npos) << Text;
+}
+
 // A computed resistivity at the end of the trial range is saved as no value:
 // the file read again computes it and warns about the same records, where
 // the clamped value written into "ro_a" came back as a measurement.
