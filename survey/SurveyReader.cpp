@@ -1818,7 +1818,19 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       Info.FaultyGeometryLines.Add(LineNumber);
     }
+    // A line whose records' numbers cannot say it is saved as the file
+    // has it: one that gives no whole geometry (the no-data value or an
+    // empty keyword would stand in the save), and a receiver line taken as
+    // absolute that did not plainly say so (" fix" would). A voided line
+    // keeps its keyword alone, its numbers being named before a save.
+    const bool Kept = !H.UserData && !Faulty &&
+                      (G.Incomplete || (Receiver && G.Fix && (!G.OddFix.empty() || !G.Rest.empty())));
     if (!G.Rest.empty() && !H.UserData) {
+      // A line saved as it stands loses nothing of what follows its numbers.
+      if (Kept) {
+        ++Info.TrailingKept;
+        if (Info.TrailingGeometryLines.Count == 0) Info.TrailingFirstKept = true;
+      }
       if (Info.TrailingGeometryLines.Count == 0) {
         Info.TrailingGeometryKind = Kind;
         // Words about the kind read beside words that were not: the kind
@@ -1836,13 +1848,6 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       Info.OddFixLines.Add(LineNumber);
     }
-    // A line whose records' numbers cannot say it is saved as the file
-    // has it: one that gives no whole geometry (the no-data value or an
-    // empty keyword would stand in the save), and a receiver line taken as
-    // absolute that did not plainly say so (" fix" would). A voided line
-    // keeps its keyword alone, its numbers being named before a save.
-    const bool Kept = !H.UserData && !Faulty &&
-                      (G.Incomplete || (Receiver && G.Fix && (!G.OddFix.empty() || !G.Rest.empty())));
     if (Kept || !Events.empty()) Events.push_back({LineNumber, Receiver, Kept, Kept ? Line.size() : 0});
     TemplateStale = true;
     return G.Fix;
@@ -2412,6 +2417,8 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.TrailingGeometryText = Info.TrailingGeometryText;
   Result.TrailingGeometryRest = Info.TrailingGeometryRest;
   Result.TrailingReceivers = Info.TrailingReceivers;
+  Result.TrailingKept = Info.TrailingKept;
+  Result.TrailingFirstKept = Info.TrailingFirstKept;
   Result.KeptLines = Info.KeptLines;
   Result.OddFixLines = Info.OddFixLines;
   Result.OddFixText = Info.OddFixText;

@@ -241,6 +241,10 @@ struct TSurveyFileInfo {
   // read beside those that were not: 1 its receivers were taken as offsets,
   // 2 as absolute; 0 for a line without such words.
   Byte TrailingReceivers = 0;
+  // How many of them a save writes as the file has them (TKeptGeometryLine),
+  // and whether the first is one.
+  Integer TrailingKept = 0;
+  bool TrailingFirstKept = false;
   // Receiver lines outside user data whose flag a word holding "fix" set
   // that is neither "fix" nor "fixed" ("prefix", "fixRx"): how many, the
   // first one's text and that word (both quoted as the file has them).
@@ -369,6 +373,8 @@ struct TSurveyLoadResult {
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
   Byte TrailingReceivers = 0;
+  Integer TrailingKept = 0;
+  bool TrailingFirstKept = false;
   std::vector<TKeptGeometryLine> KeptLines;
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;

@@ -508,8 +508,15 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
                     ", which the open left empty");
   // Words after an electrode line's numbers were not read: the line is
   // written with its numbers only.
-  if (R.TrailingGeometryLines.Count > 0)
-    Parts.push_back("what follows the numbers of " + ElectrodeLines(R.TrailingGeometryLines, R.TrailingGeometryText));
+  // Lines saved as the file has them keep it.
+  TSkippedRows Trailing = R.TrailingGeometryLines;
+  Trailing.Count -= R.TrailingKept;
+  if (Trailing.Count > 0 && !R.TrailingFirstKept) {
+    Parts.push_back("what follows the numbers of " + ElectrodeLines(Trailing, R.TrailingGeometryText));
+  } else if (Trailing.Count > 0) {
+    Parts.push_back("what follows the numbers of " + std::to_string(Trailing.Count) +
+                    (Trailing.Count == 1 ? " electrode line" : " electrode lines"));
+  }
   // A line the open took for geometry though it has a data row's fields is
   // written as the geometry line it was taken for.
   if (R.GeometryLikeRows.Count > 0)

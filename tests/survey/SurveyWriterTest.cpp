@@ -666,6 +666,8 @@ TEST(SurveyDataFile, GeometryLinesTheNumbersCannotSayAreSavedAsWritten) {
                       "\r\n1 0 -100 100 1.3e-3\r\n1 10 -50 100 1.2e-3\r\nMN= -5 0 5 0\r\n1 20 0 100 1.2e-3\r\n");
     const TLoaded A = Load(In);
     ASSERT_EQ(A.Records.size(), 3u);
+    // What a line kept holds after its numbers is no loss.
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "");
     const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
     for (const std::string& Line : C.Kept) EXPECT_NE(Text.find("\r\n" + Line + "\r\n"), std::string::npos) << Text;
     EXPECT_EQ(Text.find(" fix\r\n") != std::string::npos, C.Fix) << Text;
