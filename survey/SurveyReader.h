@@ -134,12 +134,14 @@ enum class TSurveyLineKind {
 
 // The kind of a line (already lower case), by the first test that succeeds;
 // the keywords are looked for in the line's first word, up to its first "="
-// or ":" when a number is typed against it ("ab=-500").
+// or ":" when a number is typed against it ("ab=-500"), or up to a number's
+// sign typed against a keyword that starts it ("ab-500"): KeywordLength. A
+// first word with a digit in its keyword part ("m1", "ab2") is a row's.
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine);
 // Whether the line's first word is a geometry keyword standing alone ("ab",
 // "abcd", "m", "mn", "mnop", with a "=" or ":" after it, and maybe a number
-// against that): a line that holds the letters only inside another word
-// ("main") may be a data row.
+// against that or against the keyword's own letters, "ab-500"): a line that
+// holds the letters only inside another word ("main") may be a data row.
 bool IsGeometryKeyword(std::string_view LowerLine);
 // Line LineNumber (from 1) of a file as it stands, at most MaxLength bytes
 // ("" when the file cannot be read or has no such line).
@@ -189,9 +191,9 @@ struct TSurveyFileInfo {
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
   bool CtrlZCutRow = false;      // it stood inside a word of that line, which was not taken
-  // The words of the line column that are no number (and not "*", "nan" or
-  // "inf", which say no line), in order of first appearance, as the file
-  // writes them: each is a line of its own.
+  // The words of the line column that are no number and say a value
+  // (IsNoValueWord: "*", "nan", "NA", "null" ... say no line), in order of
+  // first appearance, as the file writes them: each is a line of its own.
   arofstrM LineLabels;
   // Station numbers of more than 15 digits, which a double holds to about
   // 16: how many were read as another number than the file writes, the
@@ -245,6 +247,14 @@ struct TSurveyFileInfo {
   // and whether the first is one.
   Integer TrailingKept = 0;
   bool TrailingFirstKept = false;
+  // Electrode lines outside user data whose numbers, though all numbers,
+  // are too few for their kind (a source without its frequency, a receiver
+  // of 1 number outside an "alongline" file): how many, the first one's
+  // kind, its text (quoted as the file has it) and its count of numbers.
+  TSkippedRows IncompleteGeometryLines;
+  TSurveyLineKind IncompleteGeometryKind = TSurveyLineKind::Other;
+  std::string IncompleteGeometryText;
+  Integer IncompleteGeometryCount = 0;
   // Receiver lines outside user data whose flag a word holding "fix" set
   // that is neither "fix" nor "fixed" ("prefix", "fixRx"): how many, the
   // first one's text and that word (both quoted as the file has them).
@@ -375,6 +385,10 @@ struct TSurveyLoadResult {
   Byte TrailingReceivers = 0;
   Integer TrailingKept = 0;
   bool TrailingFirstKept = false;
+  TSkippedRows IncompleteGeometryLines;
+  TSurveyLineKind IncompleteGeometryKind = TSurveyLineKind::Other;
+  std::string IncompleteGeometryText;
+  Integer IncompleteGeometryCount = 0;
   std::vector<TKeptGeometryLine> KeptLines;
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;

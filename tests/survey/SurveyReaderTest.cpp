@@ -1167,6 +1167,40 @@ TEST(SurveyFile, AKeywordWithASignTypedAgainstItIsItsGeometryLine) {
   std::remove(Name.c_str());
 }
 
+// A source line without its frequency, or a receiver line of one number
+// outside an "alongline" file ("M: -5,0", the comma read as a decimal
+// point), gave its records no resistivity with nothing said of the line.
+TEST(SurveyFile, AnElectrodeLineOfTooFewNumbersIsSaid) {
+  const struct {
+    const char* Geometry;
+    const char* Notes;
+  } Cases[] = {
+      {"AB= -500 0 500 0\r\nMN= -5 0 5 0",
+       "Line 2 (\"AB= -500 0 500 0\") has 4 numbers, fewer than its source geometry takes (5).\n"
+       "2 record(s) have no apparent resistivity: their geometry cannot be computed."},
+      {"AB= -500 0 500 0 0.001\r\nM: -5,0",
+       "Line 3 (\"M: -5,0\") has 1 number, fewer than its receiver geometry takes (2, 4 or 8).\n"
+       "2 record(s) have no apparent resistivity: their geometry cannot be computed."},
+      {"ABCD= -500 -50 500 -50 500 50 -500 50\r\nMN= -5 0 5 0",
+       "Line 2 (\"ABCD= -500 -50 500 -50 500 50 -500 50\") has 8 numbers, fewer than its source geometry takes "
+       "(9).\n2 record(s) have no apparent resistivity: their geometry cannot be computed."},
+      // The spacing alone is a receiver's in an "alongline" file.
+      {"alongline\r\nAB= -500 0 500 0 0.001\r\nM 10", ""},
+  };
+  const std::string Name = TestTempPath("survey_too_few_numbers.dat");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Geometry);
+    WriteAllText(Name, std::string("Line Station X Y Field\r\n") + C.Geometry +
+                           "\r\n1 0 -100 0 1.3e-3\r\n1 10 -50 0 1.2e-3\r\n");
+    TFakeHost Host;
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+    ASSERT_EQ(Records.size(), 2u);
+    EXPECT_EQ(SurveyReadNotes(R), C.Notes);
+  }
+  std::remove(Name.c_str());
+}
+
 // A file without a line column goes to the line editor: its receiver words,
 // glued keywords and line-like rows are read by the same rules first.
 TEST(SurveyFile, TheWordRulesHoldForAFileTheLineEditorGroups) {
