@@ -1803,8 +1803,10 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
 
   // Takes an electrode line; user data takes no geometry, and its lines
   // are not said to be wrong.
-  const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty,
-                                bool DigitGlued) {
+  // The line at hand starts with a keyword that digits are typed against
+  // ("mn5"), as KindOfLine found.
+  bool DigitGlued = false;
+  const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
     TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine, DigitGlued);
     const bool Receiver = Kind == TSurveyLineKind::Receiver;
     // Numbers too few for the line, said (a line of none says it gives none).
@@ -1875,7 +1877,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
 
   // The kind of a line that does not start with a digit, as the file means
   // it (out of the row loop, which mostly meets rows of numbers).
-  const auto KindOfLine = [&](Integer LineNumber, bool& DigitGlued) __attribute__((noinline)) {
+  const auto KindOfLine = [&](Integer LineNumber) __attribute__((noinline)) {
+    DigitGlued = false;
     TSurveyLineKind Kind = ClassifySurveyLine(Line);
     if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment) {
       if (!MarksKeywordLine(FirstWord(Line))) {
@@ -1908,22 +1911,21 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       const Integer LineNumber = File.LineCount();
       // A data row mostly starts with a digit: no keyword, no note.
       TSurveyLineKind Kind = TSurveyLineKind::Other;
-      bool DigitGlued = false;
       if (Line.empty() || static_cast<unsigned char>(Line[0] - '0') >= 10) [[unlikely]]
-        Kind = KindOfLine(LineNumber, DigitGlued);
+        Kind = KindOfLine(LineNumber);
       switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
         case TSurveyLineKind::FourElectrodeSource:
           Source = TSource::Four;
-          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty, DigitGlued);
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::TwoElectrodeSource:
           Source = TSource::Two;
-          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty, DigitGlued);
+          TakeGeometry(Kind, LineNumber, SourceNumbers, SourceFaulty);
           continue;
         case TSurveyLineKind::Receiver:
-          Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty, DigitGlued);
+          Info.FixedReceivers = TakeGeometry(Kind, LineNumber, ReceiverNumbers, ReceiverFaulty);
           ReceiverLineMet = true;
           continue;
         case TSurveyLineKind::Other:

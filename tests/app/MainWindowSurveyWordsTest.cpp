@@ -43,7 +43,7 @@ protected:
     EXPECT_TRUE(Form->OpenSurveyFile(Name));
     ClearDialogAnswers();
     const auto Said = std::find_if(ShownDialogs().begin(), ShownDialogs().end(),
-                                   [](const TShownDialog& D) { return D.Kind == "MessageBox"; });
+                                   [](const TShownDialog& D) { return D.Kind == "MessageDlg"; });
     return Said == ShownDialogs().end() ? std::string() : Said->Text;
   }
   // "Save data" as a survey file named Name, which does not exist yet.
@@ -94,7 +94,9 @@ TEST_F(MainWindowSurveyWords, FilesOfTheWordRulesOpenSaveAndOpenAgainTheSame) {
     const std::vector<Double> Read = Rho();
     for (Double R : Read) {
       EXPECT_NE(R, NoDataValue);
-      if (C.AllAt100) EXPECT_NEAR(R, 100, 0.5);
+      if (C.AllAt100) {
+        EXPECT_NEAR(R, 100, 0.5);
+      }
     }
     Save(First);
     const std::string Text = FileBytes(First);
