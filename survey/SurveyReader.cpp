@@ -1801,11 +1801,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     File.KeepLinesIn(&Reading->Text);
   };
 
-  // Takes an electrode line; user data takes no geometry, and its lines
-  // are not said to be wrong.
   // The line at hand starts with a keyword that digits are typed against
   // ("mn5"), as KindOfLine found.
   bool DigitGlued = false;
+  // Takes an electrode line; user data takes no geometry, and its lines
+  // are not said to be wrong.
   const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
     TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine, DigitGlued);
     const bool Receiver = Kind == TSurveyLineKind::Receiver;
@@ -1880,7 +1880,14 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   const auto KindOfLine = [&](Integer LineNumber) __attribute__((noinline)) {
     DigitGlued = false;
     TSurveyLineKind Kind = ClassifySurveyLine(Line);
-    if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment) {
+    // A spreadsheet's mark of a missing value ("#N/A", "#NV") starting a
+    // row that reads as a record is no note: the row is a record in no line.
+    if (Kind == TSurveyLineKind::Comment) {
+      const std::string_view Word = FirstWord(Line);
+      return Word.size() > 1 && Word[0] == '#' && IsNoValueWord(Word) && ReadsAsRecord(Line) ? TSurveyLineKind::Other
+                                                                                              : Kind;
+    }
+    if (Kind != TSurveyLineKind::Other) {
       if (!MarksKeywordLine(FirstWord(Line))) {
         // A word holding a keyword's letters inside it ("Summit", "Tab" for
         // a line's name) starts a record when the row reads as one;

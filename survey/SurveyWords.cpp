@@ -203,7 +203,15 @@ size_t KeywordLength(std::string_view Word, bool Digits) {
 }
 
 bool MarksKeywordLine(std::string_view Word) {
-  if (IsKeyword(LeadingLetters(Word))) return true;
+  // The keyword, then nothing, its "=" or ":", a bracket ("MN(fix)=") or a
+  // number typed against it; not a word going on ("M-line", "AB_Nord").
+  const std::string_view Keyword = LeadingLetters(Word);
+  if (IsKeyword(Keyword)) {
+    const std::string_view Rest = Word.substr(Keyword.size());
+    if (Rest.empty() || Rest[0] == '=' || Rest[0] == ':' || Rest[0] == '(' || Rest[0] == '[' ||
+        KeywordLength(Word, true) == Keyword.size())
+      return true;
+  }
   const size_t Separator = Word.find_first_of("=:");
   if (Separator == std::string_view::npos) return false;
   size_t From = Separator;
@@ -293,6 +301,11 @@ TReceiverKindWords::TReceiverKindWords(const std::vector<std::string_view>& Word
     // A word of negating words only ("not", "(no)", "nicht,", "isn't")
     // is read; a word that also holds others is not, though its negation
     // counts ("no-one" says no on a line with "fix").
+    // "w/o": without.
+    if (Word == "w/o") {
+      Negated = FRead[K] = true;
+      continue;
+    }
     bool All = !P.empty();
     for (size_t I = 0; I < P.size(); ++I) {
       if (ShortNot(P, I)) {

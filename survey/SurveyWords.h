@@ -27,10 +27,12 @@ bool IsNoValueWord(std::string_view Word);
 size_t KeywordLength(std::string_view Word, bool Digits = false);
 
 // Whether a line's first word marks a keyword line: it starts with a keyword
-// ("ab", "abcd", "m", "mn", "mnop") that no letter follows ("mn", "ab=",
-// "MN(fix)=", "m:", "ab-500"), or its part before the first "=" or ":" ends
-// with one that no letter precedes ("source_ab:"). A word that only holds a
-// keyword's letters inside a longer word ("Summit", "Tab", "Main") marks none.
+// ("ab", "abcd", "m", "mn", "mnop") standing alone or followed by its "=" or
+// ":", a bracket or a number typed against it ("mn", "ab=", "MN(fix)=",
+// "m:", "ab-500", "mn5"), or its part before the first "=" or ":" ends with
+// one that no letter precedes ("source_ab:"). A word that only holds a
+// keyword's letters inside a longer word ("Summit", "Tab", "Main", "M-line")
+// marks none.
 bool MarksKeywordLine(std::string_view Word);
 
 // ---- What a receiver line says of its receivers ------------------------------

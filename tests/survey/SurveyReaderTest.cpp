@@ -1068,13 +1068,14 @@ TEST(SurveyFile, MissingValueWordsInTheLineColumnAreNoLine) {
 
   const std::string Name = TestTempPath("survey_line_missing_words.dat");
   WriteAllText(Name, "Line Station X Y Field\r\nAB= -500 0 500 0 0.001\r\nMN= -5 0 5 0\r\n"
-                     "N/A 0 -100 100 1e-3\r\n(null) 10 -50 100 1e-3\r\n\xE2\x80\x94 20 0 100 1e-3\r\n"
+                     "#N/A 0 -100 100 1e-3\r\n# 0 -100 100 1e-3\r\n(null) 10 -50 100 1e-3\r\n\xE2\x80\x94 20 0 100 1e-3\r\n"
                      "k.A. 30 50 100 1e-3\r\nNord 0 -100 200 1e-3\r\nNAB 10 -50 200 1e-3\r\nn.v. 20 0 200 1e-3\r\n");
   TSurveyRecords Words;
   const TSurveyLoadResult W = LoadSurveyFile(Name, Words, Host);
   ASSERT_EQ(Words.size(), 7u) << SurveyReadNotes(W);
   EXPECT_EQ(W.Lines.Names, (arofstrM{"Nord", "NAB"}));
   EXPECT_EQ(W.UnassignedCount, 5);
+  EXPECT_EQ(SurveyReadNotes(W), "5 record(s) belong to no survey line and are not shown in the plan graphs.");
   std::remove(Name.c_str());
 }
 
@@ -1102,11 +1103,11 @@ TEST(SurveyFile, RowsWhoseLineNameHoldsAKeywordsLettersAreRecords) {
   const std::string Name = TestTempPath("survey_line_keyword_letters.dat");
   WriteAllText(Name, "Line Station X Y Field\r\nab: -500 0 500 0 0.001\r\nMN(fix)= -105 100 -95 100\r\n"
                      "Lab 0 -100 100 1.3e-3\r\nMain 10 -50 100 1.2e-3\r\nmn: -5 0 5 0\r\n"
-                     "Summit 0 -100 200 1.1e-3\r\nAbcde 10 -50 200 1.0e-3\r\n");
+                     "Summit 0 -100 200 1.1e-3\r\nAbcde 10 -50 200 1.0e-3\r\nM-line 20 0 200 1.0e-3\r\n");
   TSurveyRecords Mixed;
   const TSurveyLoadResult M = LoadSurveyFile(Name, Mixed, Host);
-  ASSERT_EQ(Mixed.size(), 4u);
-  EXPECT_EQ(M.Lines.Names, (arofstrM{"Lab", "Main", "Summit", "Abcde"}));
+  ASSERT_EQ(Mixed.size(), 5u);
+  EXPECT_EQ(M.Lines.Names, (arofstrM{"Lab", "Main", "Summit", "Abcde", "M-line"}));
   EXPECT_EQ(Mixed[1][Slot::ReceiverFix], 1.0);
   EXPECT_EQ(Mixed[2][Slot::ReceiverFix], 0.0);
   EXPECT_EQ(Mixed[3][Slot::MX], -5);

@@ -67,10 +67,10 @@ TEST(SurveyWords, KeywordLengthSplitsANumberTypedAgainstTheKeyword) {
 
 TEST(SurveyWords, AKeywordLineKeepsItsKeywordAtTheStart) {
   for (const char* Word : {"ab=", "ab", "abcd:", "mn", "m", "mnop", "mn(fix)=", "mn(not", "m:", "ab-500", "mn5",
-                           "source_ab:", "rx-mn=", "mn_fix"})
+                           "source_ab:", "rx-mn=", "mn[fix]"})
     EXPECT_TRUE(MarksKeywordLine(Word)) << Word;
   for (const char* Word : {"summit", "tab", "lab", "main", "abc", "mline", "lab:", "summit=", "x", "", "1",
-                           "m\xC3\xA9rida", "nam"})
+                           "m\xC3\xA9rida", "nam", "m-line", "ab_nord", "mn-"})
     EXPECT_FALSE(MarksKeywordLine(Word)) << Word;
 }
 
@@ -125,6 +125,7 @@ TEST(SurveyWords, AReceiverLineIsFixedUnlessAWordNegatesIt) {
       {"mn -5 0 5 0 kein fix", Offsets, "", {false, false, false, false, true, true}},
       {"mn -5 0 5 0 fix: nein", Offsets, "", {false, false, false, false, true, true}},
       {"mn -5 0 5 0 fix nie", Offsets, "", {false, false, false, false, true, true}},
+      {"mn -5 0 5 0 w/o fix", Offsets, "", {false, false, false, false, true, true}},
       {"mn -5 0 5 0 prefix, not really", Offsets, "", {false, false, false, false, true, true, false}},
       // Without "fix" nothing is about the kind, a lone "no" included.
       {"mn -5 0 5 0", NoWord, "", {false, false, false, false}},
