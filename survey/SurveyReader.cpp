@@ -1811,11 +1811,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     const bool Receiver = Kind == TSurveyLineKind::Receiver;
     // Numbers too few for the line, said (a line of none says it gives none).
     if (G.Incomplete && !G.Numbers.empty() && !H.UserData) {
-      if (Info.IncompleteGeometryLines.Count == 0) {
-        Info.IncompleteGeometryKind = Kind;
-        Info.IncompleteGeometryCount = static_cast<Integer>(G.Numbers.size());
+      if (Info.IncompleteGeometry.Lines.Count == 0) {
+        Info.IncompleteGeometry.Kind = Kind;
+        Info.IncompleteGeometry.Count = static_cast<Integer>(G.Numbers.size());
       }
-      Info.IncompleteGeometryLines.Add(LineNumber);
+      Info.IncompleteGeometry.Lines.Add(LineNumber);
     }
     Numbers = std::move(G.Numbers);
     Faulty = (!G.Bad.empty() || G.WrongCount > 0) && !H.UserData;
@@ -1838,14 +1838,14 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     if (!G.Rest.empty() && !H.UserData) {
       // A line saved as it stands loses nothing of what follows its numbers.
       if (Kept) {
-        ++Info.TrailingKept;
-        if (Info.TrailingGeometryLines.Count == 0) Info.TrailingFirstKept = true;
+        ++Info.TrailingWords.Kept;
+        if (Info.TrailingGeometryLines.Count == 0) Info.TrailingWords.FirstKept = true;
       }
       if (Info.TrailingGeometryLines.Count == 0) {
         Info.TrailingGeometryKind = Kind;
         // Words about the kind read beside words that were not: the kind
         // the receivers were taken as is said.
-        if (Receiver && G.KindWords) Info.TrailingReceivers = G.Fix ? 2 : 1;
+        if (Receiver && G.KindWords) Info.TrailingWords.Receivers = G.Fix ? 2 : 1;
         for (const std::string_view Piece : G.Rest)
           Rest.emplace_back(static_cast<size_t>(Piece.data() - Line.data()), Piece);
       }
@@ -2049,8 +2049,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     Info.TrailingGeometryText = ShortQuote(Original);
     Info.TrailingGeometryRest = QuotedList(Pieces);
   }
-  if (Info.IncompleteGeometryLines.Count > 0)
-    Info.IncompleteGeometryText = ShortQuote(OriginalLine(FileName, Info.IncompleteGeometryLines.FirstLine, 80));
+  if (Info.IncompleteGeometry.Lines.Count > 0)
+    Info.IncompleteGeometry.Text = ShortQuote(OriginalLine(FileName, Info.IncompleteGeometry.Lines.FirstLine, 80));
   if (Info.OddFixLines.Count > 0) {
     const std::string Original = OriginalLine(FileName, Info.OddFixLines.FirstLine,
                                               std::max<size_t>(OddFixOffset + OddFix.size(), 80));
@@ -2296,13 +2296,8 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.TrailingGeometryKind = Info.TrailingGeometryKind;
   Result.TrailingGeometryText = Info.TrailingGeometryText;
   Result.TrailingGeometryRest = Info.TrailingGeometryRest;
-  Result.TrailingReceivers = Info.TrailingReceivers;
-  Result.TrailingKept = Info.TrailingKept;
-  Result.IncompleteGeometryLines = Info.IncompleteGeometryLines;
-  Result.IncompleteGeometryKind = Info.IncompleteGeometryKind;
-  Result.IncompleteGeometryText = Info.IncompleteGeometryText;
-  Result.IncompleteGeometryCount = Info.IncompleteGeometryCount;
-  Result.TrailingFirstKept = Info.TrailingFirstKept;
+  Result.TrailingWords = Info.TrailingWords;
+  Result.IncompleteGeometry = Info.IncompleteGeometry;
   Result.KeptLines = Info.KeptLines;
   Result.OddFixLines = Info.OddFixLines;
   Result.OddFixText = Info.OddFixText;

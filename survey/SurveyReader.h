@@ -182,6 +182,28 @@ struct TSkippedRows {
   }
 };
 
+// Of the first electrode line with words or numbers after those it takes:
+// whether it is a receiver line whose words about its kind were read beside
+// those that were not (1 its receivers were taken as offsets, 2 as absolute;
+// 0 for a line without such words); and how many such lines a save writes as
+// the file has them (TKeptGeometryLine), and whether the first is one.
+struct TTrailingWords {
+  Byte Receivers = 0;
+  Integer Kept = 0;
+  bool FirstKept = false;
+};
+
+// Electrode lines outside user data whose numbers, though all numbers, are
+// too few for their kind (a source without its frequency, a receiver of 1
+// number outside an "alongline" file): how many, the first one's kind, its
+// text (quoted as the file has it) and its count of numbers.
+struct TIncompleteGeometry {
+  TSkippedRows Lines;
+  TSurveyLineKind Kind = TSurveyLineKind::Other;
+  std::string Text;
+  Integer Count = 0;
+};
+
 // What reading the rows found out about the file.
 struct TSurveyFileInfo {
   TSurveyHeader Header;
@@ -239,22 +261,8 @@ struct TSurveyFileInfo {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
-  // For the first such line a receiver line whose words about its kind were
-  // read beside those that were not: 1 its receivers were taken as offsets,
-  // 2 as absolute; 0 for a line without such words.
-  Byte TrailingReceivers = 0;
-  // How many of them a save writes as the file has them (TKeptGeometryLine),
-  // and whether the first is one.
-  Integer TrailingKept = 0;
-  bool TrailingFirstKept = false;
-  // Electrode lines outside user data whose numbers, though all numbers,
-  // are too few for their kind (a source without its frequency, a receiver
-  // of 1 number outside an "alongline" file): how many, the first one's
-  // kind, its text (quoted as the file has it) and its count of numbers.
-  TSkippedRows IncompleteGeometryLines;
-  TSurveyLineKind IncompleteGeometryKind = TSurveyLineKind::Other;
-  std::string IncompleteGeometryText;
-  Integer IncompleteGeometryCount = 0;
+  TTrailingWords TrailingWords;
+  TIncompleteGeometry IncompleteGeometry;
   // Receiver lines outside user data whose flag a word holding "fix" set
   // that is neither "fix" nor "fixed" ("prefix", "fixRx"): how many, the
   // first one's text and that word (both quoted as the file has them).
@@ -382,13 +390,8 @@ struct TSurveyLoadResult {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
-  Byte TrailingReceivers = 0;
-  Integer TrailingKept = 0;
-  bool TrailingFirstKept = false;
-  TSkippedRows IncompleteGeometryLines;
-  TSurveyLineKind IncompleteGeometryKind = TSurveyLineKind::Other;
-  std::string IncompleteGeometryText;
-  Integer IncompleteGeometryCount = 0;
+  TTrailingWords TrailingWords;
+  TIncompleteGeometry IncompleteGeometry;
   std::vector<TKeptGeometryLine> KeptLines;
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;

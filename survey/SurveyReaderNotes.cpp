@@ -115,9 +115,9 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
     // Its words about the receivers' kind were read beside others: the kind
     // they were taken as, unless the note of a word read as "fix" says it.
     std::string Taken;
-    if (R.TrailingReceivers == 2 && R.OddFixLines.FirstLine != R.TrailingGeometryLines.FirstLine)
+    if (R.TrailingWords.Receivers == 2 && R.OddFixLines.FirstLine != R.TrailingGeometryLines.FirstLine)
       Taken = "; its receiver coordinates were taken as absolute (\"fix\"), not as offsets from the stations";
-    else if (R.TrailingReceivers == 1)
+    else if (R.TrailingWords.Receivers == 1)
       Taken = "; its receiver coordinates were taken as offsets from the stations, not as absolute (\"fix\")";
     Add("Line " + std::to_string(R.TrailingGeometryLines.FirstLine) + " (" + R.TrailingGeometryText + ") holds " +
         R.TrailingGeometryRest + " after the numbers of its " +
@@ -127,14 +127,14 @@ std::string SurveyReadNotes(const TSurveyLoadResult& R) {
                   : std::string()) +
         Taken + ".");
   }
-  if (R.IncompleteGeometryLines.Count > 0) {
-    const Integer More = R.IncompleteGeometryLines.Count - 1;
-    const bool Receiver = R.IncompleteGeometryKind == TSurveyLineKind::Receiver;
+  if (R.IncompleteGeometry.Lines.Count > 0) {
+    const Integer More = R.IncompleteGeometry.Lines.Count - 1;
+    const bool Receiver = R.IncompleteGeometry.Kind == TSurveyLineKind::Receiver;
     const std::string Takes = Receiver ? "2, 4 or 8"
-                              : R.IncompleteGeometryKind == TSurveyLineKind::FourElectrodeSource ? "9"
+                              : R.IncompleteGeometry.Kind == TSurveyLineKind::FourElectrodeSource ? "9"
                                                                                                  : "5";
-    Add("Line " + std::to_string(R.IncompleteGeometryLines.FirstLine) + " (" + R.IncompleteGeometryText + ") has " +
-        std::to_string(R.IncompleteGeometryCount) + (R.IncompleteGeometryCount == 1 ? " number" : " numbers") +
+    Add("Line " + std::to_string(R.IncompleteGeometry.Lines.FirstLine) + " (" + R.IncompleteGeometry.Text + ") has " +
+        std::to_string(R.IncompleteGeometry.Count) + (R.IncompleteGeometry.Count == 1 ? " number" : " numbers") +
         ", fewer than its " + (Receiver ? "receiver" : "source") + " geometry takes (" + Takes + ")" +
         (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
                   : std::string()) +

@@ -510,8 +510,8 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
   // written with its numbers only.
   // Lines saved as the file has them keep it.
   TSkippedRows Trailing = R.TrailingGeometryLines;
-  Trailing.Count -= R.TrailingKept;
-  if (Trailing.Count > 0 && !R.TrailingFirstKept) {
+  Trailing.Count -= R.TrailingWords.Kept;
+  if (Trailing.Count > 0 && !R.TrailingWords.FirstKept) {
     Parts.push_back("what follows the numbers of " + ElectrodeLines(Trailing, R.TrailingGeometryText));
   } else if (Trailing.Count > 0) {
     Parts.push_back("what follows the numbers of " + std::to_string(Trailing.Count) +
