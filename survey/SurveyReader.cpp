@@ -1831,10 +1831,11 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     // A line whose records' numbers cannot say it is saved as the file
     // has it: one that gives no whole geometry (the no-data value or an
     // empty keyword would stand in the save), and a receiver line taken as
-    // absolute that did not plainly say so (" fix" would). A voided line
-    // keeps its keyword alone, its numbers being named before a save.
-    const bool Kept = !H.UserData && !Faulty &&
-                      (G.Incomplete || (Receiver && G.Fix && (!G.OddFix.empty() || !G.Rest.empty())));
+    // absolute that did not plainly say so (" fix" would), and a line the
+    // open could not use (a word among its numbers, a count of them that
+    // fits no line), which gave its records no numbers to write.
+    const bool Kept = !H.UserData && (Faulty || G.Incomplete ||
+                                      (Receiver && G.Fix && (!G.OddFix.empty() || !G.Rest.empty())));
     if (!G.Rest.empty() && !H.UserData) {
       // A line saved as it stands loses nothing of what follows its numbers.
       if (Kept) {

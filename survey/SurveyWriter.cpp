@@ -211,8 +211,8 @@ private:
   static void Source(std::string& Out, const TSurveyRecordView& R) {
     const Double Kind = R[Slot::FourElectrodeSource];
     if (!HasSource(R)) {
-      // A source line without numbers (a word among them voided it) is
-      // written without them.
+      // A source line without numbers (a word among them voided it, and the
+      // file no longer holds it as read) is written without them.
       Out += Kind == 1.0 ? "ABCD=" : "AB=";
     } else if (Kind == 1.0) {
       Out += "ABCD=";
@@ -230,8 +230,8 @@ private:
 
   void Receiver(std::string& Out, const TSurveyRecordView& R) const {
     if (!HasReceiver(R)) {
-      // A receiver line without numbers, as the file had it (a word among
-      // them voided it).
+      // A receiver line without numbers (a word among them voided it, and
+      // the file no longer holds it as read).
       Out += "M=";
     } else if (R[Slot::NX] == NoDataValue) {
       Out += "M=";
@@ -501,11 +501,8 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
            (More > 0 ? " and of " + std::to_string(More) + (More == 1 ? " more electrode line" : " more electrode lines")
                      : std::string());
   };
-  // An electrode line with a word among its numbers gave no numbers: the
-  // save has none to write for it.
-  if (R.FaultyGeometryLines.Count > 0)
-    Parts.push_back("the numbers of " + ElectrodeLines(R.FaultyGeometryLines, R.FaultyGeometryText) +
-                    ", which the open left empty");
+  // An electrode line the open could not use is saved as the file has it:
+  // nothing of it is lost.
   // Words after an electrode line's numbers were not read: the line is
   // written with its numbers only.
   // Lines saved as the file has them keep it.

@@ -21,8 +21,10 @@ void AppendRealField(std::string& Out, Double Value);
 // A geometry line a save writes as its file has it, where the records'
 // numbers cannot say it: one that gives no whole geometry (a source without
 // its frequency, a receiver of "M: -5,0"), whose numbers written would be the
-// no-data value or an empty keyword, and a receiver line taken as absolute
-// that did not plainly say "fix" ("fix" among words not understood).
+// no-data value or an empty keyword, a receiver line taken as absolute
+// that did not plainly say "fix" ("fix" among words not understood), and a
+// line the open could not use ("MN= -5 0 5 O", "MN= -5 0 5"), which gave
+// its records no numbers.
 struct TKeptGeometryLine {
   bool Receiver = false;  // else a source line
   // The records under it, [First, End) in the table.
@@ -132,8 +134,7 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
 // of the file read, for the question before it replaces that file: "" when
 // nothing; else, for example, "the columns \"Mag_User_Data\" and \"Time\"",
 // "3 rows the open did not read", "what follows the Ctrl+Z in line 6",
-// "the signs of 2 values of \"Field\"", "the numbers of line 3 (\"MN= -5 0 5
-// O\"), which the open left empty", "what follows the numbers of line 4
+// "the signs of 2 values of \"Field\"", "what follows the numbers of line 4
 // (\"MN= -5 0 5 0 m\")", "the station of 1 record, which is no number (saved
 // as station 31)", "the station numbers of 10 records, which are saved as
 // their positions along the drawn lines (...)", joined by "; ". A field

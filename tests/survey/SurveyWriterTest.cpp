@@ -24,6 +24,11 @@ namespace {
 
 std::string WriterDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "survey_writer_" + Name; }
+// The bytes of a file written.
+std::string ReadText(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
 
 struct TLoaded {
   TSurveyRecords Records;
@@ -525,22 +530,28 @@ TEST(SurveyDataFile, ReceiverLinesOfBothKindsAreSavedEachAsItWasWithItsValues) {
 }
 
 // What the open said it did not take, and a save cannot write back, is named
-// before the save replaces the file: the text after a Ctrl+Z, the numbers of
-// an electrode line with a word among them (the letter O for a zero).
+// before the save replaces the file: the text after a Ctrl+Z, what follows
+// an electrode line's numbers. An electrode line the open could not use (a
+// word among its numbers, the letter O for a zero; a count of numbers that
+// fits no line) was once saved as its keyword alone and named as lost; it is
+// now saved as the file has it, so nothing of it is named, and the file
+// saved says at its open, as the first did, that the line was not read.
 TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
   const struct {
     const char* File;
     std::string Losses;
+    std::string Voided;  // the line the open could not use, "" for none
   } Cases[] = {
-      {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
-      {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
-      {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")"},
-      {"survey-ctrlz-in-line.dat", "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
-      {"survey-mn-three-numbers.dat", "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty"},
+      {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6", ""},
+      {"survey-mn-letter-o.dat", "", "MN= -5 0 5 O"},
+      {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")", ""},
+      {"survey-ctrlz-in-line.dat", "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z", ""},
+      {"survey-mn-three-numbers.dat", "", "MN= -5 0 5"},
+      {"survey-keyword-glued.dat", "", "MN=-105,0,-95,0,fixed"},
       // A word where a value or a resistivity stands was read as empty,
       // which the no-data value written says as well: nothing to name.
-      {"survey-user-column-nan.dat", ""},
-      {"survey-rho-column-word.dat", ""},
+      {"survey-user-column-nan.dat", "", ""},
+      {"survey-rho-column-word.dat", "", ""},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.File);
@@ -561,13 +572,35 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
       EXPECT_NEAR(B.Records[I][Slot::Rho], A.Records[I][Slot::Rho], std::fabs(A.Records[I][Slot::Rho]) * 1e-12)
           << "record " << I;
     }
+    if (C.Voided.empty()) continue;
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_NE(Text.find("\r\n" + C.Voided + "\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("MN=\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("M=\r\n"), std::string::npos) << Text;
+    ExpectRoundTrip(A, std::string("voided_") + C.File);
+    // Read again, the line is said not to be read, as at the first open.
+    const std::string Said = "(\"" + C.Voided + "\") holds ";
+    EXPECT_NE(SurveyReadNotes(A.Result).find(Said), std::string::npos) << SurveyReadNotes(A.Result);
+    EXPECT_NE(SurveyReadNotes(B.Result).find(Said), std::string::npos) << SurveyReadNotes(B.Result);
+    EXPECT_EQ(B.Result.FaultyGeometryRecords, A.Result.FaultyGeometryRecords);
+    // A second save is the first, byte for byte.
+    const std::string Again = TempFile(std::string("named_again_") + C.File);
+    SaveSurveyData(Again, B.Records, OptionsOf(B));
+    EXPECT_EQ(ReadText(Again), ReadText(Saved));
   }
+  // Two voided lines, each saved as written over its own records.
   const std::string Two = TempFile("in_two_voided.dat");
   WriteText(Two, "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= O 0 1 0\r\n1 1 0 10 1e-3\r\n"
                  "MN= 0 0 l 0\r\n1 2 0 20 2e-3\r\n");
   const TLoaded T = Load(Two);
-  EXPECT_EQ(SurveySaveLosses(T.Result, T.Records),
-            "the numbers of line 3 (\"MN= O 0 1 0\") and of 1 more electrode line, which the open left empty");
+  EXPECT_EQ(SurveySaveLosses(T.Result, T.Records), "");
+  const std::string Text = SurveyDataText(T.Records, OptionsOf(T));
+  const size_t First = Text.find("\r\nMN= O 0 1 0\r\n"), Second = Text.find("\r\nMN= 0 0 l 0\r\n");
+  ASSERT_NE(First, std::string::npos) << Text;
+  ASSERT_NE(Second, std::string::npos) << Text;
+  EXPECT_LT(First, Text.find("\r\n1 1 ")) << Text;
+  EXPECT_LT(Text.find("\r\n1 1 "), Second) << Text;
+  ExpectRoundTrip(T, "two_voided.dat");
 }
 
 // Numbers typed against their keywords once gave an empty "AB=" and a row
