@@ -4,6 +4,7 @@
 
 #include "survey/Resistivity.h"
 #include "survey/Supermath2d.h"
+#include "survey/SurveyWords.h"
 #include "survey/SurveyWriter.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Workers.h"
@@ -79,28 +80,13 @@ std::string_view TokenAt(std::string_view Line, size_t Index) {
   }
 }
 
-// Whether a word of the line column (lower case) that is no number names a
-// line: one without a letter or a digit ("*" as the program writes a record
-// in no line, "-", "?"), and "nan" and "inf" (as other programs write an
-// empty number) say no line.
-bool IsLineWord(std::string_view Word) {
-  const auto Named = [](char C) {
-    const auto U = static_cast<unsigned char>(C);
-    return (U >= '0' && U <= '9') || (U >= 'a' && U <= 'z') || U >= 0x80;
-  };
-  if (std::none_of(Word.begin(), Word.end(), Named)) return false;
-  std::string_view W = Word;
-  if (W.front() == '+' || W.front() == '-') W.remove_prefix(1);
-  return !(W == "nan" || W == "inf" || W == "infinity");
-}
-
 // Whether the line column (Column) of a row whose line value is no number
 // holds a word that names a line. Out of the row loop, which meets it
 // rarely.
 [[gnu::noinline]] bool NamesLine(std::string_view Row, Integer Column) {
   const std::string_view Word = TokenAt(Row, static_cast<size_t>(Column));
   Double Number = 0.0;
-  return IsLineWord(Word) && !TryTextToNumber(Word, Number);
+  return !IsNoValueWord(Word) && !TryTextToNumber(Word, Number);
 }
 
 // Whole numbers from 2^53 on are held to a step of 2 or more: two station
@@ -167,24 +153,18 @@ bool StartsComment(std::string_view Word) {
          (Word[0] == '#' || Word[0] == ';' || Word[0] == '%' || Word[0] == '!' || Word.starts_with("//"));
 }
 
-// How much of a line's first word Word is its keyword: up to and with the
-// first run of "=" or ":" when more follows it, for a number typed against
-// the keyword ("ab=-500", "MN=-5"), which is read as if a blank stood
-// between them; the whole word otherwise.
-size_t KeywordLength(std::string_view Word) {
-  const size_t Separator = Word.find_first_of("=:");
-  if (Separator == std::string_view::npos) return Word.size();
-  const size_t After = Word.find_first_not_of("=:", Separator);
-  return After == std::string_view::npos ? Word.size() : After;
+// The first word of Line.
+std::string_view FirstWord(std::string_view Line) {
+  const size_t First = Line.find_first_not_of(" \t");
+  if (First == std::string_view::npos) return {};
+  return Line.substr(First, std::min(Line.size(), Line.find_first_of(" \t", First)) - First);
 }
 
 // Whether the first word of Line runs on past its keyword ("ab=-500"): the
 // line has a field more than its words.
-bool KeywordGluedTo(std::string_view Line) {
-  const size_t First = Line.find_first_not_of(" \t");
-  if (First == std::string_view::npos) return false;
-  const std::string_view Word = Line.substr(First, Line.find_first_of(" \t", First) - First);
-  return KeywordLength(Word) < Word.size();
+bool KeywordGluedTo(std::string_view Line, bool Digits = false) {
+  const std::string_view Word = FirstWord(Line);
+  return KeywordLength(Word, Digits) < Word.size();
 }
 
 // What an electrode line gives. Its numbers after the keyword are read by
@@ -195,65 +175,28 @@ bool KeywordGluedTo(std::string_view Line) {
 // Bad is that word. A word after all the numbers the line needs (a unit, a
 // note) ends them: the numbers stand, and Rest is what follows the numbers
 // the line takes (with any numbers past them), for the user, in pieces
-// between the words about "fix" that were read. A receiver line whose
-// numbers before any word are a count that fits none of its forms (3, 5, 6
-// or 7: a number lost) gives no numbers either: WrongCount is that count.
-// The keyword's "=" or ":" standing apart, and the words of a receiver line
-// about "fix" (ReadFixWord), are words of the line, not numbers. Bad, Rest
-// and OddFix are views into the line, empty when there is none.
+// between the words about the receivers' kind that were read. A receiver
+// line whose numbers before any word are a count that fits none of its forms
+// (3, 5, 6 or 7: a number lost) gives no numbers either: WrongCount is that
+// count. The keyword's "=" or ":" standing apart, and the words of a
+// receiver line about its kind (TReceiverKindWords), are words of the line,
+// not numbers. Bad, Rest and OddFix are views into the line, empty when
+// there is none.
 struct TGeometryLine {
   arofdoubleM Numbers;  // those before the first word
   std::string_view Bad;
   std::vector<std::string_view> Rest;
   size_t WrongCount = 0;
   bool Fix = false;
-  // The first word that set Fix though it is neither "fix" nor "fixed".
+  // Words about the receivers' kind were read.
+  bool KindWords = false;
+  // The first word that set Fix though not all of it is understood.
   std::string_view OddFix;
+  // The numbers stand but give the records no whole geometry: a source
+  // without all its numbers (the frequency missing), a receiver of the
+  // spacing alone outside an "alongline" file ("M: -5,0").
+  bool Incomplete = false;
 };
-
-bool IsLetter(char C) { return C >= 'a' && C <= 'z'; }
-
-// The letters of Word (lower case) without the non-letters at its ends.
-std::string_view InnerLetters(std::string_view Word) {
-  while (!Word.empty() && !IsLetter(Word.front())) Word.remove_prefix(1);
-  while (!Word.empty() && !IsLetter(Word.back())) Word.remove_suffix(1);
-  return Word;
-}
-
-bool IsNegation(std::string_view Letters) {
-  return Letters == "no" || Letters == "non" || Letters == "not" || Letters == "un";
-}
-
-// What a word of a receiver line (lower case) says of its receivers; Before
-// is the word before it on the line ("" for none).
-enum class TFixWord {
-  None,      // nothing, or a number typed together with "fix" ("5fix"): a number mistyped
-  Fixed,     // "fix" or "fixed" ("FIXED", "(fix)", "fix,", "mn(fix)="): absolute
-  OddFixed,  // another word holding "fix" ("prefix", "fixrx"): absolute, and said
-  NotFixed   // "fix" negated ("unfixed", "nofix", "non-fixed", "not fixed"): offsets
-};
-TFixWord ReadFixWord(std::string_view Word, std::string_view Before) {
-  const size_t At = Word.find("fix");
-  if (At == std::string_view::npos) return TFixWord::None;
-  if (std::any_of(Word.begin(), Word.begin() + static_cast<std::ptrdiff_t>(At),
-                  [](char C) { return C >= '0' && C <= '9'; }))
-    return TFixWord::None;
-  // The letters just before "fix", past a "-", "_" or bracket between them
-  // ("non-fixed", "(un)fixed").
-  size_t Stop = At;
-  while (Stop > 0 && std::string_view("-_()").find(Word[Stop - 1]) != std::string_view::npos) --Stop;
-  size_t From = Stop;
-  while (From > 0 && IsLetter(Word[From - 1])) --From;
-  const std::string_view Prefix = Word.substr(From, Stop - From);
-  if (IsNegation(Prefix)) return TFixWord::NotFixed;
-  if (Prefix.empty() && From == 0 && IsNegation(InnerLetters(Before))) return TFixWord::NotFixed;
-  // The word's letters around "fix".
-  size_t Start = At, End = At + 3;
-  while (Start > 0 && IsLetter(Word[Start - 1])) --Start;
-  while (End < Word.size() && IsLetter(Word[End])) ++End;
-  const std::string_view Letters = Word.substr(Start, End - Start);
-  return Letters == "fix" || Letters == "fixed" ? TFixWord::Fixed : TFixWord::OddFixed;
-}
 
 // Whether a receiver line can give Count numbers: M (2), M and N (4), a loop
 // (8), or the spacing alone (1); more than 8 give their first 8.
@@ -284,49 +227,49 @@ size_t GeometryTaken(TSurveyLineKind Kind, size_t Count) {
   }
 }
 
-TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool AlongLine) {
+// Reads an electrode line of Kind; DigitGlued: its first word is a keyword
+// with a number typed against it that starts with a digit ("mn5").
+TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool AlongLine, bool DigitGlued = false) {
   TGeometryLine G;
   const bool Receiver = Kind == TSurveyLineKind::Receiver;
   std::vector<std::string_view> Tokens;
   SplitTokens(Line, std::numeric_limits<size_t>::max(), Tokens);
   // A number typed against the keyword is the line's first.
   if (!Tokens.empty()) {
-    const size_t Keyword = KeywordLength(Tokens[0]);
+    const size_t Keyword = KeywordLength(Tokens[0], DigitGlued);
     if (Keyword < Tokens[0].size()) {
       Tokens.insert(Tokens.begin() + 1, Tokens[0].substr(Keyword));
       Tokens[0] = Tokens[0].substr(0, Keyword);
     }
   }
+  // What a receiver line's words say of its kind is read from all of them
+  // (a negation may stand anywhere); a note ends them.
+  std::vector<bool> KindWord(Tokens.size(), false);
+  if (Receiver) {
+    size_t End = 1;
+    while (End < Tokens.size() && !StartsComment(Tokens[End])) ++End;
+    const TReceiverKindWords Words({Tokens.begin(), Tokens.begin() + static_cast<std::ptrdiff_t>(std::min(End, Tokens.size()))});
+    std::copy(Words.Read().begin(), Words.Read().end(), KindWord.begin());
+    G.Fix = Words.Any() && Words.Fixed();
+    G.KindWords = Words.Any();
+    G.OddFix = Words.OddFix();
+  }
   // The tokens in the numbers' places (a note ends them), the numbers
   // before the first word, and the place of the last number. Each place
-  // keeps how many words about "fix" were read before it, which part the
+  // keeps how many words about the kind were read before it, which part the
   // words not taken into pieces.
   std::vector<std::string_view> Places;
-  std::vector<size_t> PlaceFixWords;
-  size_t FixWords = 0;
+  std::vector<size_t> PlaceKindWords;
+  size_t KindWords = 0;
   size_t Last = 0;
   bool InNote = false;
-  const auto Fix = [&G](TFixWord Word, std::string_view Text) {
-    if (Word == TFixWord::Fixed || Word == TFixWord::OddFixed) G.Fix = true;
-    if (Word == TFixWord::OddFixed && G.OddFix.empty()) G.OddFix = Text;
-  };
-  // "fix" in the keyword ("mn(fix)=") counts as well; in a note it does not.
-  if (Receiver && !Tokens.empty()) Fix(ReadFixWord(Tokens[0], {}), Tokens[0]);
   for (size_t K = 1; K < Tokens.size(); ++K) {
     const std::string_view T = Tokens[K];
     InNote = InNote || StartsComment(T);
     if (!InNote) {
       if (T.find_first_not_of("=:") == std::string_view::npos) continue;
-      const TFixWord Word = Receiver ? ReadFixWord(T, K > 1 ? Tokens[K - 1] : std::string_view()) : TFixWord::None;
-      if (Word != TFixWord::None) {
-        // The "not" of "not fixed" was read with it.
-        if (Word == TFixWord::NotFixed && K > 1 && !Places.empty() && Places.back().data() == Tokens[K - 1].data() &&
-            ReadFixWord(T, {}) != TFixWord::NotFixed) {
-          Places.pop_back();
-          PlaceFixWords.pop_back();
-        }
-        Fix(Word, T);
-        ++FixWords;
+      if (KindWord[K]) {
+        ++KindWords;
         continue;
       }
     }
@@ -335,7 +278,7 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     if (Number && Places.size() == G.Numbers.size()) G.Numbers.push_back(V);
     if (Number) Last = Places.size() + 1;
     Places.push_back(T);
-    PlaceFixWords.push_back(FixWords);
+    PlaceKindWords.push_back(KindWords);
   }
   const size_t Count = G.Numbers.size();
   if (Count < Places.size() && Count < GeometryNeeded(Kind, Last, AlongLine)) {
@@ -350,11 +293,12 @@ TGeometryLine ReadGeometryLine(std::string_view Line, TSurveyLineKind Kind, bool
     G.Numbers.clear();
     return G;
   }
+  G.Incomplete = Count < (Receiver ? (AlongLine ? 1 : 2) : GeometryNeeded(Kind, 0, AlongLine));
   // The words not taken, from the first to the last, in pieces between the
-  // words about "fix", which were read.
+  // words about the kind, which were read.
   for (size_t K = GeometryTaken(Kind, Count); K < Places.size();) {
     size_t E = K;
-    while (E + 1 < Places.size() && PlaceFixWords[E + 1] == PlaceFixWords[K]) ++E;
+    while (E + 1 < Places.size() && PlaceKindWords[E + 1] == PlaceKindWords[K]) ++E;
     const size_t Start = static_cast<size_t>(Places[K].data() - Line.data());
     const size_t Stop = static_cast<size_t>(Places[E].data() + Places[E].size() - Line.data());
     G.Rest.push_back(Line.substr(Start, Stop - Start));
@@ -1742,6 +1686,19 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     return true;
   };
 
+  // The geometry lines from the first one a save writes as the file has it
+  // on: their lines, and the first record under each (found as the
+  // batches close).
+  struct TGeometryEvent {
+    Integer Line;
+    bool Receiver;
+    bool Kept;
+    size_t Length;     // of the line, kept ones
+    Integer First = -1;
+  };
+  std::vector<TGeometryEvent> Events;
+  size_t EventsPlaced = 0;  // events whose first record is known
+
   // Waits for the workers and closes the batch's records up.
   const auto FinishBatch = [&](TBatch& Batch) {
     Background.Join();
@@ -1799,6 +1756,17 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       ++Kept;
     }
     Records.resize(Kept);
+    // The first record under each geometry line kept as the file has it
+    // (rare: looked for apart from the loop above).
+    if (EventsPlaced < Events.size()) {
+      size_t K = Base;
+      for (const TRow& Row : Batch.Rows) {
+        if (Row.State != IsRecord) continue;
+        while (EventsPlaced < Events.size() && Events[EventsPlaced].Line < Row.LineNumber)
+          Events[EventsPlaced++].First = static_cast<Integer>(K);
+        ++K;
+      }
+    }
     Filled = nullptr;
     // The rows the file holds, estimated from the bytes its lines took so far.
     const Int64 Taken = std::max<Int64>(File.BytesTaken(), 1);
@@ -1833,10 +1801,22 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     File.KeepLinesIn(&Reading->Text);
   };
 
+  // The line at hand starts with a keyword that digits are typed against
+  // ("mn5"), as KindOfLine found.
+  bool DigitGlued = false;
   // Takes an electrode line; user data takes no geometry, and its lines
   // are not said to be wrong.
   const auto TakeGeometry = [&](TSurveyLineKind Kind, Integer LineNumber, arofdoubleM& Numbers, bool& Faulty) {
-    TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine);
+    TGeometryLine G = ReadGeometryLine(Line, Kind, Info.AlongLine, DigitGlued);
+    const bool Receiver = Kind == TSurveyLineKind::Receiver;
+    // Numbers too few for the line, said (a line of none says it gives none).
+    if (G.Incomplete && !G.Numbers.empty() && !H.UserData) {
+      if (Info.IncompleteGeometry.Lines.Count == 0) {
+        Info.IncompleteGeometry.Kind = Kind;
+        Info.IncompleteGeometry.Count = static_cast<Integer>(G.Numbers.size());
+      }
+      Info.IncompleteGeometry.Lines.Add(LineNumber);
+    }
     Numbers = std::move(G.Numbers);
     Faulty = (!G.Bad.empty() || G.WrongCount > 0) && !H.UserData;
     if (Faulty) {
@@ -1848,9 +1828,25 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       Info.FaultyGeometryLines.Add(LineNumber);
     }
+    // A line whose records' numbers cannot say it is saved as the file
+    // has it: one that gives no whole geometry (the no-data value or an
+    // empty keyword would stand in the save), and a receiver line taken as
+    // absolute that did not plainly say so (" fix" would), and a line the
+    // open could not use (a word among its numbers, a count of them that
+    // fits no line), which gave its records no numbers to write.
+    const bool Kept = !H.UserData && (Faulty || G.Incomplete ||
+                                      (Receiver && G.Fix && (!G.OddFix.empty() || !G.Rest.empty())));
     if (!G.Rest.empty() && !H.UserData) {
+      // A line saved as it stands loses nothing of what follows its numbers.
+      if (Kept) {
+        ++Info.TrailingWords.Kept;
+        if (Info.TrailingGeometryLines.Count == 0) Info.TrailingWords.FirstKept = true;
+      }
       if (Info.TrailingGeometryLines.Count == 0) {
         Info.TrailingGeometryKind = Kind;
+        // Words about the kind read beside words that were not: the kind
+        // the receivers were taken as is said.
+        if (Receiver && G.KindWords) Info.TrailingWords.Receivers = G.Fix ? 2 : 1;
         for (const std::string_view Piece : G.Rest)
           Rest.emplace_back(static_cast<size_t>(Piece.data() - Line.data()), Piece);
       }
@@ -1863,8 +1859,56 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
       }
       Info.OddFixLines.Add(LineNumber);
     }
+    if (Kept || !Events.empty()) Events.push_back({LineNumber, Receiver, Kept, Kept ? Line.size() : 0});
     TemplateStale = true;
     return G.Fix;
+  };
+
+  // Whether a line reads as a record of the header's shape: its field count,
+  // a position and a value that is a reading.
+  std::vector<std::string_view> ShapeTokens;
+  const auto ReadsAsRecord = [&](std::string_view Row) {
+    if (!SplitTokens(Row, TokenCount, ShapeTokens) || ShapeTokens.size() != TokenCount) return false;
+    Double East = 0.0, North = 0.0, Value = 0.0;
+    return TryTextToNumber(ShapeTokens[static_cast<size_t>(H.EastColumn)], East) &&
+           TryTextToNumber(ShapeTokens[static_cast<size_t>(H.NorthColumn)], North) &&
+           TryTextToNumber(ShapeTokens[static_cast<size_t>(H.ValueColumn)], Value) && std::fabs(Value) > MinValue &&
+           std::isfinite(Value);
+  };
+
+  // The kind of a line that does not start with a digit, as the file means
+  // it (out of the row loop, which mostly meets rows of numbers).
+  const auto KindOfLine = [&](Integer LineNumber) __attribute__((noinline)) {
+    DigitGlued = false;
+    TSurveyLineKind Kind = ClassifySurveyLine(Line);
+    // A spreadsheet's mark of a missing value ("#N/A", "#NV") starting a
+    // row that reads as a record is no note: the row is a record in no line.
+    if (Kind == TSurveyLineKind::Comment) {
+      const std::string_view Word = FirstWord(Line);
+      return Word.size() > 1 && Word[0] == '#' && IsNoValueWord(Word) && ReadsAsRecord(Line) ? TSurveyLineKind::Other
+                                                                                              : Kind;
+    }
+    if (Kind != TSurveyLineKind::Other) {
+      if (!MarksKeywordLine(FirstWord(Line))) {
+        // A word holding a keyword's letters inside it ("Summit", "Tab" for
+        // a line's name) starts a record when the row reads as one;
+        // otherwise it is taken as geometry, as the letters say, and when it
+        // has a row's field count the user is told which line that was.
+        if (ReadsAsRecord(Line)) return TSurveyLineKind::Other;
+        if (static_cast<Integer>(TextToStringArray(Line, 0).size() + (KeywordGluedTo(Line) ? 1 : 0)) ==
+            H.TokenCount) {
+          if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
+          Info.GeometryLikeRows.Add(LineNumber);
+        }
+      }
+    } else if (Kind == TSurveyLineKind::Other && KeywordGluedTo(Line, true) && !ReadsAsRecord(Line)) {
+      // A keyword with digits typed against it ("mn5 0 5 0") that is no
+      // record ("m1" naming the line of one is) is that geometry line.
+      const std::string_view Word = FirstWord(Line);
+      Kind = ClassifySurveyLine(Word.substr(0, KeywordLength(Word, true)));
+      DigitGlued = true;
+    }
+    return Kind;
   };
 
   // Running out of memory on the way gives the memory back and says how far
@@ -1874,17 +1918,9 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     while (File.Next(Line)) {
       const Integer LineNumber = File.LineCount();
       // A data row mostly starts with a digit: no keyword, no note.
-      const TSurveyLineKind Kind = !Line.empty() && static_cast<unsigned char>(Line[0] - '0') < 10
-                                       ? TSurveyLineKind::Other
-                                       : ClassifySurveyLine(Line);
-      if (Kind != TSurveyLineKind::Other && Kind != TSurveyLineKind::Comment && !IsGeometryKeyword(Line) &&
-          static_cast<Integer>(TextToStringArray(Line, 0).size() + (KeywordGluedTo(Line) ? 1 : 0)) == H.TokenCount) {
-        // As many fields as a data row and a first word that is no keyword
-        // of its own ("main" for a line name): taken as geometry, as the
-        // letters in it say, and the user is told which line that was.
-        if (Info.GeometryLikeRows.Count == 0) Info.GeometryLikeKind = Kind;
-        Info.GeometryLikeRows.Add(LineNumber);
-      }
+      TSurveyLineKind Kind = TSurveyLineKind::Other;
+      if (Line.empty() || static_cast<unsigned char>(Line[0] - '0') >= 10) [[unlikely]]
+        Kind = KindOfLine(LineNumber);
       switch (Kind) {
         case TSurveyLineKind::Comment:
           continue;
@@ -1943,6 +1979,36 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
   // A line a Ctrl+Z cuts inside a word is not whole: its last word may be a
   // number cut short ("0.001^Z1").
   Info.CtrlZCutRow = File.CutByCtrlZ();
+  // The geometry lines a save writes as the file has them, each with the
+  // records under it: up to the next line of its kind.
+  if (!Events.empty()) {
+    for (size_t E = EventsPlaced; E < Events.size(); ++E) Events[E].First = static_cast<Integer>(Records.size());
+    std::vector<Integer> Numbers;
+    size_t Longest = 0;
+    for (const TGeometryEvent& E : Events)
+      if (E.Kept) {
+        Numbers.push_back(E.Line);
+        Longest = std::max(Longest, E.Length);
+      }
+    const arofstrM Texts = OriginalLines(FileName, Numbers, Longest);
+    Integer Next[2] = {static_cast<Integer>(Records.size()), static_cast<Integer>(Records.size())};
+    size_t T = Texts.size();
+    for (size_t K = Events.size(); K-- > 0;) {
+      const TGeometryEvent& E = Events[K];
+      Integer& After = Next[E.Receiver ? 1 : 0];
+      // A line no record follows is in no save; one the file no longer
+      // holds as it was read is saved from its numbers.
+      if (E.Kept) {
+        const std::string& Text = Texts[--T];
+        if (E.First < After && Text.size() == E.Length) {
+          Info.KeptLines.push_back({E.Receiver, E.First, After, Text, {}});
+          Info.KeptLines.back().TakeGeometry(std::as_const(Records)[static_cast<size_t>(E.First)]);
+        }
+      }
+      After = E.First;
+    }
+    std::reverse(Info.KeptLines.begin(), Info.KeptLines.end());
+  }
   // A line's word as the file writes it: the reading lowered its letters,
   // leaving every byte in its place.
   if (!WordPlaces.empty()) {
@@ -1984,6 +2050,8 @@ TSurveyFileInfo ReadRows(std::string_view FileName, TSurveyRecords& Records, TSu
     Info.TrailingGeometryText = ShortQuote(Original);
     Info.TrailingGeometryRest = QuotedList(Pieces);
   }
+  if (Info.IncompleteGeometry.Lines.Count > 0)
+    Info.IncompleteGeometry.Text = ShortQuote(OriginalLine(FileName, Info.IncompleteGeometry.Lines.FirstLine, 80));
   if (Info.OddFixLines.Count > 0) {
     const std::string Original = OriginalLine(FileName, Info.OddFixLines.FirstLine,
                                               std::max<size_t>(OddFixOffset + OddFix.size(), 80));
@@ -2182,144 +2250,6 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records) {
 
 // ---- The whole reading ---------------------------------------------------------
 
-std::string QuotedList(const arofstrM& Names, size_t Listed) {
-  std::string Text;
-  const size_t Shown = std::min(Names.size(), Listed);
-  for (size_t I = 0; I < Shown; ++I) {
-    if (I > 0) Text += (I + 1 == Shown && Shown == Names.size()) ? " and " : ", ";
-    Text += "\"" + Names[I] + "\"";
-  }
-  if (Names.size() > Shown) Text += " and " + std::to_string(Names.size() - Shown) + " more";
-  return Text;
-}
-
-std::string SurveyReadNotes(const TSurveyLoadResult& R) {
-  std::string Text;
-  const auto Add = [&Text](const std::string& S) { Text += (Text.empty() ? "" : "\n") + S; };
-  const auto Rows = [](Integer N) { return std::to_string(N) + (N == 1 ? " row" : " rows"); };
-  const auto Were = [](Integer N) { return N == 1 ? " was" : " were"; };
-  if (R.WrongFieldCount.Count > 0)
-    Add(Rows(R.WrongFieldCount.Count) + " with another number of fields than the header" + Were(R.WrongFieldCount.Count) + " not read (first: line " +
-        std::to_string(R.WrongFieldCount.FirstLine) + ").");
-  if (R.NoReading.Count > 0)
-    Add(Rows(R.NoReading.Count) + " with a value of 0" + Were(R.NoReading.Count) + " not read (first: line " +
-        std::to_string(R.NoReading.FirstLine) + ").");
-  if (!R.UnreadColumns.empty()) {
-    // A survey file gives each record one value: of several value columns
-    // the last is read, which the user may not expect.
-    bool OtherValues = false;
-    for (const std::string& C : R.UnreadColumns) {
-      const std::string L = LowerCase(C);
-      OtherValues = OtherValues || Contains(L, "field") || Contains(L, "data");
-    }
-    Add((R.UnreadColumns.size() == 1 ? "The column " : "The columns ") + QuotedList(R.UnreadColumns) +
-        (R.UnreadColumns.size() == 1 ? " was" : " were") + " not read" +
-        (OtherValues ? " (of the value columns only the last, \"" + R.ValueTitle + "\", is read)" : std::string()) +
-        ".");
-  }
-  // User values given as "field" are shown on a logarithmic scale, where
-  // the plan graphs and the points map have no place for a value below 0.
-  if (R.UserData && R.LogScaleFlag0 && R.NegativeUserValues > 0)
-    Add(std::to_string(R.NegativeUserValues) + " record(s) have a value below 0, which the logarithmic scale of the "
-        "plan graphs and the points map cannot show: they are left out there (the contour map shows them).");
-  if (R.CtrlZLine > 0)
-    Add("The text ends at a Ctrl+Z in line " + std::to_string(R.CtrlZLine) +
-        (R.CtrlZCutRow ? ", inside a word: that line, cut short, and what follows the Ctrl+Z were not read."
-                       : ": what follows it was not read."));
-  if (R.MergedStations.Count > 0)
-    Add("Station numbers of more than 15 digits cannot all be told apart: " + R.MergedStationsText +
-        ", as a number holds about 16 digits" +
-        (R.MergedStations.Count > 1 ? " (" + std::to_string(R.MergedStations.Count) +
-                                          " stations share their number with one the file writes otherwise)"
-                                    : std::string()) +
-        "; such stations keep the file's order in their line, and a save writes the number read.");
-  // A field that is no number ("abc", "nan", "inf", "0x10", "1e309") is read
-  // as empty: every column that a record needs says so the same way, naming
-  // the column as the file does.
-  const auto NoNumber = [&Add](const TSkippedRows& Records, const std::string& Column, const std::string& Effect) {
-    if (Records.Count > 0)
-      Add(std::to_string(Records.Count) + " record(s) have no number in the " + Column + ": " + Effect +
-          " (first: line " + std::to_string(Records.FirstLine) + ").");
-  };
-  NoNumber(R.BadStation, "station column \"" + R.StationTitle + "\"",
-           R.HasLineColumn ? "they are put at the end of their line" : "their station is left empty");
-  // Records without a value or a frequency fail to compute too: they are
-  // said apart, not blamed on their geometry.
-  Integer Explained = 0;
-  NoNumber(R.BadValue, "value column \"" + R.ValueTitle + "\"",
-           R.UserData ? "they have no value to show" : "their apparent resistivity cannot be computed");
-  if (!R.UserData) Explained += R.BadValue.Count;
-  NoNumber(R.BadRho, "column \"" + R.RhoTitle + "\"", "their apparent resistivity is computed from their geometry");
-  if (R.ZeroRho.Count > 0)
-    Add(std::to_string(R.ZeroRho.Count) + " record(s) have 0" +
-        (R.NearZeroRhos > 0 ? " or a number too near 0 to have an inverse" : "") + " in the column \"" + R.RhoTitle +
-        "\", which is no resistivity: their apparent resistivity is computed from their geometry (first: line " +
-        std::to_string(R.ZeroRho.FirstLine) + ").");
-  if (R.BadFrequency.Count > 0) {
-    Add(std::to_string(R.BadFrequency.Count) + " record(s) have a source frequency of 0 or below: their apparent "
-        "resistivity cannot be computed (first: line " + std::to_string(R.BadFrequency.FirstLine) + ").");
-    Explained += R.BadFrequency.Count;
-  }
-  if (R.FaultyGeometryLines.Count > 0) {
-    const Integer More = R.FaultyGeometryLines.Count - 1;
-    // A word among the numbers, or a count of numbers no receiver has.
-    const std::string Fault =
-        R.FaultyGeometryWord.empty()
-            ? std::to_string(R.FaultyGeometryCount) + " numbers, which fit no receiver (it takes " +
-                  (R.AlongLine ? "1, 2, 4 or 8" : "2, 4 or 8") + ")"
-            : R.FaultyGeometryWord + ", which is not a number";
-    std::string S = "Line " + std::to_string(R.FaultyGeometryLines.FirstLine) + " (" + R.FaultyGeometryText +
-                    ") holds " + Fault + ": its " +
-                    (R.FaultyGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
-                    " geometry was left empty";
-    if (More > 0) S += " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)");
-    if (R.FaultyGeometryRecords > 0)
-      S += ", so the " + std::to_string(R.FaultyGeometryRecords) + " record(s) under " + (More > 0 ? "them" : "it") +
-           " have no apparent resistivity";
-    Add(S + ".");
-    Explained += R.FaultyGeometryRecords;
-  }
-  if (R.TrailingGeometryLines.Count > 0) {
-    const Integer More = R.TrailingGeometryLines.Count - 1;
-    Add("Line " + std::to_string(R.TrailingGeometryLines.FirstLine) + " (" + R.TrailingGeometryText + ") holds " +
-        R.TrailingGeometryRest + " after the numbers of its " +
-        (R.TrailingGeometryKind == TSurveyLineKind::Receiver ? "receiver" : "source") +
-        " geometry: that was not read, the numbers stand" +
-        (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
-                  : std::string()) +
-        ".");
-  }
-  if (R.OddFixLines.Count > 0) {
-    const Integer More = R.OddFixLines.Count - 1;
-    Add("Line " + std::to_string(R.OddFixLines.FirstLine) + " (" + R.OddFixText + ") holds " + R.OddFixWord +
-        ", which was read as \"fix\": its receiver coordinates are taken as absolute, not as offsets from the "
-        "stations" +
-        (More > 0 ? " (" + std::to_string(More) + (More == 1 ? " more such line)" : " more such lines)")
-                  : std::string()) +
-        ".");
-  }
-  const Integer GeometryFailed = R.FailedCount - Explained;
-  if (GeometryFailed > 0)
-    Add(std::to_string(GeometryFailed) + " record(s) have no apparent resistivity: their geometry cannot be computed.");
-  if (R.GeometryLikeRows.Count > 0) {
-    const char* Kind = R.GeometryLikeKind == TSurveyLineKind::Receiver ? "receiver" : "source";
-    Add("Line " + std::to_string(R.GeometryLikeRows.FirstLine) + " (\"" + R.GeometryLikeText + "\") was taken as " +
-        Kind + " geometry for the rows after it, though it has as many fields as a data row" +
-        (R.GeometryLikeRows.Count > 1 ? " (" + std::to_string(R.GeometryLikeRows.Count - 1) + " more such lines)"
-                                      : std::string()) +
-        ".");
-  }
-  if (R.EdgeCount > 0)
-    Add(std::to_string(R.EdgeCount) + " record(s) have an apparent resistivity at the end of the range 0.01 .. 10^5.25 "
-        "ohm m: the true value lies beyond (first: record " + std::to_string(R.FirstEdgeRecord + 1) + ").");
-  if (R.LinesCancelled)
-    Add("The survey-line editor was closed without lines: the plan graphs and the points map show no line; the "
-        "contour map shows the records.");
-  if (R.UnassignedCount > 0 && !R.LinesCancelled)
-    Add(std::to_string(R.UnassignedCount) + " record(s) belong to no survey line and are not shown in the plan graphs.");
-  return Text;
-}
-
 std::string ProcessDataText(Integer RecordCount, Integer LineCount) {
   return "Process data,  points -" + std::to_string(RecordCount) + ", lines - " +
          std::to_string(LineCount);
@@ -2367,6 +2297,9 @@ TSurveyLoadResult LoadSurveyFileSteps(std::string_view FileName, TSurveyRecords&
   Result.TrailingGeometryKind = Info.TrailingGeometryKind;
   Result.TrailingGeometryText = Info.TrailingGeometryText;
   Result.TrailingGeometryRest = Info.TrailingGeometryRest;
+  Result.TrailingWords = Info.TrailingWords;
+  Result.IncompleteGeometry = Info.IncompleteGeometry;
+  Result.KeptLines = Info.KeptLines;
   Result.OddFixLines = Info.OddFixLines;
   Result.OddFixText = Info.OddFixText;
   Result.OddFixWord = Info.OddFixWord;

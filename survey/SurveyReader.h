@@ -7,6 +7,7 @@
 // it needs of the main window (status text, message pumping, the quantity
 // buttons, the line editor) it asks through TSurveyReaderHost.
 #include "survey/DataConfig.h"
+#include "survey/SurveyWriter.h"
 
 #include <map>
 #include <string>
@@ -133,12 +134,14 @@ enum class TSurveyLineKind {
 
 // The kind of a line (already lower case), by the first test that succeeds;
 // the keywords are looked for in the line's first word, up to its first "="
-// or ":" when a number is typed against it ("ab=-500").
+// or ":" when a number is typed against it ("ab=-500"), or up to a number's
+// sign typed against a keyword that starts it ("ab-500"): KeywordLength. A
+// first word with a digit in its keyword part ("m1", "ab2") is a row's.
 TSurveyLineKind ClassifySurveyLine(std::string_view LowerLine);
 // Whether the line's first word is a geometry keyword standing alone ("ab",
 // "abcd", "m", "mn", "mnop", with a "=" or ":" after it, and maybe a number
-// against that): a line that holds the letters only inside another word
-// ("main") may be a data row.
+// against that or against the keyword's own letters, "ab-500"): a line that
+// holds the letters only inside another word ("main") may be a data row.
 bool IsGeometryKeyword(std::string_view LowerLine);
 // Line LineNumber (from 1) of a file as it stands, at most MaxLength bytes
 // ("" when the file cannot be read or has no such line).
@@ -179,6 +182,28 @@ struct TSkippedRows {
   }
 };
 
+// Of the first electrode line with words or numbers after those it takes:
+// whether it is a receiver line whose words about its kind were read beside
+// those that were not (1 its receivers were taken as offsets, 2 as absolute;
+// 0 for a line without such words); and how many such lines a save writes as
+// the file has them (TKeptGeometryLine), and whether the first is one.
+struct TTrailingWords {
+  Byte Receivers = 0;
+  Integer Kept = 0;
+  bool FirstKept = false;
+};
+
+// Electrode lines outside user data whose numbers, though all numbers, are
+// too few for their kind (a source without its frequency, a receiver of 1
+// number outside an "alongline" file): how many, the first one's kind, its
+// text (quoted as the file has it) and its count of numbers.
+struct TIncompleteGeometry {
+  TSkippedRows Lines;
+  TSurveyLineKind Kind = TSurveyLineKind::Other;
+  std::string Text;
+  Integer Count = 0;
+};
+
 // What reading the rows found out about the file.
 struct TSurveyFileInfo {
   TSurveyHeader Header;
@@ -188,9 +213,9 @@ struct TSurveyFileInfo {
   TSkippedRows NoReading;        // rows with |value| <= 1e-8
   Integer CtrlZLine = 0;         // a Ctrl+Z ended the text in this line, text following
   bool CtrlZCutRow = false;      // it stood inside a word of that line, which was not taken
-  // The words of the line column that are no number (and not "*", "nan" or
-  // "inf", which say no line), in order of first appearance, as the file
-  // writes them: each is a line of its own.
+  // The words of the line column that are no number and say a value
+  // (IsNoValueWord: "*", "nan", "NA", "null" ... say no line), in order of
+  // first appearance, as the file writes them: each is a line of its own.
   arofstrM LineLabels;
   // Station numbers of more than 15 digits, which a double holds to about
   // 16: how many were read as another number than the file writes, the
@@ -236,11 +261,15 @@ struct TSurveyFileInfo {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
+  TTrailingWords TrailingWords;
+  TIncompleteGeometry IncompleteGeometry;
   // Receiver lines outside user data whose flag a word holding "fix" set
   // that is neither "fix" nor "fixed" ("prefix", "fixRx"): how many, the
   // first one's text and that word (both quoted as the file has them).
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;
+  // The geometry lines a save writes as the file has them.
+  std::vector<TKeptGeometryLine> KeptLines;
   // Outside user data the reader fills Rho and Sigma of the records with a
   // "ro_a" value as the resistivity computation would; the others it leaves
   // to the computation. How many records it left, and how many of those it
@@ -322,8 +351,6 @@ void ComputeAlongLineReceivers(TSurveyRecords& Records);
 
 // ---- The whole reading -----------------------------------------------------
 
-struct TSurveyWriteOptions;  // SurveyWriter.h
-
 struct TSurveyLoadResult {
   TSurveyLines Lines;
   bool UserData = false;
@@ -363,6 +390,9 @@ struct TSurveyLoadResult {
   TSkippedRows TrailingGeometryLines;
   TSurveyLineKind TrailingGeometryKind = TSurveyLineKind::Other;
   std::string TrailingGeometryText, TrailingGeometryRest;
+  TTrailingWords TrailingWords;
+  TIncompleteGeometry IncompleteGeometry;
+  std::vector<TKeptGeometryLine> KeptLines;
   TSkippedRows OddFixLines;
   std::string OddFixText, OddFixWord;
   // The file had a station column: the records carry its numbers in

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -145,13 +146,20 @@ private:
       // file gave none (before its first source or receiver line), and an
       // empty one where the electrodes end: the no-data value written as a
       // coordinate would be read back as one by any other program.
-      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots)) {
-        if (HasSource(R) || R[Slot::FourElectrodeSource] != NoDataValue) Source(Out, R);
+      // A line the file wrote in a form the numbers cannot say is written as
+      // the file had it, wherever its records begin.
+      const TKeptGeometryLine* KeptSource = Kept(I, false);
+      const TKeptGeometryLine* KeptReceiver = Kept(I, true);
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], SourceSlots) || KeptSource != FLastKept[0]) {
+        if (KeptSource) Out += KeptSource->Text + Eol;
+        else if (HasSource(R) || R[Slot::FourElectrodeSource] != NoDataValue) Source(Out, R);
         else if (I > 0) Out += std::string("AB=") + Eol;
       }
-      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots)) {
-        if (HasReceiver(R) || R[Slot::ReceiverFix] != NoDataValue || I > 0) Receiver(Out, R);
+      if (I == 0 || !SameSlots(R, std::as_const(FRecords)[I - 1], ReceiverSlots) || KeptReceiver != FLastKept[1]) {
+        if (KeptReceiver) Out += KeptReceiver->Text + Eol;
+        else if (HasReceiver(R) || R[Slot::ReceiverFix] != NoDataValue || I > 0) Receiver(Out, R);
       }
+      FLastKept = {KeptSource, KeptReceiver};
     }
     // A record in no line is written as one, "*" as the program writes any
     // empty number: read back it is in no line again, where the no-data
@@ -203,8 +211,8 @@ private:
   static void Source(std::string& Out, const TSurveyRecordView& R) {
     const Double Kind = R[Slot::FourElectrodeSource];
     if (!HasSource(R)) {
-      // A source line without numbers (a word among them voided it) is
-      // written without them.
+      // A source line without numbers (a word among them voided it, and the
+      // file no longer holds it as read) is written without them.
       Out += Kind == 1.0 ? "ABCD=" : "AB=";
     } else if (Kind == 1.0) {
       Out += "ABCD=";
@@ -222,8 +230,8 @@ private:
 
   void Receiver(std::string& Out, const TSurveyRecordView& R) const {
     if (!HasReceiver(R)) {
-      // A receiver line without numbers, as the file had it (a word among
-      // them voided it).
+      // A receiver line without numbers (a word among them voided it, and
+      // the file no longer holds it as read).
       Out += "M=";
     } else if (R[Slot::NX] == NoDataValue) {
       Out += "M=";
@@ -239,6 +247,20 @@ private:
     // nor offsets as absolute ones: each line as the file had it.
     if (AbsoluteReceivers(R[Slot::ReceiverFix], FOptions.FixedReceivers)) Out += " fix";
     Out += Eol;
+  }
+
+  // The kept line of its kind the record I stands under, or null: records
+  // are written in order, so each kind's lines are passed once. A record
+  // whose geometry is no longer the one its line gave keeps none.
+  const TKeptGeometryLine* Kept(size_t I, bool Receiver) const {
+    const std::vector<TKeptGeometryLine>& Lines = FOptions.KeptLines;
+    size_t& At = FKeptAt[Receiver ? 1 : 0];
+    while (At < Lines.size() && (Lines[At].Receiver != Receiver || static_cast<size_t>(Lines[At].End) <= I)) ++At;
+    if (At == Lines.size()) return nullptr;
+    const TKeptGeometryLine& Line = Lines[At];
+    if (Line.First < 0 || static_cast<size_t>(Line.First) > I || static_cast<size_t>(Line.End) > FRecords.size())
+      return nullptr;
+    return Line.Gives(std::as_const(FRecords)[I]) ? &Line : nullptr;
   }
 
   // The word a line value stands for, or null; rows of one line follow
@@ -257,6 +279,8 @@ private:
   const TNoNumberStations FNoNumber;
   mutable Double FNextNoNumber;
   mutable std::map<Double, std::string>::const_iterator FLastLabel = FOptions.LineLabels.end();
+  mutable std::array<size_t, 2> FKeptAt = {0, 0};  // per kind: source, receiver
+  mutable std::array<const TKeptGeometryLine*, 2> FLastKept = {nullptr, nullptr};
   bool FElevation = false;
   bool FLineColumn = true, FStationColumn = true;
   bool FHeaderDone = false;
@@ -325,6 +349,20 @@ void AppendRealField(std::string& Out, Double Value) {
   const size_t Count = static_cast<size_t>(R.ptr - Digits);
   for (size_t K = Count; K < 4; ++K) Out += '0';
   Out.append(Digits, Count);
+}
+
+void TKeptGeometryLine::TakeGeometry(const TSurveyRecordView& R) {
+  Geometry.clear();
+  for (size_t S : Receiver ? ReceiverSlots : SourceSlots) Geometry.push_back(R[S]);
+}
+
+bool TKeptGeometryLine::Gives(const TSurveyRecordView& R) const {
+  const std::initializer_list<size_t>& Slots = Receiver ? ReceiverSlots : SourceSlots;
+  if (Geometry.size() != Slots.size()) return false;
+  size_t K = 0;
+  for (size_t S : Slots)
+    if (std::memcmp(&Geometry[K++], &R[S], sizeof(Double)) != 0) return false;
+  return true;
 }
 
 TNoNumberStations NoNumberStations(const TSurveyRecords& Records, const TSurveyWriteOptions& Options) {
@@ -399,6 +437,7 @@ TSurveyWriteOptions TSurveyLoadResult::WriteOptions() const {
   Options.RhoColumn = !UserData && !RhoTitle.empty();
   Options.WithoutLines = !HasLineColumn && LinesCancelled;
   Options.LineLabels = LineLabels;
+  Options.KeptLines = KeptLines;
   return Options;
 }
 
@@ -462,15 +501,19 @@ std::string SurveySaveLosses(const TSurveyLoadResult& R, const TSurveyRecords& R
            (More > 0 ? " and of " + std::to_string(More) + (More == 1 ? " more electrode line" : " more electrode lines")
                      : std::string());
   };
-  // An electrode line with a word among its numbers gave no numbers: the
-  // save has none to write for it.
-  if (R.FaultyGeometryLines.Count > 0)
-    Parts.push_back("the numbers of " + ElectrodeLines(R.FaultyGeometryLines, R.FaultyGeometryText) +
-                    ", which the open left empty");
+  // An electrode line the open could not use is saved as the file has it:
+  // nothing of it is lost.
   // Words after an electrode line's numbers were not read: the line is
   // written with its numbers only.
-  if (R.TrailingGeometryLines.Count > 0)
-    Parts.push_back("what follows the numbers of " + ElectrodeLines(R.TrailingGeometryLines, R.TrailingGeometryText));
+  // Lines saved as the file has them keep it.
+  TSkippedRows Trailing = R.TrailingGeometryLines;
+  Trailing.Count -= R.TrailingWords.Kept;
+  if (Trailing.Count > 0 && !R.TrailingWords.FirstKept) {
+    Parts.push_back("what follows the numbers of " + ElectrodeLines(Trailing, R.TrailingGeometryText));
+  } else if (Trailing.Count > 0) {
+    Parts.push_back("what follows the numbers of " + std::to_string(Trailing.Count) +
+                    (Trailing.Count == 1 ? " electrode line" : " electrode lines"));
+  }
   // A line the open took for geometry though it has a data row's fields is
   // written as the geometry line it was taken for.
   if (R.GeometryLikeRows.Count > 0)

@@ -18,6 +18,26 @@ struct TSurveyLoadResult;
 // finite are written as the no-data value.
 void AppendRealField(std::string& Out, Double Value);
 
+// A geometry line a save writes as its file has it, where the records'
+// numbers cannot say it: one that gives no whole geometry (a source without
+// its frequency, a receiver of "M: -5,0"), whose numbers written would be the
+// no-data value or an empty keyword, a receiver line taken as absolute
+// that did not plainly say "fix" ("fix" among words not understood), and a
+// line the open could not use ("MN= -5 0 5 O", "MN= -5 0 5"), which gave
+// its records no numbers.
+struct TKeptGeometryLine {
+  bool Receiver = false;  // else a source line
+  // The records under it, [First, End) in the table.
+  Integer First = 0, End = 0;
+  std::string Text;  // as the file writes it
+  // The geometry it gave its records (the slots of its kind), so that a
+  // record changed since stands under it no more.
+  std::vector<Double> Geometry;
+  // Takes the geometry of its kind from R; whether R has it.
+  void TakeGeometry(const TSurveyRecordView& R);
+  bool Gives(const TSurveyRecordView& R) const;
+};
+
 // How the table came from its file: what the writer must carry for the
 // reader to give the same records back. A survey read gives them
 // (TSurveyLoadResult::WriteOptions); a table made otherwise keeps the
@@ -48,6 +68,10 @@ struct TSurveyWriteOptions {
   // The lines the file named by a word ("L100N", "P5"), by the line value
   // their records carry: the save writes the word.
   std::map<Double, std::string> LineLabels;
+  // Geometry lines written as the file has them, in table order: each
+  // stands in place of the line the records under it would be written
+  // with, while they keep the geometry it gave them.
+  std::vector<TKeptGeometryLine> KeptLines;
 };
 
 // The records a save would write without a station number, and the numbers
@@ -110,8 +134,7 @@ std::string SavedLineNamesNote(const arofstrM& Names, const arofdoubleM& Numbers
 // of the file read, for the question before it replaces that file: "" when
 // nothing; else, for example, "the columns \"Mag_User_Data\" and \"Time\"",
 // "3 rows the open did not read", "what follows the Ctrl+Z in line 6",
-// "the signs of 2 values of \"Field\"", "the numbers of line 3 (\"MN= -5 0 5
-// O\"), which the open left empty", "what follows the numbers of line 4
+// "the signs of 2 values of \"Field\"", "what follows the numbers of line 4
 // (\"MN= -5 0 5 0 m\")", "the station of 1 record, which is no number (saved
 // as station 31)", "the station numbers of 10 records, which are saved as
 // their positions along the drawn lines (...)", joined by "; ". A field

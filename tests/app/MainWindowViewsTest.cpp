@@ -663,13 +663,15 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedSaysWhatTheSaveWillNotWrite) 
 
 // The question before a save replaces the survey opened names everything
 // the open said the save cannot write back: the text after a Ctrl+Z (in the
-// line it stands in, and the row it cuts inside a word), the numbers of an
-// electrode line with the letter O among them or of a receiver line that
-// lost a number, a station
-// that is no number and the number it is saved as. Receiver lines of both
-// kinds it can write back, each as it was: nothing is said of them. "Yes"
-// writes a survey that opens to the same lines and resistivities, and that
-// a second save replaces without a loss to name.
+// line it stands in, and the row it cuts inside a word), a station that is
+// no number and the number it is saved as. Receiver lines of both kinds it
+// can write back, each as it was: nothing is said of them. An electrode line
+// the open could not use (the letter O among its numbers, a receiver line
+// that lost a number) was once named as lost; it is saved as the file has
+// it, so nothing is said of it, and the survey saved says at its open, as
+// the first did, that the line was not read. "Yes" writes a survey that
+// opens to the same lines and resistivities, and that a second save
+// replaces without a loss to name.
 TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep) {
   const std::string Survey = ViewsTempFile("replaced.dat");
   const auto Bytes = [](const std::string& Name) {
@@ -680,17 +682,17 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
   const struct {
     const char* File;
     std::string Note;
+    bool Voided = false;  // an electrode line the open could not use
   } Cases[] = {
       {"survey-ctrlz-tail.dat", Lost + "what follows the Ctrl+Z in line 6.\n"},
       {"survey-ctrlz-in-line.dat", Lost + "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z.\n"},
-      {"survey-mn-three-numbers.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty.\n"},
-      {"survey-mn-letter-o.dat", Lost + "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty.\n"},
+      {"survey-mn-three-numbers.dat", "", true},
+      {"survey-mn-letter-o.dat", "", true},
       {"survey-station-nan.dat", Lost + "the station of 1 record, which is no number (saved as station 31).\n"},
       {"survey-mn-trailing-unit.dat", Lost + "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\").\n"},
       // Numbers typed against their keywords are read and written; what was
       // computed for a "ro_a" of 0 comes back the same.
-      {"survey-keyword-glued.dat",
-       Lost + "the numbers of line 7 (\"MN=-105,0,-95,0,fixed\"), which the open left empty.\n"},
+      {"survey-keyword-glued.dat", "", true},
       {"survey-roa-zero.dat", Lost + "2 rows the open did not read.\n"},
       {"survey-receivers-mixed-fix.dat", ""},
   };
@@ -726,6 +728,8 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
     std::ofstream(Survey, std::ios::binary) << Bytes(ViewsDataFile(C.File));
     ASSERT_TRUE(Form->OpenSurveyFile(Survey));
     const auto Before = Shown();
+    const auto SaysVoided = [this] { return Form->ReadNotes().find("geometry was left empty") != std::string::npos; };
+    EXPECT_EQ(SaysVoided(), C.Voided) << Form->ReadNotes();
     EXPECT_EQ(SaveOver(), Survey + " already exists.\n" + C.Note + "Do you want to replace it?");
     // The station written in place of one that is no number is said with the save too.
     const std::string Saved = "Data saved to main_window_replaced.dat";
@@ -735,6 +739,7 @@ TEST_F(MainWindowCommands, ReplacingTheSurveyOpenedNamesWhatTheOpenCouldNotKeep)
                   : Saved + "; the station of 1 record, which is no number (saved as station 31)");
     ASSERT_TRUE(Form->OpenSurveyFile(Survey));
     const auto After = Shown();
+    EXPECT_EQ(SaysVoided(), C.Voided) << Form->ReadNotes();
     EXPECT_EQ(After.first, Before.first);
     ASSERT_EQ(After.second.size(), Before.second.size());
     for (size_t I = 0; I < Before.second.size(); ++I)

@@ -972,6 +972,267 @@ TEST(SurveyFile, ANumberTypedAgainstItsKeywordReadsAsWithABlank) {
   std::remove(Name.c_str());
 }
 
+// Receiver lines that said "not fixed" in other words ("MN(not fixed)=",
+// "fix=no", "fixed: no", "nicht fix") set the flag: 104.66 and 96.78 ohm m
+// where the offsets give 100, and the notes quoted only "no" or "nicht" as
+// not read. A negation anywhere among the line's words, in English or
+// German, now leaves the receivers offsets; where words about the kind were
+// read beside others that were not, the notes say which kind was taken.
+TEST(SurveyFile, AReceiverLineNegatedAnywhereInItsWordsIsOffsets) {
+  TFakeHost Host;
+  for (const char* File : {"survey-receiver-negations-bracketed.dat", "survey-receiver-nicht-fix.dat"}) {
+    SCOPED_TRACE(File);
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = LoadSurveyFile(DataFile(File), Records, Host);
+    ASSERT_GE(Records.size(), 2u);
+    EXPECT_FALSE(R.FixedReceivers);
+    EXPECT_EQ(SurveyReadNotes(R), "");
+    for (size_t I = 0; I < Records.size(); ++I) {
+      EXPECT_EQ(Records[I][Slot::ReceiverFix], 0.0) << "record " << I;
+      EXPECT_NEAR(Records[I][Slot::Rho], 100, 0.5) << "record " << I;
+    }
+  }
+
+  const std::string Name = TestTempPath("survey_negated_words.dat");
+  const auto Read = [&](const std::string& Receiver, TSurveyRecords& Records) {
+    WriteAllText(Name, "Line Station X Y Field\r\nab -500 0 500 0 0.001\r\n" + Receiver +
+                           "\r\n1 20 -100 0 0.0012\r\n1 30 -50 0 0.0011\r\n");
+    return LoadSurveyFile(Name, Records, Host);
+  };
+  TSurveyRecords Offsets, Absolute;
+  Read("mn -105 0 -95 0", Offsets);
+  Read("mn -105 0 -95 0 fix", Absolute);
+  ASSERT_NE(Offsets[0][Slot::Rho], Absolute[0][Slot::Rho]);
+  const std::string Line = "Line 3 (\"";
+  const std::string Kept = " after the numbers of its receiver geometry: that was not read, the numbers stand";
+  const std::string AsOffsets = "; its receiver coordinates were taken as offsets from the stations, not as absolute "
+                                "(\"fix\").";
+  const std::string AsAbsolute = "; its receiver coordinates were taken as absolute (\"fix\"), not as offsets from "
+                                 "the stations.";
+  const struct {
+    const char* Receiver;
+    bool Fixed;
+    std::string Notes;  // all of them
+  } Cases[] = {
+      {"MN(no fix)= -105 0 -95 0", false, ""},
+      {"Mn(Not Fixed): -105 0 -95 0", false, ""},
+      {"mn -105 0 -95 0 fix=0", false, ""},
+      {"mn -105 0 -95 0 FIX = FALSE", false, ""},
+      {"mn -105 0 -95 0 fixed: 0", false, ""},
+      {"mn -105 0 -95 0 fixed (no)", false, ""},
+      {"mn -105 0 -95 0 fix not", false, ""},
+      {"mn -105 0 -95 0 isn't fixed", false, ""},
+      {"mn -105 0 -95 0 ungefixt", false, ""},
+      {"mn -105 0 -95 0 Nicht fixiert", false, ""},
+      {"mn -105 0 -95 0 kein Fix", false, ""},
+      {"mn -105 0 -95 0 fix: nein", false, ""},
+      {"mn -105 0 -95 0 fixiert", true, ""},
+      {"mn -105 0 -95 0 fix=yes", true, ""},
+      // Words read beside words that were not: the kind taken is said.
+      {"mn -105 0 -95 0 not yet fixed", false,
+       Line + "mn -105 0 -95 0 not yet fixed\") holds \"yet\"" + Kept + AsOffsets},
+      {"mn -105 0 -95 0 fix, Nord", true, Line + "mn -105 0 -95 0 fix, Nord\") holds \"Nord\"" + Kept + AsAbsolute},
+      {"mn -105 0 -95 0 fixe pas", true, Line + "mn -105 0 -95 0 fixe pas\") holds \"pas\"" + Kept + AsAbsolute},
+      // A word not about the kind says nothing of it: the line is read as
+      // without it.
+      {"mn -105 0 -95 0 fest", false, Line + "mn -105 0 -95 0 fest\") holds \"fest\"" + Kept + "."},
+      {"mn -105 0 -95 0 no", false, Line + "mn -105 0 -95 0 no\") holds \"no\"" + Kept + "."},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Receiver);
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = Read(C.Receiver, Records);
+    ASSERT_EQ(Records.size(), 2u);
+    EXPECT_EQ(SurveyReadNotes(R), C.Notes);
+    for (size_t I = 0; I < 2; ++I) {
+      EXPECT_EQ(Records[I][Slot::ReceiverFix], C.Fixed ? 1.0 : 0.0) << "record " << I;
+      EXPECT_EQ(Records[I][Slot::Rho], (C.Fixed ? Absolute : Offsets)[I][Slot::Rho]) << "record " << I;
+    }
+  }
+  std::remove(Name.c_str());
+}
+
+// "NA", "n/a", "null", "none" in the line column each made a line of that
+// name, drawn across unrelated stations, without a word: the fixture gave 6
+// lines where it has 2. A word tables write for a missing value is no line,
+// as "*", "nan" and "-" are, and its records are said to be in none; a name
+// that only shares letters with such a word stays a line.
+TEST(SurveyFile, MissingValueWordsInTheLineColumnAreNoLine) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(DataFile("survey-line-missing-words.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 8u);
+  EXPECT_EQ(R.Lines.Names, (arofstrM{"1", "2"}));
+  EXPECT_EQ(R.UnassignedCount, 5);
+  EXPECT_EQ(SurveyReadNotes(R), "5 record(s) belong to no survey line and are not shown in the plan graphs.");
+
+  const std::string Name = TestTempPath("survey_line_missing_words.dat");
+  WriteAllText(Name, "Line Station X Y Field\r\nAB= -500 0 500 0 0.001\r\nMN= -5 0 5 0\r\n"
+                     "#N/A 0 -100 100 1e-3\r\n# 0 -100 100 1e-3\r\n(null) 10 -50 100 1e-3\r\n\xE2\x80\x94 20 0 100 1e-3\r\n"
+                     "k.A. 30 50 100 1e-3\r\nNord 0 -100 200 1e-3\r\nNAB 10 -50 200 1e-3\r\nn.v. 20 0 200 1e-3\r\n");
+  TSurveyRecords Words;
+  const TSurveyLoadResult W = LoadSurveyFile(Name, Words, Host);
+  ASSERT_EQ(Words.size(), 7u) << SurveyReadNotes(W);
+  EXPECT_EQ(W.Lines.Names, (arofstrM{"Nord", "NAB"}));
+  EXPECT_EQ(W.UnassignedCount, 5);
+  EXPECT_EQ(SurveyReadNotes(W), "5 record(s) belong to no survey line and are not shown in the plan graphs.");
+  std::remove(Name.c_str());
+}
+
+// Rows whose line is "Summit" or "Tab" were taken as receiver and source
+// lines for the letters "m" and "ab" in them: 8 of 16 records vanished and 4
+// more lost their resistivity. A row of a record's shape whose first word
+// only holds a keyword's letters inside a longer word is a record; a
+// keyword line keeps its keyword at the start.
+TEST(SurveyFile, RowsWhoseLineNameHoldsAKeywordsLettersAreRecords) {
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult R = LoadSurveyFile(DataFile("survey-line-words-holding-keywords.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 16u);
+  EXPECT_EQ(R.Lines.Names, (arofstrM{"East", "Summit", "Tab", "West"}));
+  EXPECT_EQ(R.FailedCount, 0);
+  EXPECT_EQ(SurveyReadNotes(R), "");
+  for (const TSurveyRecord& Rec : Records) {
+    EXPECT_EQ(Rec[Slot::AX], -500);
+    EXPECT_EQ(Rec[Slot::MX], -5);
+    EXPECT_EQ(Rec[Slot::NX], 5);
+  }
+
+  // The same rows under keyword lines of every form, and a line name
+  // first in a row of another column order.
+  const std::string Name = TestTempPath("survey_line_keyword_letters.dat");
+  WriteAllText(Name, "Line Station X Y Field\r\nab: -500 0 500 0 0.001\r\nMN(fix)= -105 100 -95 100\r\n"
+                     "Lab 0 -100 100 1.3e-3\r\nMain 10 -50 100 1.2e-3\r\nmn: -5 0 5 0\r\n"
+                     "Summit 0 -100 200 1.1e-3\r\nAbcde 10 -50 200 1.0e-3\r\nM-line 20 0 200 1.0e-3\r\n");
+  TSurveyRecords Mixed;
+  const TSurveyLoadResult M = LoadSurveyFile(Name, Mixed, Host);
+  ASSERT_EQ(Mixed.size(), 5u);
+  EXPECT_EQ(M.Lines.Names, (arofstrM{"Lab", "Main", "Summit", "Abcde", "M-line"}));
+  EXPECT_EQ(Mixed[1][Slot::ReceiverFix], 1.0);
+  EXPECT_EQ(Mixed[2][Slot::ReceiverFix], 0.0);
+  EXPECT_EQ(Mixed[3][Slot::MX], -5);
+  EXPECT_EQ(SurveyReadNotes(M), "");
+  std::remove(Name.c_str());
+}
+
+// "AB-500 0 500 0 0.001" and "MN-5 0 5 0" became a line "AB-500" and a row
+// of the wrong field count: no record had a resistivity, and nothing was
+// said of the geometry. A keyword with a number's sign typed against it is
+// that geometry line, read as its twin with a blank; one with digits typed
+// against it too where it is no record's row ("m1" naming a line stays
+// one); one whose numbers cannot be read is said as a geometry line.
+TEST(SurveyFile, AKeywordWithASignTypedAgainstItIsItsGeometryLine) {
+  const struct {
+    const char* Glued;
+    const char* Twin;
+  } Cases[] = {
+      {"AB-500 0 500 0 0.001\r\nMN-5 0 5 0", "AB -500 0 500 0 0.001\r\nMN -5 0 5 0"},
+      {"ab\xE2\x88\x92" "500 0 500 0 0.001\r\nmn\xE2\x88\x92" "5 0 5 0", "ab -500 0 500 0 0.001\r\nmn -5 0 5 0"},
+      {"ABCD-500 -50 500 -50 500 50 -500 50 0.001\r\nMNOP-5 -5 5 -5 5 5 -5 5",
+       "ABCD -500 -50 500 -50 500 50 -500 50 0.001\r\nMNOP -5 -5 5 -5 5 5 -5 5"},
+      {"AB-500 0 500 0 0.001\r\nM+5 0", "AB -500 0 500 0 0.001\r\nM 5 0"},
+      {"AB-500 0 500 0 0.001\r\nMN5 0 15 0 fix", "AB -500 0 500 0 0.001\r\nMN 5 0 15 0 fix"},
+  };
+  const std::string Name = TestTempPath("survey_keyword_sign.dat");
+  const auto Read = [&Name](const std::string& Geometry, TSurveyRecords& Records) {
+    WriteAllText(Name, "Line Station X Y Field\r\n" + Geometry +
+                           "\r\n1 0 -200 100 1.825285179788e-03\r\n1 10 -160 100 1.569018924643e-03\r\n");
+    TFakeHost Host;
+    return LoadSurveyFile(Name, Records, Host);
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Glued);
+    TSurveyRecords Glued, Twin;
+    const TSurveyLoadResult G = Read(C.Glued, Glued);
+    ASSERT_EQ(Glued.size(), 2u);
+    const TSurveyLoadResult T = Read(C.Twin, Twin);
+    EXPECT_TRUE(Glued == Twin);
+    EXPECT_EQ(G.FailedCount, 0);
+    EXPECT_EQ(SurveyReadNotes(G), SurveyReadNotes(T));
+    EXPECT_EQ(SurveyReadNotes(G).find("geometry"), std::string::npos) << SurveyReadNotes(G);
+  }
+  TFakeHost Host;
+  TSurveyRecords Records;
+  const TSurveyLoadResult F = LoadSurveyFile(DataFile("survey-ab-sign-no-equals.dat"), Records, Host);
+  ASSERT_EQ(Records.size(), 5u);
+  EXPECT_EQ(F.Lines.Names, (arofstrM{"1"}));
+  EXPECT_EQ(F.FailedCount, 0);
+  EXPECT_EQ(SurveyReadNotes(F), "");
+  EXPECT_NEAR(Records[0][Slot::Rho], 100, 0.5);
+
+  TSurveyRecords Voided;
+  const TSurveyLoadResult V = Read("AB-500 0 500 0 0.001\r\nMN-5 0 5 O", Voided);
+  ASSERT_EQ(Voided.size(), 2u);
+  EXPECT_EQ(SurveyReadNotes(V), "Line 3 (\"MN-5 0 5 O\") holds \"O\", which is not a number: its receiver geometry "
+                                "was left empty, so the 2 record(s) under it have no apparent resistivity.");
+  std::remove(Name.c_str());
+}
+
+// A source line without its frequency, or a receiver line of one number
+// outside an "alongline" file ("M: -5,0", the comma read as a decimal
+// point), gave its records no resistivity with nothing said of the line.
+TEST(SurveyFile, AnElectrodeLineOfTooFewNumbersIsSaid) {
+  const struct {
+    const char* Geometry;
+    const char* Notes;
+  } Cases[] = {
+      {"AB= -500 0 500 0\r\nMN= -5 0 5 0",
+       "Line 2 (\"AB= -500 0 500 0\") has 4 numbers, fewer than its source geometry takes (5).\n"
+       "2 record(s) have no apparent resistivity: their geometry cannot be computed."},
+      {"AB= -500 0 500 0 0.001\r\nM: -5,0",
+       "Line 3 (\"M: -5,0\") has 1 number, fewer than its receiver geometry takes (2, 4 or 8).\n"
+       "2 record(s) have no apparent resistivity: their geometry cannot be computed."},
+      {"ABCD= -500 -50 500 -50 500 50 -500 50\r\nMN= -5 0 5 0",
+       "Line 2 (\"ABCD= -500 -50 500 -50 500 50 -500 50\") has 8 numbers, fewer than its source geometry takes "
+       "(9).\n2 record(s) have no apparent resistivity: their geometry cannot be computed."},
+      // The spacing alone is a receiver's in an "alongline" file.
+      {"alongline\r\nAB= -500 0 500 0 0.001\r\nM 10", ""},
+  };
+  const std::string Name = TestTempPath("survey_too_few_numbers.dat");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Geometry);
+    WriteAllText(Name, std::string("Line Station X Y Field\r\n") + C.Geometry +
+                           "\r\n1 0 -100 0 1.3e-3\r\n1 10 -50 0 1.2e-3\r\n");
+    TFakeHost Host;
+    TSurveyRecords Records;
+    const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+    ASSERT_EQ(Records.size(), 2u);
+    EXPECT_EQ(SurveyReadNotes(R), C.Notes);
+  }
+  std::remove(Name.c_str());
+}
+
+// A file without a line column goes to the line editor: its receiver words,
+// glued keywords and line-like rows are read by the same rules first.
+TEST(SurveyFile, TheWordRulesHoldForAFileTheLineEditorGroups) {
+  const std::string Name = TestTempPath("survey_words_editor.dat");
+  WriteAllText(Name, "Station X Y Field\r\nAB-500 0 500 0 0.001\r\nMN(not fixed)= -105 0 -95 0\r\n"
+                     "20 -100 0 0.0012\r\nMN= -105 0 -95 0 nicht fix\r\n30 -50 0 0.0011\r\n");
+  TFakeHost Host;
+  Host.Editor = [](std::vector<TLineEditorPoint>& Points, std::vector<TLineEditorLine>& Lines) {
+    TLineEditorLine L{"1", {}, {}};
+    for (size_t J = 0; J < Points.size(); ++J) {
+      L.PointIndexes.push_back(static_cast<Integer>(J));
+      L.Positions.push_back(Points[J].X);
+    }
+    Lines = {L};
+    return true;
+  };
+  TSurveyRecords Records, Twin;
+  const TSurveyLoadResult R = LoadSurveyFile(Name, Records, Host);
+  EXPECT_EQ(Host.EditorCalls, 1);
+  ASSERT_EQ(Records.size(), 2u);
+  EXPECT_EQ(SurveyReadNotes(R), "");
+  WriteAllText(Name, "Line Station X Y Field\r\nab -500 0 500 0 0.001\r\nmn -105 0 -95 0\r\n"
+                     "1 20 -100 0 0.0012\r\n1 30 -50 0 0.0011\r\n");
+  LoadSurveyFile(Name, Twin, Host);
+  for (size_t I = 0; I < 2; ++I) {
+    EXPECT_EQ(Records[I][Slot::ReceiverFix], 0.0) << "record " << I;
+    EXPECT_EQ(Records[I][Slot::Rho], Twin[I][Slot::Rho]) << "record " << I;
+  }
+  std::remove(Name.c_str());
+}
+
 // A receiver line that lost a number ("MN= -5 0 5") was taken as M alone, the
 // 5 said as a word after the numbers: 0.244 ohm m where the four numbers give
 // 56.47. A count of numbers that no receiver has gives the line no geometry,

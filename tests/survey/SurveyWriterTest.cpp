@@ -24,6 +24,11 @@ namespace {
 
 std::string WriterDataFile(const std::string& Name) { return std::string(SURVEY_TEST_DATA) + "/survey/" + Name; }
 std::string TempFile(const std::string& Name) { return ::testing::TempDir() + "survey_writer_" + Name; }
+// The bytes of a file written.
+std::string ReadText(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
 
 struct TLoaded {
   TSurveyRecords Records;
@@ -525,22 +530,28 @@ TEST(SurveyDataFile, ReceiverLinesOfBothKindsAreSavedEachAsItWasWithItsValues) {
 }
 
 // What the open said it did not take, and a save cannot write back, is named
-// before the save replaces the file: the text after a Ctrl+Z, the numbers of
-// an electrode line with a word among them (the letter O for a zero).
+// before the save replaces the file: the text after a Ctrl+Z, what follows
+// an electrode line's numbers. An electrode line the open could not use (a
+// word among its numbers, the letter O for a zero; a count of numbers that
+// fits no line) was once saved as its keyword alone and named as lost; it is
+// now saved as the file has it, so nothing of it is named, and the file
+// saved says at its open, as the first did, that the line was not read.
 TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
   const struct {
     const char* File;
     std::string Losses;
+    std::string Voided;  // the line the open could not use, "" for none
   } Cases[] = {
-      {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6"},
-      {"survey-mn-letter-o.dat", "the numbers of line 3 (\"MN= -5 0 5 O\"), which the open left empty"},
-      {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")"},
-      {"survey-ctrlz-in-line.dat", "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z"},
-      {"survey-mn-three-numbers.dat", "the numbers of line 3 (\"MN= -5 0 5\"), which the open left empty"},
+      {"survey-ctrlz-tail.dat", "what follows the Ctrl+Z in line 6", ""},
+      {"survey-mn-letter-o.dat", "", "MN= -5 0 5 O"},
+      {"survey-mn-trailing-unit.dat", "what follows the numbers of line 3 (\"MN= -5 0 5 0 m\")", ""},
+      {"survey-ctrlz-in-line.dat", "line 5, which a Ctrl+Z cuts short, and what follows the Ctrl+Z", ""},
+      {"survey-mn-three-numbers.dat", "", "MN= -5 0 5"},
+      {"survey-keyword-glued.dat", "", "MN=-105,0,-95,0,fixed"},
       // A word where a value or a resistivity stands was read as empty,
       // which the no-data value written says as well: nothing to name.
-      {"survey-user-column-nan.dat", ""},
-      {"survey-rho-column-word.dat", ""},
+      {"survey-user-column-nan.dat", "", ""},
+      {"survey-rho-column-word.dat", "", ""},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.File);
@@ -561,13 +572,35 @@ TEST(SurveyDataFile, TheTextAfterACtrlZAndAVoidedElectrodeLineAreNamed) {
       EXPECT_NEAR(B.Records[I][Slot::Rho], A.Records[I][Slot::Rho], std::fabs(A.Records[I][Slot::Rho]) * 1e-12)
           << "record " << I;
     }
+    if (C.Voided.empty()) continue;
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_NE(Text.find("\r\n" + C.Voided + "\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("MN=\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("M=\r\n"), std::string::npos) << Text;
+    ExpectRoundTrip(A, std::string("voided_") + C.File);
+    // Read again, the line is said not to be read, as at the first open.
+    const std::string Said = "(\"" + C.Voided + "\") holds ";
+    EXPECT_NE(SurveyReadNotes(A.Result).find(Said), std::string::npos) << SurveyReadNotes(A.Result);
+    EXPECT_NE(SurveyReadNotes(B.Result).find(Said), std::string::npos) << SurveyReadNotes(B.Result);
+    EXPECT_EQ(B.Result.FaultyGeometryRecords, A.Result.FaultyGeometryRecords);
+    // A second save is the first, byte for byte.
+    const std::string Again = TempFile(std::string("named_again_") + C.File);
+    SaveSurveyData(Again, B.Records, OptionsOf(B));
+    EXPECT_EQ(ReadText(Again), ReadText(Saved));
   }
+  // Two voided lines, each saved as written over its own records.
   const std::string Two = TempFile("in_two_voided.dat");
   WriteText(Two, "Line Station East North Field\r\nAB= 0 0 100 0 1\r\nMN= O 0 1 0\r\n1 1 0 10 1e-3\r\n"
                  "MN= 0 0 l 0\r\n1 2 0 20 2e-3\r\n");
   const TLoaded T = Load(Two);
-  EXPECT_EQ(SurveySaveLosses(T.Result, T.Records),
-            "the numbers of line 3 (\"MN= O 0 1 0\") and of 1 more electrode line, which the open left empty");
+  EXPECT_EQ(SurveySaveLosses(T.Result, T.Records), "");
+  const std::string Text = SurveyDataText(T.Records, OptionsOf(T));
+  const size_t First = Text.find("\r\nMN= O 0 1 0\r\n"), Second = Text.find("\r\nMN= 0 0 l 0\r\n");
+  ASSERT_NE(First, std::string::npos) << Text;
+  ASSERT_NE(Second, std::string::npos) << Text;
+  EXPECT_LT(First, Text.find("\r\n1 1 ")) << Text;
+  EXPECT_LT(Text.find("\r\n1 1 "), Second) << Text;
+  ExpectRoundTrip(T, "two_voided.dat");
 }
 
 // Numbers typed against their keywords once gave an empty "AB=" and a row
@@ -598,6 +631,100 @@ TEST(SurveyDataFile, GluedKeywordsAndAResistivityOf0ReadBackTheSame) {
     const TLoaded B = Load(Saved);
     EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), Text);
   }
+}
+
+// The geometry lines of the files behind the word rules, saved: no " fix"
+// where the file did not plainly say it, no geometry line holding the no-data
+// value or an empty keyword, and records in no line as "*"; read back, the
+// same records, and a second save the very text of the first.
+TEST(SurveyDataFile, FilesOfTheWordRulesSaveAndReadBackTheSame) {
+  for (const char* File : {"survey-receiver-negations-bracketed.dat", "survey-receiver-nicht-fix.dat",
+                           "survey-line-missing-words.dat", "survey-line-words-holding-keywords.dat",
+                           "survey-ab-sign-no-equals.dat"}) {
+    SCOPED_TRACE(File);
+    const TLoaded A = Load(WriterDataFile(File));
+    // Line names that would start a row as a geometry keyword's letters are
+    // saved as numbers, and said.
+    const bool Renamed = std::string(File) == "survey-line-words-holding-keywords.dat";
+    if (Renamed) {
+      EXPECT_EQ(SurveySaveLosses(A.Result, A.Records),
+                "the names of lines written as numbers (lines saved under numbers: \"Summit\" as 2, \"Tab\" as 3)");
+    } else {
+      ExpectRoundTrip(A, File);
+    }
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    EXPECT_EQ(Text.find(" fix\r\n"), std::string::npos) << Text;
+    std::istringstream In(Text);
+    for (std::string L; std::getline(In, L);)
+      if (L.rfind("AB", 0) == 0 || L.rfind("M", 0) == 0) {
+        EXPECT_EQ(L.find("123456789"), std::string::npos) << L;
+        EXPECT_NE(L.find(' '), std::string::npos) << "an empty keyword: " << L;
+      }
+    const std::string Saved = TempFile(std::string("words_") + File);
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), Text);
+    EXPECT_EQ(B.Result.UnassignedCount, A.Result.UnassignedCount);
+    ASSERT_EQ(B.Records.size(), A.Records.size());
+    for (size_t I = 0; I < A.Records.size(); ++I)
+      EXPECT_NEAR(B.Records[I][Slot::Rho], A.Records[I][Slot::Rho], A.Records[I][Slot::Rho] * 1e-12) << I;
+  }
+}
+
+// A geometry line whose numbers cannot say it once went into the save as an
+// empty keyword ("M=" for "M: -5,0"), with the no-data value for a missing
+// frequency, or with " fix" for a word only read as "fix": each is now
+// written as the file has it, where its records begin, and reads back as it
+// did. A line the numbers say whole is written from them.
+TEST(SurveyDataFile, GeometryLinesTheNumbersCannotSayAreSavedAsWritten) {
+  const struct {
+    const char* What;
+    const char* Geometry;  // after the header
+    std::vector<std::string> Kept;  // lines the save holds as written
+    bool Fix;                       // a receiver line of the save says " fix"
+  } Cases[] = {
+      {"a source without its frequency", "AB= -500 0 500 0\r\nMN= -5 0 5 0", {"AB= -500 0 500 0"}, false},
+      {"a receiver of a number written with a comma", "AB= -500 0 500 0 0.001\r\nM: -5,0", {"M: -5,0"}, false},
+      {"a receiver read as fix from another word", "AB= -500 0 500 0 0.001\r\nMN= -5 0 5 0 moving, prefix N",
+       {"MN= -5 0 5 0 moving, prefix N"}, false},
+      {"fix beside a word not understood", "AB= -500 0 500 0 0.001\r\nmn -5 0 5 0 fixe pas", {"mn -5 0 5 0 fixe pas"},
+       false},
+      {"fix negated", "AB= -500 0 500 0 0.001\r\nMN(not fixed)= -5 0 5 0", {}, false},
+      {"fix plainly", "AB= -500 0 500 0 0.001\r\nMN= -105 0 -95 0 fixed", {}, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const std::string In = TempFile("in_kept_geometry.dat");
+    WriteText(In, std::string("Line Station X Y Field\r\n") + C.Geometry +
+                      "\r\n1 0 -100 100 1.3e-3\r\n1 10 -50 100 1.2e-3\r\nMN= -5 0 5 0\r\n1 20 0 100 1.2e-3\r\n");
+    const TLoaded A = Load(In);
+    ASSERT_EQ(A.Records.size(), 3u);
+    // What a line kept holds after its numbers is no loss.
+    EXPECT_EQ(SurveySaveLosses(A.Result, A.Records), "");
+    const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+    for (const std::string& Line : C.Kept) EXPECT_NE(Text.find("\r\n" + Line + "\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find(" fix\r\n") != std::string::npos, C.Fix) << Text;
+    EXPECT_EQ(Text.find("123456789"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("M=\r\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("AB=\r\n"), std::string::npos) << Text;
+    // The last record's plain line follows the kept one.
+    EXPECT_EQ(CountLinesStartingWith(Text, "MN= -5.0"), 1) << Text;
+    ExpectRoundTrip(A, "kept_geometry.dat");
+    const std::string Saved = TempFile("kept_geometry_saved.dat");
+    SaveSurveyData(Saved, A.Records, OptionsOf(A));
+    const TLoaded B = Load(Saved);
+    EXPECT_EQ(B.Result.FailedCount, A.Result.FailedCount);
+    EXPECT_EQ(SurveyDataText(B.Records, OptionsOf(B)), Text);
+  }
+  // A record whose geometry changed since the open is written from its numbers.
+  const std::string In = TempFile("in_kept_changed.dat");
+  WriteText(In, "Line Station X Y Field\r\nAB= -500 0 500 0 0.001\r\nM: -5,0\r\n1 0 -100 100 1.3e-3\r\n");
+  TLoaded A = Load(In);
+  A.Records[0][Slot::MX] = -5;
+  A.Records[0][Slot::MY] = 0;
+  const std::string Text = SurveyDataText(A.Records, OptionsOf(A));
+  EXPECT_EQ(Text.find("M: -5,0"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("M= -5.0"), std::string::npos) << Text;
 }
 
 // A computed resistivity at the end of the trial range is saved as no value:
