@@ -3,6 +3,7 @@
 
 #include "grid/control/ExtGrid.h"
 #include "survey/Supermath2d.h"
+#include "survey/SurveyWords.h"
 #include "survey/TableFields.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -93,11 +94,11 @@ std::vector<TLineField> LineFields(std::string_view Line, char Separator) {
 // missing ("*", "-", "n/a"). A date ("2024-06-01", "01.06.2024") and a point
 // code ("GCP", "CP12") do not.
 bool ReadsAsNumber(std::string_view Word) {
+  // What tables write for a missing number ("*", "-", "n/a", "NA", "nan")
+  // holds its place, as a survey file's cell says no value.
+  if (IsNoValueWord(Word)) return true;
   std::string W = Lower(std::string(Word));
-  // What tables write for a missing number ("*", "-", "?", "n/a") holds its place.
-  if (W.find_first_not_of("*-?") == std::string::npos || W == "n/a" || W == "null") return true;
   if (W[0] == '+' || W[0] == '-') W.erase(0, 1);
-  if (W == "nan" || W == "inf" || W == "infinity") return true;
   // A date: three groups of digits, the same separator between them, the
   // middle one of one or two digits (day or month), one end of four at most
   // and the other of two at most.
