@@ -238,6 +238,16 @@ bool GroupFits(Integer Code, std::string_view Value) {
 }
 
 
+// The name of a section or a table.
+bool StructureName(std::string_view V) {
+  static constexpr std::string_view Names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS",
+                                               "THUMBNAILIMAGE", "ACDSDATA", "VPORT", "LTYPE", "LAYER", "STYLE",
+                                               "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+  for (const std::string_view Name : Names)
+    if (IsObjectName(V, Name)) return true;
+  return false;
+}
+
 // A value that is the number 0 as a code line writes it ("0", "  0").
 bool IsZero(std::string_view V) {
   // Asked of every group: the blanks before the "0" are looked at by hand.
@@ -482,6 +492,7 @@ inline bool TdxfReader::ValueZeroOrMayNotFit() const {
 }
 
 void TdxfReader::ReadGroup() {
+  FReadAgain = false;
   for (;;) {
     FGroupOffset = CursorOffset();
     // The value of the group before stays readable up to the code line.
@@ -515,6 +526,15 @@ void TdxfReader::ReadGroup() {
                              (Previous == 100 && Trimmed(Line).substr(0, 4) == "AcDb"));
       const bool ValueStray = Adjacent && !LookBack && FCode != 0 && GroupFits(FCode, Line) &&
                               (!GroupFits(FCode, FValue) || NumericGroupCode(FCode));
+      if (Adjacent && FCode == 2 && !StructureName(FValue) && StructureName(Line) && LinesPairAhead(0)) {
+        // A section's or table's name that is none, before a line that is
+        // one: the name taken was the stray line, the group is read again
+        // with its own (the section keeps its objects).
+        NoteStrayLine(CodeLine - 1);
+        FValue = Line;
+        FReadAgain = true;
+        return;
+      }
       FValue = {};
       if (SkipStrayLines(CodeLine, CursorOffset(), LookBack ? CodeLine - 2 : ValueStray ? CodeLine - 1 : CodeLine)) {
         if (LookBack || ValueStray) FObjectCut = true;
@@ -595,7 +615,9 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
                  IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
       };
       const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
-      const bool FirstStray = FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next);
+      // The drawing's end with lines after it is out of step.
+      const bool FirstStray = IsObjectName(FValue, "EOF") ||
+                              (FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next));
       if (FirstStray) {
         // Two names the reader knows, either of them the object's: it is
         // left out, whichever is read.
@@ -726,9 +748,10 @@ bool TdxfReader::NextNameTakesItsGroups() {
 }
 
 bool TdxfReader::NextLineFits(Integer Code) {
-  // A "0" line after is an object's start rather than a value.
+  // A "0" line after is an object's start rather than a value, unless the
+  // lines after it pair as groups.
   std::string_view Lines[2];
-  return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && !IsZero(Lines[0]);
+  return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && (!IsZero(Lines[0]) || LinesPairAhead(1));
 }
 
 bool TdxfReader::GroupsAfterNameStartAnObject() {
@@ -739,11 +762,14 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
   while (Count > 2 && !PeekLines(Count, Lines)) Count = Count / 2;
   if (Count <= 2 && !PeekLines(Count, Lines)) return true;
   const std::string_view Name = Lines[0];
-  const bool TakesNone = IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB");
+  // The drawing's end with lines after it, or an end of a section or table
+  // right before the same end, is a word out of step.
+  if (IsObjectName(Name, "EOF")) return false;
+  const bool TakesNone = IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB");
   for (size_t K = 1; K + 1 < Count; K += 2) {
     Integer Code = 0;
     if (!ReadWholeInteger(Lines[K], Code)) return false;
-    if (Code == 0) return K == 1;
+    if (Code == 0) return K == 1 && !(TakesNone && Trimmed(Lines[2]) == Trimmed(Name));
     if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
     if (Code == 5 || Code == 8) return true;
   }

@@ -91,6 +91,9 @@ public:
 
   // The current group.
   void ReadGroup();
+  // Whether the current group is the last one read again with its own
+  // value (the one taken was a stray line): it replaces that one.
+  bool ReadAgain() const { return FReadAgain; }
   Integer IntValue() const;
   Double FloatValue() const;
   // Whether the value is a number no double holds: an infinity, a NaN, or
@@ -311,6 +314,7 @@ private:
   bool FEndNoted = false;
   bool FObjectCut = false;
   bool FBadCoordinate = false;
+  bool FReadAgain = false;
   // The line of the last value noted as written with a decimal comma (each
   // counted once, however often it is read).
   mutable Integer FCommaLine = 0;
