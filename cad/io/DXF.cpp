@@ -33,7 +33,7 @@
 
 namespace {
 
-std::string_view Trimmed(std::string_view V) {
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view V) {
   size_t B = 0, E = V.size();
   while (B < E && static_cast<Byte>(V[B]) <= ' ') ++B;
   while (E > B && static_cast<Byte>(V[E - 1]) <= ' ') --E;
@@ -632,9 +632,10 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       }
     }
   } else if (IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
-    if (HandleGroupCode(FCode) && StrayZeroBeforeValue()) {
-      // A "0" between a handle's code and the handle ("5", "0", "A1"):
-      // the object keeps its handle and every group.
+    if ((HandleGroupCode(FCode) || (FCode == 2 && NextLineNamesStructure())) && StrayZeroBeforeValue()) {
+      // A "0" between a handle's code and the handle ("5", "0", "A1"), or
+      // a section's code and its name: the object keeps its value and
+      // every group.
       NoteStrayLine(FLineNumber);
       FValue = ReadLine();
     } else if (NextLineNamesAnObject()) {
@@ -728,6 +729,11 @@ bool TdxfReader::NextLineNamesAnObject() {
     return false;
   std::string_view Line;
   return PeekLines(1, &Line) && NamesAnObject(Line);
+}
+
+bool TdxfReader::NextLineNamesStructure() {
+  std::string_view Line;
+  return PeekLines(1, &Line) && StructureName(Line);
 }
 
 bool TdxfReader::NextLineNamesAKnownObject() {

@@ -272,6 +272,8 @@ private:
   bool PeekLines(size_t Count, std::string_view* Lines);
   // Whether the line at the cursor names an object, and text follows it.
   bool NextLineNamesAnObject();
+  // Whether it names a section or a table.
+  bool NextLineNamesStructure();
   // Whether it names an object the reader knows (or passes over).
   bool NextLineNamesAKnownObject();
   // Whether the name at the cursor can take the group after it: none after
