@@ -33,7 +33,7 @@
 
 namespace {
 
-[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view V) {
+std::string_view Trimmed(std::string_view V) {
   size_t B = 0, E = V.size();
   while (B < E && static_cast<Byte>(V[B]) <= ' ') ++B;
   while (E > B && static_cast<Byte>(V[E - 1]) <= ' ') --E;
@@ -76,28 +76,27 @@ Integer WholeInteger(std::string_view V) {
 }
 
 // A number written with a decimal comma ("100,25", "-0,5"): digits, one
-// comma, digits; read as 100.25.
-[[gnu::noinline]] bool ReadCommaNumber(std::string_view V, Double& Value) {
-  V = Trimmed(V);
+// comma, digits (V trimmed); read as 100.25 and noted.
+[[gnu::noinline, gnu::cold]] bool ReadCommaNumber(std::string_view V, Double& Value, const TdxfReader* Reader) {
   const size_t Comma = V.find(',');
   if (Comma == std::string_view::npos || Comma + 1 == V.size()) return false;
   std::string Dotted(V);
   Dotted[Comma] = '.';
-  size_t K = Dotted[0] == '-' || Dotted[0] == '+' ? 1 : 0;
-  if (K == Comma) return false;
-  for (; K < Dotted.size(); ++K)
+  const size_t Sign = Dotted[0] == '-' || Dotted[0] == '+' ? 1 : 0;
+  if (Sign == Comma) return false;
+  for (size_t K = Sign; K < Dotted.size(); ++K)
     if (K != Comma && !(Dotted[K] >= '0' && Dotted[K] <= '9')) return false;
-  const char* First = Dotted.data() + (Dotted[0] == '+' || Dotted[0] == '-' ? 1 : 0);
-  const auto R = std::from_chars(First, Dotted.data() + Dotted.size(), Value, std::chars_format::fixed);
+  const auto R = std::from_chars(Dotted.data() + Sign, Dotted.data() + Dotted.size(), Value, std::chars_format::fixed);
   if (R.ec != std::errc() || !std::isfinite(Value)) return false;
   if (Dotted[0] == '-') Value = -Value;
+  Reader->NoteDecimalComma();
   return true;
 }
 
 // The longest valid leading number; 0 when there is none, or when it does
-// not fit a double ("1e400"); no infinities, no NaN. Comma: set where the
-// number was written with a decimal comma (read as such).
-Double LeadingFloat(std::string_view V, bool* Comma = nullptr) {
+// not fit a double ("1e400"); no infinities, no NaN. One written with a
+// decimal comma is read as such (and noted through Reader).
+Double LeadingFloat(std::string_view V, const TdxfReader* Reader) {
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
@@ -110,10 +109,7 @@ Double LeadingFloat(std::string_view V, bool* Comma = nullptr) {
   Double Value = 0;
   const auto R = std::from_chars(First, Last, Value, std::chars_format::general);
   if (R.ec != std::errc() || !std::isfinite(Value)) return 0;
-  if (R.ptr != Last && *R.ptr == ',' && Comma && ReadCommaNumber(V, Value)) {
-    *Comma = true;
-    return Value;
-  }
+  if (R.ptr != Last && *R.ptr == ',' && ReadCommaNumber(V, Value, Reader)) return Value;
   return Negative ? -Value : Value;
 }
 
@@ -301,14 +297,12 @@ bool HasHighByte(std::string_view V) {
 }  // namespace
 
 Integer TdxfReader::IntValue() const { return WholeInteger(FValue); }
-Double TdxfReader::FloatValue() const {
-  bool Comma = false;
-  const Double Value = LeadingFloat(FValue, &Comma);
-  if (Comma && FCommaLine != FLineNumber) {
-    FCommaLine = FLineNumber;
-    FConverter->LoadNotes().Add(DxfNoteDecimalComma, FLineNumber, "line " + std::to_string(FLineNumber));
-  }
-  return Value;
+Double TdxfReader::FloatValue() const { return LeadingFloat(FValue, this); }
+
+void TdxfReader::NoteDecimalComma() const {
+  if (FCommaLine == FLineNumber) return;
+  FCommaLine = FLineNumber;
+  FConverter->LoadNotes().Add(DxfNoteDecimalComma, FLineNumber, "line " + std::to_string(FLineNumber));
 }
 bool TdxfReader::NonFiniteValue() const { return NonFiniteNumber(FValue); }
 Integer TdxfReader::HandleValue() const { return HexHandle(FValue); }

@@ -320,6 +320,12 @@ private:
   // The line of the last value noted as written with a decimal comma (each
   // counted once, however often it is read).
   mutable Integer FCommaLine = 0;
+
+public:
+  // Notes a number of the current value written with a decimal comma.
+  void NoteDecimalComma() const;
+
+private:
   // A stray line right after an object's name: that object is cut.
   bool FNextObjectCut = false;
   bool FDamageOpen = false;
