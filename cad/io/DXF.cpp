@@ -75,27 +75,22 @@ Integer WholeInteger(std::string_view V) {
   return ReadWholeInteger(V, Value) ? Value : 0;
 }
 
-// A number written with a decimal comma ("100,25", "-0,5"): digits, one
-// comma, digits (V trimmed); read as 100.25 and noted.
-[[gnu::noinline, gnu::cold]] bool ReadCommaNumber(std::string_view V, Double& Value, const TdxfReader* Reader) {
+// A number written with a decimal comma ("100,25", "-0,5": digits, one
+// comma, digits; V trimmed) is noted: it is read up to the comma, as the
+// other readers read it.
+[[gnu::noinline, gnu::cold]] void NoteCommaNumber(std::string_view V, const TdxfReader* Reader) {
   const size_t Comma = V.find(',');
-  if (Comma == std::string_view::npos || Comma + 1 == V.size()) return false;
-  std::string Dotted(V);
-  Dotted[Comma] = '.';
-  const size_t Sign = Dotted[0] == '-' || Dotted[0] == '+' ? 1 : 0;
-  if (Sign == Comma) return false;
-  for (size_t K = Sign; K < Dotted.size(); ++K)
-    if (K != Comma && !(Dotted[K] >= '0' && Dotted[K] <= '9')) return false;
-  const auto R = std::from_chars(Dotted.data() + Sign, Dotted.data() + Dotted.size(), Value, std::chars_format::fixed);
-  if (R.ec != std::errc() || !std::isfinite(Value)) return false;
-  if (Dotted[0] == '-') Value = -Value;
+  if (Comma == std::string_view::npos || Comma + 1 == V.size()) return;
+  const size_t Sign = V[0] == '-' || V[0] == '+' ? 1 : 0;
+  if (Sign == Comma) return;
+  for (size_t K = Sign; K < V.size(); ++K)
+    if (K != Comma && !(V[K] >= '0' && V[K] <= '9')) return;
   Reader->NoteDecimalComma();
-  return true;
 }
 
 // The longest valid leading number; 0 when there is none, or when it does
 // not fit a double ("1e400"); no infinities, no NaN. One written with a
-// decimal comma is read as such (and noted through Reader).
+// decimal comma is noted through Reader.
 Double LeadingFloat(std::string_view V, const TdxfReader* Reader) {
   V = Trimmed(V);
   const char* First = V.data();
@@ -109,7 +104,7 @@ Double LeadingFloat(std::string_view V, const TdxfReader* Reader) {
   Double Value = 0;
   const auto R = std::from_chars(First, Last, Value, std::chars_format::general);
   if (R.ec != std::errc() || !std::isfinite(Value)) return 0;
-  if (R.ptr != Last && *R.ptr == ',' && ReadCommaNumber(V, Value, Reader)) return Value;
+  if (R.ptr != Last && *R.ptr == ',') NoteCommaNumber(V, Reader);
   return Negative ? -Value : Value;
 }
 

@@ -42,8 +42,9 @@ inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordin
 // name where a handle belongs ("340" and a style's name) is no link the
 // reader follows: ignored without a note.
 inline constexpr const char* DxfNoteBadValue = "values that do not fit their group, ignored (defaults taken)";
-// A number written with a decimal comma ("100,25"): read as 100.25.
-inline constexpr const char* DxfNoteDecimalComma = "numbers written with a decimal comma, read as such";
+// A number written with a decimal comma ("100,25"): read up to the comma
+// (100), as the other readers read it, and noted.
+inline constexpr const char* DxfNoteDecimalComma = "numbers written with a decimal comma, read up to the comma";
 // A line where a group code belongs that is no number (a writer's leftover
 // between the groups), a run of such lines, a "0" line whose value names no
 // object, and a number line right before an object's start (it takes the

@@ -421,7 +421,7 @@ TEST(DxfReader, AValueThatDoesNotFitItsGroupIsNoStrayLine) {
        true, 2, 1, {DxfNoteBadValue}},
       {"a word where the radius belongs", {{10, "5"}, {20, "6"}, {40, "two"}, {62, "3"}}, true, 0, 1,
        {DxfNoteBadValue}},
-      {"a radius with a decimal comma", {{10, "5"}, {20, "6"}, {40, "2,25"}}, true, 2.25, 1, {DxfNoteDecimalComma}},
+      {"a radius with a decimal comma", {{10, "5"}, {20, "6"}, {40, "2,25"}}, true, 2, 1, {DxfNoteDecimalComma}},
       {"a negative coordinate with a decimal comma", {{10, "-5,5"}, {20, "6"}, {40, "2"}}, true, 2, 1,
        {DxfNoteDecimalComma}},
       {"a word where a coordinate belongs", {{10, "five"}, {20, "6"}, {40, "2"}}, false, 0, 0,
@@ -448,7 +448,7 @@ TEST(DxfReader, AValueThatDoesNotFitItsGroupIsNoStrayLine) {
     ASSERT_NE(Circle, nullptr);
     EXPECT_EQ(Circle->GetEntityHandle(), 0xA2);
     EXPECT_DOUBLE_EQ(Circle->Radius(), Case.Radius);
-    EXPECT_DOUBLE_EQ(Circle->Point().x, Case.Groups[0].second[0] == '-' ? -5.5 : 5);
+    EXPECT_DOUBLE_EQ(Circle->Point().x, Case.Groups[0].second[0] == '-' ? -5 : 5);
     EXPECT_EQ(Circle->Extrusion().z, Case.ExtrusionZ);
     if (Case.Radius > 0) {
       // Drawn and boxed where the circle stands.

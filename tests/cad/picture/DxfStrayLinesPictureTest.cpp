@@ -44,8 +44,8 @@ TEST(DxfStrayLinesPicture, DamagedDrawingsPaintAsTheirCleanTwins) {
        StrayFreeTwin(Styles, "340\nStandard\n", "")},
       {"a circle with empty extrusion values", CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n210\n\n220\n\n230\n\n"),
        CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n")},
-      {"a circle written with decimal commas", CircleDrawingWithGroups("10\n20,5\n20\n15\n40\n8,25\n"),
-       CircleDrawingWithGroups("10\n20.5\n20\n15\n40\n8.25\n")},
+      {"a circle written with decimal commas (read up to the comma)",
+       CircleDrawingWithGroups("10\n20,5\n20\n15\n40\n8,25\n"), CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n")},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
