@@ -75,9 +75,23 @@ Integer WholeInteger(std::string_view V) {
   return ReadWholeInteger(V, Value) ? Value : 0;
 }
 
+// A number written with a decimal comma ("100,25", "-0,5": digits, one
+// comma, digits; V trimmed) is noted: it is read up to the comma, as the
+// other readers read it.
+[[gnu::noinline, gnu::cold]] void NoteCommaNumber(std::string_view V, const TdxfReader* Reader) {
+  const size_t Comma = V.find(',');
+  if (Comma == std::string_view::npos || Comma + 1 == V.size()) return;
+  const size_t Sign = V[0] == '-' || V[0] == '+' ? 1 : 0;
+  if (Sign == Comma) return;
+  for (size_t K = Sign; K < V.size(); ++K)
+    if (K != Comma && !(V[K] >= '0' && V[K] <= '9')) return;
+  Reader->NoteDecimalComma();
+}
+
 // The longest valid leading number; 0 when there is none, or when it does
-// not fit a double ("1e400"); no infinities, no NaN.
-Double LeadingFloat(std::string_view V) {
+// not fit a double ("1e400"); no infinities, no NaN. One written with a
+// decimal comma is noted through Reader.
+Double LeadingFloat(std::string_view V, const TdxfReader* Reader) {
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
@@ -90,6 +104,7 @@ Double LeadingFloat(std::string_view V) {
   Double Value = 0;
   const auto R = std::from_chars(First, Last, Value, std::chars_format::general);
   if (R.ec != std::errc() || !std::isfinite(Value)) return 0;
+  if (R.ptr != Last && *R.ptr == ',') NoteCommaNumber(V, Reader);
   return Negative ? -Value : Value;
 }
 
@@ -214,6 +229,16 @@ bool GroupFits(Integer Code, std::string_view Value) {
 }
 
 
+// The name of a section or a table.
+bool StructureName(std::string_view V) {
+  static constexpr std::string_view Names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS",
+                                               "THUMBNAILIMAGE", "ACDSDATA", "VPORT", "LTYPE", "LAYER", "STYLE",
+                                               "VIEW", "UCS", "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+  for (const std::string_view Name : Names)
+    if (IsObjectName(V, Name)) return true;
+  return false;
+}
+
 // A value that is the number 0 as a code line writes it ("0", "  0").
 bool IsZero(std::string_view V) {
   // Asked of every group: the blanks before the "0" are looked at by hand.
@@ -267,7 +292,13 @@ bool HasHighByte(std::string_view V) {
 }  // namespace
 
 Integer TdxfReader::IntValue() const { return WholeInteger(FValue); }
-Double TdxfReader::FloatValue() const { return LeadingFloat(FValue); }
+Double TdxfReader::FloatValue() const { return LeadingFloat(FValue, this); }
+
+void TdxfReader::NoteDecimalComma() const {
+  if (FCommaLine == FLineNumber) return;
+  FCommaLine = FLineNumber;
+  FConverter->LoadNotes().Add(DxfNoteDecimalComma, FLineNumber, "line " + std::to_string(FLineNumber));
+}
 bool TdxfReader::NonFiniteValue() const { return NonFiniteNumber(FValue); }
 Integer TdxfReader::HandleValue() const { return HexHandle(FValue); }
 
@@ -419,8 +450,9 @@ inline bool PlainObjectStart(std::string_view Name, const Byte* Next, const Byte
 inline bool TdxfReader::ValueMayNotFit() const {
   // Asked of every group: told by the code's range and the value's first
   // byte for nearly all (numbers begin with a digit or a blank, subclass
-  // marks with "A"; texts, names and the codes below 10 are any text).
-  if (FValue.empty()) return false;
+  // marks with "A"; texts, names and the codes below 10 are any text). No
+  // value at all fits no number's group.
+  if (FValue.empty()) return NumericGroupCode(FCode);
   const char First = FValue[0];
   const auto Code = static_cast<unsigned>(FCode);
   if (Code - 10u < 90u) return !(First >= '0' && First <= '9') && First != ' ' && First != '-' && First != '.';
@@ -449,6 +481,7 @@ inline bool TdxfReader::ValueZeroOrMayNotFit() const {
 }
 
 void TdxfReader::ReadGroup() {
+  FReadAgain = false;
   for (;;) {
     FGroupOffset = CursorOffset();
     // The value of the group before stays readable up to the code line.
@@ -482,6 +515,15 @@ void TdxfReader::ReadGroup() {
                              (Previous == 100 && Trimmed(Line).substr(0, 4) == "AcDb"));
       const bool ValueStray = Adjacent && !LookBack && FCode != 0 && GroupFits(FCode, Line) &&
                               (!GroupFits(FCode, FValue) || NumericGroupCode(FCode));
+      if (Adjacent && FCode == 2 && !StructureName(FValue) && StructureName(Line) && LinesPairAhead(0)) {
+        // A section's or table's name that is none, before a line that is
+        // one: the name taken was the stray line, the group is read again
+        // with its own (the section keeps its objects).
+        NoteStrayLine(CodeLine - 1);
+        FValue = Line;
+        FReadAgain = true;
+        return;
+      }
       FValue = {};
       if (SkipStrayLines(CodeLine, CursorOffset(), LookBack ? CodeLine - 2 : ValueStray ? CodeLine - 1 : CodeLine)) {
         if (LookBack || ValueStray) FObjectCut = true;
@@ -541,7 +583,8 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       // and the object before has all its groups; a "0" there ("  0"
       // before "0") or a value before groups: the "0" line is stray where
       // the groups pair again from its value on.
-      if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject()) {
+      if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject() &&
+          NextNameTakesItsGroups()) {
         NoteStrayLine(FLineNumber);
         FValue = ReadLine();
       } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
@@ -561,7 +604,9 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
                  IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
       };
       const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
-      const bool FirstStray = FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next);
+      // The drawing's end with lines after it is out of step.
+      const bool FirstStray = IsObjectName(FValue, "EOF") ||
+                              (FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next));
       if (FirstStray) {
         // Two names the reader knows, either of them the object's: it is
         // left out, whichever is read.
@@ -576,7 +621,13 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       }
     }
   } else if (IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
-    if (NextLineNamesAnObject()) {
+    if ((HandleGroupCode(FCode) || (FCode == 2 && NextLineNamesStructure())) && StrayZeroBeforeValue()) {
+      // A "0" between a handle's code and the handle ("5", "0", "A1"), or
+      // a section's code and its name: the object keeps its value and
+      // every group.
+      NoteStrayLine(FLineNumber);
+      FValue = ReadLine();
+    } else if (NextLineNamesAnObject()) {
       // A name after a group of value 0: a code belongs there. Either the
       // line before the "0" is a stray one that reads as a code right
       // before an object's start ("10", then "  0" and "CIRCLE"; the
@@ -596,14 +647,26 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       }
     }
   } else if (ValueMayNotFit() && !GroupFits(FCode, FValue) && (FCursor < FEnd || !AtEnd())) {
-    // A value that cannot be the group's (a word where a number or a
-    // handle belongs, a number for a subclass): never read as 0. The
-    // object is left out. Where the next line fits the group, the value
-    // is the stray line; where the value reads as a code that the next
-    // line fits, the code line was.
+    // A value that cannot be the group's (a word or nothing where a number
+    // or a handle belongs, a number for a subclass): never read as 0.
+    // Where the groups after it go on in step, it is a bad value of its
+    // group: the group is ignored (a coordinate's entity left out), and no
+    // line is stray. Else the lines are out of step and the object is
+    // left out: where the next line fits the group, the value is the stray
+    // line; where the value reads as a code that the next line fits, the
+    // code line was.
     // A whole number (a flag, a count) that is no number reads as 0 as
     // ever where nothing says a line is stray.
     Integer AsCode = 0;
+    if (LinesPairAhead(0)) {
+      if (FCode >= 10 && FCode <= 37) {
+        FBadCoordinate = true;
+      } else if (NumericGroupCode(FCode)) {
+        FConverter->LoadNotes().Add(DxfNoteBadValue, FLineNumber,
+                                    "line " + std::to_string(FLineNumber) + ": group " + std::to_string(FCode));
+      }
+      return true;
+    }
     if (NextLineFits(FCode)) {
       FObjectCut = true;
       NoteStrayLine(FLineNumber);
@@ -657,15 +720,33 @@ bool TdxfReader::NextLineNamesAnObject() {
   return PeekLines(1, &Line) && NamesAnObject(Line);
 }
 
+bool TdxfReader::NextLineNamesStructure() {
+  std::string_view Line;
+  return PeekLines(1, &Line) && StructureName(Line);
+}
+
 bool TdxfReader::NextLineNamesAKnownObject() {
   std::string_view Line;
   return PeekLines(1, &Line) && KnownObjectName(Line);
 }
 
-bool TdxfReader::NextLineFits(Integer Code) {
-  // A "0" line after is an object's start rather than a value.
+bool TdxfReader::NextNameTakesItsGroups() {
+  // A word read out of step ends nothing while groups follow it that it
+  // cannot take.
   std::string_view Lines[2];
-  return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && !IsZero(Lines[0]);
+  if (!PeekLines(2, Lines)) return true;
+  Integer Code = 0;
+  if (!ReadWholeInteger(Lines[1], Code)) return false;
+  if (IsObjectName(Lines[0], "EOF") || IsObjectName(Lines[0], "ENDSEC") || IsObjectName(Lines[0], "ENDTAB"))
+    return Code == 0;
+  return !IsObjectName(Lines[0], "SECTION") || Code == 2;
+}
+
+bool TdxfReader::NextLineFits(Integer Code) {
+  // A "0" line after is an object's start rather than a value, unless the
+  // lines after it pair as groups.
+  std::string_view Lines[2];
+  return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && (!IsZero(Lines[0]) || LinesPairAhead(1));
 }
 
 bool TdxfReader::GroupsAfterNameStartAnObject() {
@@ -675,13 +756,42 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
   size_t Count = Most;
   while (Count > 2 && !PeekLines(Count, Lines)) Count = Count / 2;
   if (Count <= 2 && !PeekLines(Count, Lines)) return true;
+  const std::string_view Name = Lines[0];
+  // The drawing's end with lines after it, or an end of a section or table
+  // right before the same end, is a word out of step.
+  if (IsObjectName(Name, "EOF")) return false;
+  const bool TakesNone = IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB");
   for (size_t K = 1; K + 1 < Count; K += 2) {
     Integer Code = 0;
     if (!ReadWholeInteger(Lines[K], Code)) return false;
-    if (Code == 0) return K == 1;
+    if (Code == 0) return K == 1 && !(TakesNone && Trimmed(Lines[2]) == Trimmed(Name));
+    if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
     if (Code == 5 || Code == 8) return true;
   }
   return false;
+}
+
+bool TdxfReader::LinesPairAhead(size_t Skip) {
+  constexpr size_t Groups = 6;
+  std::string_view Lines[2 * Groups + 1];
+  size_t Count = Skip + 2 * Groups;
+  // Near the text's end fewer lines are there.
+  while (Count > Skip && !PeekLines(Count, Lines)) --Count;
+  for (size_t K = Skip; K + 1 < Count; K += 2) {
+    Integer Code = 0;
+    if (!ReadWholeInteger(Lines[K], Code) || !KnownGroupCode(Code)) return false;
+    // A group left empty (a writer's blank value) is a bad value of its
+    // own, no break of the pairs.
+    if (!GroupFits(Code, Lines[K + 1]) && (Code == 0 || !Trimmed(Lines[K + 1]).empty())) return false;
+    if (Code == 0) return true;
+  }
+  return true;
+}
+
+bool TdxfReader::StrayZeroBeforeValue() {
+  std::string_view Next;
+  if (!PeekLines(1, &Next) || IsZero(Next) || !GroupFits(FCode, Next)) return false;
+  return !LinesPairAhead(0) && LinesPairAhead(1);
 }
 
 void TdxfReader::NoteStrayLine(Integer Line) {
@@ -738,6 +848,9 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
   // name is the first group), or for a few groups up to another line that
   // is no number where a code belongs (the next stray line of the object).
   const auto Pairs = [&](size_t At, bool& AtStart) {
+    // One stray line between a code and its value (the next stray line,
+    // which the reading names in its turn) does not end the pairs.
+    bool Between = false;
     for (Integer Groups = 0;; ++Groups) {
       if (Groups == MaxGroups) {
         Bounded = true;
@@ -750,7 +863,11 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       Integer Code = 0;
       if (!ReadWholeInteger(Line, Code)) return Groups >= 2;
       if (!KnownGroupCode(Code)) return false;
-      if (!LineAt(At, Line) || !GroupFits(Code, Line)) return false;
+      if (!LineAt(At, Line)) return false;
+      if (!GroupFits(Code, Line)) {
+        if (Code == 0 || Between || !LineAt(At, Line) || !GroupFits(Code, Line) || IsZero(Line)) return false;
+        Between = true;
+      }
       if (Code == 0) {
         AtStart = Groups == 0;
         return true;
@@ -1107,6 +1224,7 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   SourceLine = Reader.LineNumber();
   Reader.BeginObjectGroups();
   ReadGroups(Reader);
+  if (Reader.BadCoordinate()) NonFiniteCoordinate = true;
   // An entity whose groups were cut short (the file ends, or the group
   // stream breaks, inside it) would stand with its missing coordinates at
   // the origin: it is left out and counted. Sections, tables and records

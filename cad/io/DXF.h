@@ -34,6 +34,17 @@ inline constexpr const char* DxfNoteUnknownObject = "objects not read";
 inline constexpr const char* DxfNoteBadOleData = "OLE frames with damaged data";
 inline constexpr const char* DxfNoteCutObject = "objects cut short, left out";
 inline constexpr const char* DxfNoteNonFiniteCoordinate = "entities with coordinates that are not numbers, left out";
+// A value that does not fit its group (a word or nothing where a number
+// belongs) while the groups about it pair as they should: a bad value of
+// that group, not a stray line. The group is ignored and the object keeps
+// its default there (an empty extrusion is the default one); a coordinate
+// that is no number leaves its entity out (DxfNoteNonFiniteCoordinate). A
+// name where a handle belongs ("340" and a style's name) is no link the
+// reader follows: ignored without a note.
+inline constexpr const char* DxfNoteBadValue = "values that do not fit their group, ignored (defaults taken)";
+// A number written with a decimal comma ("100,25"): read up to the comma
+// (100), as the other readers read it, and noted.
+inline constexpr const char* DxfNoteDecimalComma = "numbers written with a decimal comma, read up to the comma";
 // A line where a group code belongs that is no number (a writer's leftover
 // between the groups), a run of such lines, a "0" line whose value names no
 // object, and a number line right before an object's start (it takes the
@@ -81,6 +92,9 @@ public:
 
   // The current group.
   void ReadGroup();
+  // Whether the current group is the last one read again with its own
+  // value (the one taken was a stray line): it replaces that one.
+  bool ReadAgain() const { return FReadAgain; }
   Integer IntValue() const;
   Double FloatValue() const;
   // Whether the value is a number no double holds: an infinity, a NaN, or
@@ -171,9 +185,12 @@ public:
   // ended without its EOF group, or a code line was no number. Cleared when
   // an object's groups begin.
   bool ObjectCut() const { return FObjectCut; }
+  // Whether a coordinate of the object being read was no number.
+  bool BadCoordinate() const { return FBadCoordinate; }
   void BeginObjectGroups() {
     FObjectCut = FNextObjectCut;
     FNextObjectCut = false;
+    FBadCoordinate = false;
   }
   // Entities whose finishing reads nothing but their own values and what
   // the tables and header hold (lines, polylines, circles, arcs, ellipses
@@ -256,15 +273,29 @@ private:
   bool PeekLines(size_t Count, std::string_view* Lines);
   // Whether the line at the cursor names an object, and text follows it.
   bool NextLineNamesAnObject();
+  // Whether it names a section or a table.
+  bool NextLineNamesStructure();
   // Whether it names an object the reader knows (or passes over).
   bool NextLineNamesAKnownObject();
+  // Whether the name at the cursor can take the group after it: none after
+  // EOF, ENDSEC or ENDTAB, a name after SECTION.
+  bool NextNameTakesItsGroups();
   // Whether the line at the cursor can be the value of a group of Code (a
   // "0" not: an object's start), and text follows it.
   bool NextLineFits(Integer Code);
   // Whether the groups after the name at the cursor begin an object of
   // their own: a handle or a layer among them before the next object's
-  // start, or none at all.
+  // start, or none at all; for a name that takes no groups (EOF, ENDSEC,
+  // ENDTAB) none, for SECTION its name first.
   bool GroupsAfterNameStartAnObject();
+  // Whether the lines from the cursor, the first Skip of them passed over,
+  // pair as group codes and fitting values for a few groups or up to an
+  // object's start (or the text's end): whether the groups go on in step.
+  bool LinesPairAhead(size_t Skip);
+  // Whether the current value "0" is a stray line before the group's value:
+  // the next line fits the group, the lines after the "0" do not pair as
+  // groups, those after the next line do.
+  bool StrayZeroBeforeValue();
   void NoteStrayLine(Integer Line);
   // The look again at a group read (its code line CodeLine) where the lines
   // may be out of step: an object's start, a value 0 or one that may not
@@ -285,6 +316,17 @@ private:
   Integer FEofLine = 0;
   bool FEndNoted = false;
   bool FObjectCut = false;
+  bool FBadCoordinate = false;
+  bool FReadAgain = false;
+  // The line of the last value noted as written with a decimal comma (each
+  // counted once, however often it is read).
+  mutable Integer FCommaLine = 0;
+
+public:
+  // Notes a number of the current value written with a decimal comma.
+  void NoteDecimalComma() const;
+
+private:
   // A stray line right after an object's name: that object is cut.
   bool FNextObjectCut = false;
   bool FDamageOpen = false;

@@ -56,7 +56,7 @@ public:
   void TakeGroup(TdxfReader& Reader) override {
     const Integer Code = Reader.Code();
     if (Code == 2) {
-      if (S(2).empty()) S(2) = Reader.TextValue();
+      if (S(2).empty() || Reader.ReadAgain()) S(2) = Reader.TextValue();
       return;
     }
     if (Code == 9 && IsHeader()) ApplyHeaderVariable(Reader);

@@ -6,7 +6,9 @@
 //                                          the dump of the i-th file of LIST
 //                                          (one path a line, from the K-th
 //                                          on) into DIR/i.txt, each written
-//                                          as soon as it is made
+//                                          as soon as it is made, and
+//                                          the load's notes (one kind a
+//                                          line) into DIR/i.notes
 //
 // A file the reader refuses gets "ERROR <message>" as its dump.
 #include "cad/io/DXF.h"
@@ -24,10 +26,12 @@
 
 namespace {
 
-std::string DumpFile(const std::string& Path) {
+std::string DumpFile(const std::string& Path, std::string* Notes = nullptr) {
   try {
     TcdDXFConverter Converter;
     LoadDxfFile(Converter, Path);
+    if (Notes)
+      for (const TcdLoadNote& N : Converter.LoadNotes().Items()) *Notes += N.Kind + "\n";
     return DumpDxfDrawing(Converter);
   } catch (const Exception& E) {
     std::string Message = E.Message();
@@ -65,7 +69,9 @@ int main(int Argc, char** Argv) {
   for (std::string Line; std::getline(In, Line);)
     if (!Line.empty()) Files.push_back(Line);
   for (size_t I = From; I < Files.size(); ++I) {
-    const std::string Text = DumpFile(Files[I]);
+    std::string Notes;
+    const std::string Text = DumpFile(Files[I], &Notes);
+    std::ofstream(Out + "/" + IntToStr(static_cast<Integer>(I)) + ".notes", std::ios::binary) << Notes;
     std::ofstream File(Out + "/" + IntToStr(static_cast<Integer>(I)) + ".txt", std::ios::binary);
     File << Text;
   }

@@ -400,6 +400,150 @@ TEST(DxfReader, AStrayLineAfterAGroupOfValueZeroLosesOnlyItsObject) {
   }
 }
 
+// A value that does not fit its group while the groups about it pair (a
+// style's name where a handle belongs, empty extrusion values, a word where
+// a real or a coordinate belongs, a decimal comma) is a bad value of that
+// group, never a stray line: no object is cut, no line named as stray. The
+// other entities read as in the clean drawing.
+TEST(DxfReader, AValueThatDoesNotFitItsGroupIsNoStrayLine) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int, const char*>> Groups;  // the circle's, after its layer
+    bool Kept;
+    double Radius, ExtrusionZ;
+    std::vector<const char*> Notes;  // every note the load gives
+  };
+  const TCase Cases[] = {
+      {"a style's name where a handle belongs", {{340, "Standard"}, {10, "5"}, {20, "6"}, {40, "2"}}, true, 2, 1, {}},
+      {"empty extrusion values (a writer's cylinders)",
+       {{10, "5"}, {20, "6"}, {40, "2"}, {210, ""}, {220, ""}, {230, ""}}, true, 2, 1, {DxfNoteBadValue}},
+      {"an empty value of one axis", {{10, "5"}, {20, "6"}, {40, "2"}, {210, "0"}, {220, "0"}, {230, " "}},
+       true, 2, 1, {DxfNoteBadValue}},
+      {"a word where the radius belongs", {{10, "5"}, {20, "6"}, {40, "two"}, {62, "3"}}, true, 0, 1,
+       {DxfNoteBadValue}},
+      {"a radius with a decimal comma", {{10, "5"}, {20, "6"}, {40, "2,25"}}, true, 2, 1, {DxfNoteDecimalComma}},
+      {"a negative coordinate with a decimal comma", {{10, "-5,5"}, {20, "6"}, {40, "2"}}, true, 2, 1,
+       {DxfNoteDecimalComma}},
+      {"a word where a coordinate belongs", {{10, "five"}, {20, "6"}, {40, "2"}}, false, 0, 0,
+       {DxfNoteNonFiniteCoordinate}},
+      {"an empty coordinate", {{10, "5"}, {20, ""}, {40, "2"}}, false, 0, 0, {DxfNoteNonFiniteCoordinate}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities().Line("A1", "0", 1, 2, 3, 4);
+    W.G(0, "CIRCLE").G(5, "A2").G(100, "AcDbEntity").G(8, "PIPES").G(100, "AcDbCircle");
+    for (const auto& [Code, Value] : Case.Groups) W.G(Code, Value);
+    W.Line("A3", "0", 7, 8, 9, 10).EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    std::vector<std::string> Notes;
+    for (const TcdLoadNote& N : C.LoadNotes().Items()) Notes.push_back(N.Kind);
+    EXPECT_EQ(Notes, std::vector<std::string>(Case.Notes.begin(), Case.Notes.end()));
+    ASSERT_EQ(Model(C)->Children().size(), Case.Kept ? 3u : 2u);
+    EXPECT_EQ(Nth<TcdDXFLine>(C, 0)->Point().x, 1);
+    EXPECT_EQ(Nth<TcdDXFLine>(C, Case.Kept ? 2 : 1)->Point().x, 7);
+    if (!Case.Kept) continue;
+    auto* Circle = Nth<TcdDXFCircle>(C, 1);
+    ASSERT_NE(Circle, nullptr);
+    EXPECT_EQ(Circle->GetEntityHandle(), 0xA2);
+    EXPECT_DOUBLE_EQ(Circle->Radius(), Case.Radius);
+    EXPECT_DOUBLE_EQ(Circle->Point().x, Case.Groups[0].second[0] == '-' ? -5 : 5);
+    EXPECT_EQ(Circle->Extrusion().z, Case.ExtrusionZ);
+    if (Case.Radius > 0) {
+      // Drawn and boxed where the circle stands.
+      TCADBox3D Box;
+      Circle->GetEntityBox(Box);
+      EXPECT_NEAR(Box.x2 - Box.x1, 2 * Case.Radius, 0.01);
+    }
+  }
+  // A release-2000 drawing whose dimension styles name their text style
+  // where its handle belongs: read whole, nothing noted of it.
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/dimstyle_style_name_for_handle.dxf");
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteStrayLine), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteCutObject), nullptr);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteBadValue), nullptr);
+  const TcdDXFEntity* Styles = C.SectionByKind(CADSectionDimStyle);
+  ASSERT_NE(Styles, nullptr);
+  EXPECT_EQ(Styles->CountChildEntities(), 12);
+}
+
+// A stray "0" between a handle's code and the handle ("5", "0", "A1"; the
+// handle of any first digit): the entity keeps its handle, its place and
+// every group; the "0" is named at its own line, nothing is cut.
+TEST(DxfReader, AStrayZeroBeforeAHandleCostsNothing) {
+  for (const char* Handle : {"A1", "FF", "3B", "3E8", "1F", "20", "9"}) {
+    SCOPED_TRACE(Handle);
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities().Line("A0", "0", 1, 2, 3, 4);
+    W.G(0, "POINT").G(5, "0").Raw(std::string(Handle) + "\n");
+    W.G(330, "17").G(100, "AcDbEntity").G(8, "0").G(100, "AcDbPoint").G(10, "1000").G(20, "2000").G(30, "0");
+    W.Line("A3", "0", 7, 8, 9, 10).EndSection().Eof();
+    TcdDXFConverter C;
+    LoadDxfText(C, W.Text());
+    ASSERT_EQ(Model(C)->Children().size(), 3u);
+    auto* Point = Nth<TcdDXFPoint>(C, 1);
+    ASSERT_NE(Point, nullptr);
+    EXPECT_EQ(Point->GetEntityHandle(), std::stoi(Handle, nullptr, 16));
+    EXPECT_EQ(Point->BasePoint().x, 1000);
+    const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
+    ASSERT_NE(Stray, nullptr);
+    EXPECT_EQ(Stray->Count, 1);
+    // Line 1 is the header's first "0"; the stray follows the point's "5".
+    const std::string Text = W.Text();
+    const size_t At = Text.find("POINT\n5\n0\n") + 8;
+    EXPECT_EQ(Stray->FirstPlace, static_cast<Integer>(std::count(Text.begin(), Text.begin() + At, '\n') + 1));
+    EXPECT_EQ(C.LoadNotes().Items().size(), 1u);
+  }
+  // A writer's drawing: the point stays at (1000, 2000), the box does not
+  // reach the origin.
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/stray_zero_after_handle.dxf");
+  ASSERT_EQ(Model(C)->Children().size(), 10u);
+  auto* Point = Nth<TcdDXFPoint>(C, 0);
+  ASSERT_NE(Point, nullptr);
+  EXPECT_EQ(Point->GetEntityHandle(), 0x3B);
+  EXPECT_EQ(Point->BasePoint().x, 1000);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteStrayLine)->FirstPlace, 1774);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteCutObject), nullptr);
+}
+
+// Two strays in one object (a "0" after layer "0", then "EOF" between a
+// coordinate's code and its value): the read goes on to the drawing's end,
+// each stray named at its line and counted once, at most that object lost.
+TEST(DxfReader, AWordOutOfStepEndsNothingWhileTheGroupsPairAfterIt) {
+  TcdDXFConverter C;
+  LoadDxfFile(C, SURVEY_TEST_DATA "/cad/two_strays_zero_then_eof.dxf");
+  EXPECT_GE(Model(C)->Children().size(), 59u);
+  for (const auto& E : Model(C)->Children()) {
+    auto* Line = dynamic_cast<TcdDXFLine*>(E.get());
+    ASSERT_NE(Line, nullptr);
+    EXPECT_NE(Line->Point().y, Line->Point1().y);
+  }
+  const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
+  ASSERT_NE(Stray, nullptr);
+  EXPECT_EQ(Stray->Count, 2);
+  EXPECT_EQ(Stray->FirstPlace, 51);
+  EXPECT_EQ(C.LoadNotes().Find(DxfNoteTruncated), nullptr);
+  // Words out of step after a handle's "0" and a layer's: read to the end.
+  for (const char* Word : {"EOF", "ENDSEC", "SECTION", "ENDTAB"}) {
+    SCOPED_TRACE(Word);
+    TDxfGroups W;
+    W.Header("AC1015", "").BeginEntities().Line("A0", "0", 1, 2, 3, 4);
+    W.G(0, "LINE").G(5, "A1").G(330, "0").Raw(std::string(Word) + "\n").G(100, "AcDbEntity").G(8, "0");
+    W.G(100, "AcDbLine").G(10, "5").G(20, "6").G(11, "7").G(21, "8");
+    W.Line("A3", "0", 7, 8, 9, 10).EndSection().Eof();
+    TcdDXFConverter D;
+    LoadDxfText(D, W.Text());
+    EXPECT_GE(Model(D)->Children().size(), 2u);
+    EXPECT_EQ(Nth<TcdDXFLine>(D, Model(D)->Children().size() - 1)->Point().x, 7);
+    ASSERT_NE(D.LoadNotes().Find(DxfNoteStrayLine), nullptr);
+    EXPECT_EQ(D.LoadNotes().Find(DxfNoteStrayLine)->Count, 1);
+    EXPECT_EQ(D.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
+  }
+}
+
 // One stray line anywhere among a drawing's entities (a writer's leftover
 // word, a structure word, a number that reads as a group code, a "0") never
 // makes an object the clean drawing lacks nor moves one: the drawing read is
@@ -700,15 +844,19 @@ TEST(DxfReader, ValuesConvertLeniently) {
     EXPECT_DOUBLE_EQ(Circle->Radius(), Case.X) << Case.Text;
   }
   {
-    // A word where a coordinate or a real belongs is never read as 0.
+    // A word where a real belongs, the groups about it in step, is a bad
+    // value of its group: ignored and named, no stray line.
     TDxfGroups W;
     W.BeginEntities().G(0, "CIRCLE").G(40, "letters").G(0, "CIRCLE").G(40, "2").EndSection().Eof();
     TcdDXFConverter C;
     LoadDxfText(C, W.Text());
-    ASSERT_EQ(Model(C)->Children().size(), 1u);
-    EXPECT_EQ(Nth<TcdDXFCircle>(C, 0)->Radius(), 2);
-    ASSERT_NE(C.LoadNotes().Find(DxfNoteCutObject), nullptr);
-    EXPECT_EQ(C.LoadNotes().Find(DxfNoteStrayLine)->FirstPlace, 8);
+    ASSERT_EQ(Model(C)->Children().size(), 2u);
+    EXPECT_EQ(Nth<TcdDXFCircle>(C, 0)->Radius(), 0);
+    EXPECT_EQ(Nth<TcdDXFCircle>(C, 1)->Radius(), 2);
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteCutObject), nullptr);
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteStrayLine), nullptr);
+    ASSERT_NE(C.LoadNotes().Find(DxfNoteBadValue), nullptr);
+    EXPECT_EQ(C.LoadNotes().Find(DxfNoteBadValue)->FirstName, "line 8: group 40");
   }
   struct THandle {
     const char* Text;

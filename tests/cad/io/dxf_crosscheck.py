@@ -11,7 +11,9 @@ refuses as damaged (a header with a stray ENDSEC, a section without its
 end) is read by its recover mode and compared as any other; where ezdxf
 refuses a file even so, a clean load or a clear error of ours (one naming
 the file) is enough. A crash of the dumper counts as a failure of the file it was
-reading, and the rest of the list goes on in a new process.
+reading, and the rest of the list goes on in a new process. A package's
+drawing that ezdxf reads without its recover mode is read by ours without a
+note of stray lines or of objects cut short.
 
     dxf_crosscheck.py --dumper BUILD/bin/dxf_dump --work DIR [--jobs N] [FILE...]
 
@@ -103,7 +105,8 @@ def main():
     ours_dir, theirs_dir = os.path.join(args.work, "ours"), os.path.join(args.work, "ezdxf")
     for d in (ours_dir, theirs_dir):
         os.makedirs(d, exist_ok=True)
-        for old in glob.glob(os.path.join(d, "*.txt")):
+        for old in glob.glob(os.path.join(d, "*.txt")) + glob.glob(os.path.join(d, "*.notes")) + \
+                glob.glob(os.path.join(d, "*.recovered")):
             os.remove(old)
     listing = os.path.join(args.work, "files.txt")
     with open(listing, "w", encoding="utf-8") as f:
@@ -141,6 +144,17 @@ def main():
             faults = ["our error does not name the file: " + ours.strip()]
         else:
             faults = compare_dumps.compare(ours, theirs_text, extents_absolute=twin(path)[1])
+        # A package's drawing that ezdxf reads as it stands holds no stray
+        # lines: a note of them (or of objects they cut) is a misreading.
+        clean = not theirs_text.startswith("ERROR") and \
+            not os.path.exists(os.path.join(theirs_dir, "%d.recovered" % i))
+        if clean and any(path.startswith(folder + os.sep) for _, folder in PACKAGES):
+            notes_path = os.path.join(ours_dir, "%d.notes" % i)
+            if os.path.exists(notes_path):
+                with open(notes_path, encoding="utf-8", errors="replace") as f:
+                    for note in f.read().splitlines():
+                        if note in ("stray lines among the groups skipped", "objects cut short, left out"):
+                            faults.append("ezdxf reads it without recover, ours notes " + note)
         if faults:
             failed.append((path, faults))
     for path, faults in failed:

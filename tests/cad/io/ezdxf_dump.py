@@ -175,13 +175,19 @@ def is_curved(e):
     return False
 
 
+# Whether the last file read needed the recover mode.
+RECOVERED = [False]
+
+
 def read(path):
     """ezdxf's document of the file; one its reader refuses for a damaged
     structure (a stray ENDSEC, a section without its end) through its
     recover mode, which reads past the damage as ours does."""
+    RECOVERED[0] = False
     try:
         return ezdxf.readfile(path)
     except ezdxf.DXFStructureError:
+        RECOVERED[0] = True
         # Its account of each value it mends is no part of the dump.
         log = logging.getLogger("ezdxf")
         level = log.level
@@ -250,6 +256,9 @@ def dump_to(item):
         text = "ERROR %s: %s\n" % (type(error).__name__, str(error).replace("\n", " "))
     with open(os.path.join(out, "%d.txt" % index), "w", encoding="utf-8") as f:
         f.write(text)
+    # A file ezdxf read only through its recover mode is marked beside its dump.
+    if RECOVERED[0]:
+        open(os.path.join(out, "%d.recovered" % index), "w").close()
 
 
 def main():
