@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
       const Double HalfX = (M->BottomAxis()->Maximum() - M->BottomAxis()->Minimum()) / 2 / Z;
       const Double HalfY = (M->LeftAxis()->Maximum() - M->LeftAxis()->Minimum()) / 2 / Z;
       M->ZoomToValues(X - HalfX, X + HalfX, X - HalfX, X + HalfX, Y - HalfY, Y + HalfY, Y - HalfY, Y + HalfY);
+      std::printf("zoomed to x %g..%g, y %g..%g\n", M->BottomAxis()->Minimum(), M->BottomAxis()->Maximum(),
+                  M->LeftAxis()->Minimum(), M->LeftAxis()->Maximum());
     }
     using TClock = std::chrono::steady_clock;
     const TClock::time_point ScreenStart = TClock::now();

@@ -1351,6 +1351,18 @@ std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, con
   return Out;
 }
 
+namespace {
+
+// A recorded point as the player measures it (InMetricPlane, its depth in z).
+TCADPoint3D PlayedPoint(const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
+                        const std::vector<Single>& Depths, size_t I) {
+  TCADPoint3D A{0, 0, Depths.empty() ? 0.0 : Depths[I]};
+  Metric.Apply(Device[I].X, Device[I].Y, A.x, A.y);
+  return A;
+}
+
+}  // namespace
+
 std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Double Scale,
                                                      const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
                                                      const std::vector<Single>& Depths,
@@ -1359,12 +1371,7 @@ std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Doub
   std::vector<TRecordedPartLength> Out;
   const Double P = Lines.Scale() > 0 ? Lines.Period() / Lines.Scale() : 0;
   if (!(P > 0) || !std::isfinite(P) || !(Scale > 0) || Ways.size() != Device.size()) return Out;
-  // The points as the player measures them (InMetricPlane, the depths in z).
-  auto At = [&](size_t I) {
-    TCADPoint3D A{0, 0, Depths.empty() ? 0.0 : Depths[I]};
-    Metric.Apply(Device[I].X, Device[I].Y, A.x, A.y);
-    return A;
-  };
+  auto At = [&](size_t I) { return PlayedPoint(Metric, Device, Depths, I); };
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;
     if (First >= Last || Last >= Device.size()) continue;
@@ -1387,12 +1394,7 @@ std::vector<Double> RecordedPointWays(Double Scale, const TRecordedMetric& Metri
                                       const std::vector<Single>& Depths, const std::vector<TcdDashPart>& Parts,
                                       const std::vector<Double>& Ways) {
   if (!(Scale > 0) || !std::isfinite(Scale) || Ways.size() != Device.size() || Device.size() < 2) return {};
-  // The points as the player measures them (InMetricPlane, the depths in z).
-  auto At = [&](size_t I) {
-    TCADPoint3D A{0, 0, Depths.empty() ? 0.0 : Depths[I]};
-    Metric.Apply(Device[I].X, Device[I].Y, A.x, A.y);
-    return A;
-  };
+  auto At = [&](size_t I) { return PlayedPoint(Metric, Device, Depths, I); };
   std::vector<Double> Along;
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;

@@ -681,8 +681,9 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
     std::vector<Double> Along;
     if (Measured && FState.DrawingToMetafile) {
       // Each point's own way where the parts' lengths laid in proportion
-      // would put the dashes elsewhere (a tilted circle, an ellipse).
-      Along = RecordedPointWays(Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
+      // would put the dashes elsewhere: a curve's chords (a tilted circle,
+      // an ellipse) whose own ways were given.
+      if (Ways) Along = RecordedPointWays(Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
       if (Along.empty())
         Own = RecordedPartLengths(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
     }
