@@ -230,17 +230,35 @@ bool ReadDepths(TByteReader& R, size_t Count, std::vector<Single>& Depths) {
   return R.Remaining() == 0;
 }
 
-// Each of the Count points' way along the figure, after WaysMark: none
-// shorter than the one before.
-bool ReadWays(TByteReader& R, size_t Count, std::vector<Double>& Ways) {
-  if (R.U32() != Count) return false;
-  R.NeedItems(static_cast<Cardinal>(Count), 8);
-  Ways.resize(Count);
-  for (size_t I = 0; I < Count; ++I) {
-    Ways[I] = R.F64();
-    if (!std::isfinite(Ways[I]) || (I > 0 && !(Ways[I] >= Ways[I - 1]))) return false;
+// The last point of part K of Parts of a polyline of Count points.
+size_t LastOfPart(const std::vector<TcdDashPart>& Parts, size_t K, size_t Count) {
+  return K + 1 < Parts.size() ? Parts[K + 1].First : Count - 1;
+}
+
+// Each of the Count points' way along the figure, after WaysMark: for each
+// of Parts its own length, then the way to each point inside it as a share
+// of that length in 16 bits (within a 130,000th of it: a recording's
+// largest circle within a unit), none short of the one before.
+bool ReadWays(TByteReader& R, size_t Count, const std::vector<TcdDashPart>& Parts, std::vector<Double>& Ways) {
+  Ways.assign(Count, 0);
+  Double Base = 0;
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = LastOfPart(Parts, K, Count);
+    const Double Own = R.F64();
+    if (!std::isfinite(Own) || !(Own >= 0) || Last < First) return false;
+    R.NeedItems(static_cast<Cardinal>(Last > First ? Last - First - 1 : 0), 2);
+    Word Before = 0;
+    for (size_t I = First + 1; I < Last; ++I) {
+      const Word Share = R.U16();
+      if (Share < Before) return false;
+      Before = Share;
+      Ways[I] = Base + Own * Share / 65535.0;
+    }
+    Ways[First] = Base;
+    Base += Own;
+    if (Last > First) Ways[Last] = Base;
   }
-  return R.Remaining() == 0;
+  return std::isfinite(Base) && R.Remaining() == 0;
 }
 
 // What may follow the parts: the depths, one for each of the Count points,
@@ -261,7 +279,7 @@ bool ReadTail(TByteReader& R, size_t Count, size_t Parts, TDashComment& Out) {
     Head = R.U32();
     if (Head != LengthsMark && Head != WaysMark) return false;
   }
-  if (Head == WaysMark) return ReadWays(R, Count, Out.Ways);
+  if (Head == WaysMark) return ReadWays(R, Count, Out.Parts, Out.Ways);
   const Cardinal Lengths = R.U32();
   if (Lengths == 0 || Lengths > Parts) return false;
   R.NeedItems(Lengths, 12);
@@ -274,7 +292,7 @@ bool ReadTail(TByteReader& R, size_t Count, size_t Parts, TDashComment& Out) {
     Out.Lengths.push_back({Part, Length});
   }
   if (R.Remaining() == 0) return true;
-  return R.U32() == WaysMark && ReadWays(R, Count, Out.Ways);
+  return R.U32() == WaysMark && ReadWays(R, Count, Out.Parts, Out.Ways);
 }
 
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
@@ -795,12 +813,24 @@ void PutLengths(std::vector<Byte>& Out, const std::vector<TRecordedPartLength>& 
   }
 }
 
-// Each point's way along the figure after those, when given.
-void PutWays(std::vector<Byte>& Out, const std::vector<Double>& Ways) {
-  if (Ways.empty()) return;
+// Each point's way along the figure after those, when given (Ways, one
+// for each of the Count points of Parts), as ReadWays reads them.
+void PutWays(std::vector<Byte>& Out, const std::vector<TcdDashPart>& Parts, size_t Count,
+             const std::vector<Double>& Ways) {
+  if (Ways.empty() || Ways.size() != Count) return;
   Put32(Out, WaysMark);
-  Put32(Out, static_cast<Cardinal>(Ways.size()));
-  for (const Double W : Ways) PutF64(Out, W);
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = LastOfPart(Parts, K, Count);
+    const Double Own = Last > First ? std::max(0.0, Ways[Last] - Ways[First]) : 0;
+    PutF64(Out, Own);
+    long Before = 0;
+    for (size_t I = First + 1; I < Last; ++I) {
+      const Double Share = Own > 0 ? (Ways[I] - Ways[First]) / Own : 0;
+      Before = std::clamp(std::lround(std::isfinite(Share) ? Share * 65535 : 0), Before, 65535L);
+      Out.push_back(static_cast<Byte>(Before));
+      Out.push_back(static_cast<Byte>(Before >> 8));
+    }
+  }
 }
 
 }  // namespace
@@ -829,14 +859,14 @@ std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdD
                                         const std::vector<TRecordedPartLength>& Lengths,
                                         const std::vector<Double>& Ways) {
   std::vector<Byte> Out;
-  Out.reserve(36 + 4 * Parts.size() + 4 * Depths.size() + 12 * Lengths.size() + 8 * Ways.size());
+  Out.reserve(36 + 12 * Parts.size() + 4 * Depths.size() + 12 * Lengths.size() + 2 * Ways.size());
   Put32(Out, RecordedDashesTag);
   Put32(Out, NamedPatternVersion);
   Put32(Out, Pattern);
   PutParts(Out, Parts, Count);
   PutDepths(Out, Depths);
   PutLengths(Out, Lengths);
-  PutWays(Out, Ways);
+  PutWays(Out, Parts, Count, Ways);
   return Out;
 }
 
@@ -1341,13 +1371,13 @@ std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, con
                                         const std::vector<Double>& Ways) {
   std::vector<Byte> Out;
   Out.reserve(44 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size() + 4 * Depths.size() +
-              12 * Lengths.size() + 8 * Ways.size());
+              12 * Lengths.size() + 8 * Parts.size() + 2 * Ways.size());
   Put32(Out, RecordedDashesTag);
   PutPattern(Out, Lines, Scale);
   PutParts(Out, Parts, Count);
   PutDepths(Out, Depths);
   PutLengths(Out, Lengths);
-  PutWays(Out, Ways);
+  PutWays(Out, Parts, Count, Ways);
   return Out;
 }
 

@@ -89,7 +89,8 @@ struct TRecordedPartLength {
 // shows. Lengths, in ascending order of their parts, give the parts whose
 // own lengths the recorded points do not give closely enough; Ways, when
 // not empty, each point's way along the figure (Count of them, none
-// shorter than the one before), which hold for every part.
+// shorter than the one before), which hold for every part (each part's
+// way inside it kept to a 130,000th of its length).
 std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
                                         const std::vector<Single>& Depths = {},
                                         const std::vector<TRecordedPartLength>& Lengths = {},
