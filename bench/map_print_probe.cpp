@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     if (const char* Zoom = std::getenv("MAP_PRINT_ZOOM")) {
       double Z = 1, X = 0, Y = 0;
       if (std::sscanf(Zoom, "%lf %lf %lf", &Z, &X, &Y) != 3 || !(Z > 0)) throw Exception("MAP_PRINT_ZOOM is \"Z X Y\"");
+      delete M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit);  // the axes laid out
       const Double HalfX = (M->BottomAxis()->Maximum() - M->BottomAxis()->Minimum()) / 2 / Z;
       const Double HalfY = (M->LeftAxis()->Maximum() - M->LeftAxis()->Minimum()) / 2 / Z;
       M->ZoomToValues(X - HalfX, X + HalfX, X - HalfX, X + HalfX, Y - HalfY, Y + HalfY, Y - HalfY, Y + HalfY);
