@@ -33,8 +33,8 @@
 // zoom its recording holds for, or ZOOM) to L + 1 (painted at the window's
 // scale), the window's middle on the point as the map's tests frame it:
 // for each point a line with the ink at L + 1, its pixels farther than
-// 2 pixels from the ink at L taken to L + 1 (dashes that jump across the
-// switch), and the figures it falls into; CAD_PROBE_PICTURE=PREFIX keeps
+// 2 pixels (CAD_PROBE_REACH) from the ink at L taken to L + 1 (dashes
+// that jump across the switch), and the figures it falls into; CAD_PROBE_PICTURE=PREFIX keeps
 // PREFIX<n>.bmp for the n-th point: black where both ink, red the ink at
 // L + 1 alone, blue the moved ink at L alone. The line gives too the
 // farthest any ink at L + 1 lies from the moved ink ("off", pixels across
@@ -219,6 +219,8 @@ void ShowPhases(TcdDXFImage& Drawing, TMetafile& Meta, double Asked) {
             << FormatFloat("0.######", B.x1) << " " << FormatFloat("0.######", B.y1) << " "
             << FormatFloat("0.######", B.x2) << " " << FormatFloat("0.######", B.y2) << "\n";
   const char* Prefix = std::getenv("CAD_PROBE_PICTURE");
+  const char* ReachText = std::getenv("CAD_PROBE_REACH");
+  const int Reach = ReachText ? std::clamp(std::atoi(ReachText), 0, 20) : 2;
   double X = 0, Y = 0;
   for (int N = 1; Last >= 1 && std::cin >> X >> Y; ++N) {
     const TRect L = FrameAbout(B, Last, X, Y), R = FrameAbout(B, Last + 1, X, Y);
@@ -227,7 +229,7 @@ void ShowPhases(TcdDXFImage& Drawing, TMetafile& Meta, double Asked) {
     const TInk At = InkOf(After);
     TInk Was;
     const TInk Moved = MovedInk(Drawing, Meta, L, R, &Was);
-    const long Ink = Count(At), Far = InkBeyond(At, Moved, 2);
+    const long Ink = Count(At), Far = InkBeyond(At, Moved, Reach);
     std::cout << "point " << FormatFloat("0.######", X) << " " << FormatFloat("0.######", Y) << ": holds "
               << DrawingRecordingHolds(Drawing, L) << " " << DrawingRecordingHolds(Drawing, R) << ", ink "
               << Count(Was) << " " << Ink << ", far " << Far << ", share "
@@ -236,7 +238,7 @@ void ShowPhases(TcdDXFImage& Drawing, TMetafile& Meta, double Asked) {
     if (Twin) {
       const TInk Line = MovedInk(*Twin, *TwinMeta, L, R);
       // The far ink off the recording's continuous line, and the rest.
-      const long OffLine = InkBeyond(At, Line, 2);
+      const long OffLine = InkBeyond(At, Line, Reach);
       std::cout << ", in gaps " << Far - std::min(Far, OffLine) << ", off line " << OffLine;
     }
     std::cout << "\n";

@@ -71,6 +71,12 @@
 # of them off its line too; the other 19 at 2.2-7.4 %, at the ends of the
 # dashes of arcs, circles and weighted lines), 465 off the line (the
 # recording's parts of a curve); the circle of 75.05 patterns 0 px far.
+# After a curve's recorded pattern was laid along each point's own way where
+# its chords shorten it unevenly (a tilted circle, an ellipse), measured
+# beyond 3 px (CAD_PROBE_REACH=3) at the three points above:
+# tilted-circle-dashed.dxf 33, 54 and 10 px of 875, 866 and 640 (in the
+# recording's gaps 15, 21, 2; before 89, 112, 55, in gaps 71, 79, 47), its
+# continuous twin 35, 56 and 14 (the recording's chords).
 #   printf "980 200\n" | build/bin/cad_background_probe \
 #     bench/dashed_circle_just_over_75_patterns.dxf phase
 set -euo pipefail

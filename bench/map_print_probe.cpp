@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
     M->SetBounds(0, 0, Width, Height);
     // A smooth field over a regular grid of stations (over the drawings of
     // bench/make_site_plan_dxf.py with a background).
-    const Double Step = Drawing ? 20000.0 / std::max(1, Side - 1) : 1.0;
+    // (MAP_PRINT_EXTENT=W: the stations over W x W units instead.)
+    const char* Extent = std::getenv("MAP_PRINT_EXTENT");
+    const Double Over = Extent ? std::max(1e-6, std::atof(Extent)) : 20000.0;
+    const Double Step = Drawing ? Over / std::max(1, Side - 1) : 1.0;
     M->RestartVertices();
     for (Integer I = 0; I < Side; ++I)
       for (Integer J = 0; J < Side; ++J)
@@ -76,9 +79,22 @@ int main(int argc, char** argv) {
       if (!M->FBackgroundImage->Active()) throw Exception(std::string(Drawing) + " was not loaded");
       if (std::getenv("MAP_PRINT_WHOLE")) M->FBackgroundImage->OnPageProgress = nullptr;
     }
+    if (const char* Zoom = std::getenv("MAP_PRINT_ZOOM")) {
+      double Z = 1, X = 0, Y = 0;
+      if (std::sscanf(Zoom, "%lf %lf %lf", &Z, &X, &Y) != 3 || !(Z > 0)) throw Exception("MAP_PRINT_ZOOM is \"Z X Y\"");
+      delete M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit);  // the axes laid out
+      const Double HalfX = (M->BottomAxis()->Maximum() - M->BottomAxis()->Minimum()) / 2 / Z;
+      const Double HalfY = (M->LeftAxis()->Maximum() - M->LeftAxis()->Minimum()) / 2 / Z;
+      M->ZoomToValues(X - HalfX, X + HalfX, X - HalfX, X + HalfX, Y - HalfY, Y + HalfY, Y - HalfY, Y + HalfY);
+      std::printf("zoomed to x %g..%g, y %g..%g\n", M->BottomAxis()->Minimum(), M->BottomAxis()->Maximum(),
+                  M->LeftAxis()->Minimum(), M->LeftAxis()->Maximum());
+    }
     using TClock = std::chrono::steady_clock;
     const TClock::time_point ScreenStart = TClock::now();
-    delete M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit);
+    {
+      std::unique_ptr<TBitmap> Shown(M->RenderBitmap(clWhite, {0, 0, Width, Height}, pf24bit));
+      if (const char* Save = std::getenv("MAP_PRINT_SCREEN")) Shown->SaveToFile(Save);
+    }
     const double Screen = std::chrono::duration<double>(TClock::now() - ScreenStart).count();
     std::unique_ptr<TForm> Form(CreateForm<TForm>(nullptr));
     Form->SetBounds(0, 0, 1100, 800);

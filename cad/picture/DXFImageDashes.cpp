@@ -33,6 +33,8 @@ constexpr Cardinal ChainBit = 0x80000000;
 // Opens the parts' own lengths after the parts and the depths (a count of
 // depths is a count of points: never this many).
 constexpr Cardinal LengthsMark = 0xFFFFFFFE;
+// Opens each point's way along the figure, after those.
+constexpr Cardinal WaysMark = 0xFFFFFFFD;
 // The pieces drawn with one call.
 constexpr size_t BatchPoints = size_t{1} << 16;
 
@@ -200,6 +202,8 @@ struct TDashComment {
   std::vector<Single> Depths;
   // The parts' own lengths the comment holds.
   std::vector<TRecordedPartLength> Lengths;
+  // Each point's way along the figure, where the comment holds them.
+  std::vector<Double> Ways;
   // Empty, its room kept, for the next comment.
   void Clear() {
     Pattern.Own.ClearElements();
@@ -209,6 +213,7 @@ struct TDashComment {
     Parts.clear();
     Depths.clear();
     Lengths.clear();
+    Ways.clear();
   }
 };
 
@@ -225,12 +230,44 @@ bool ReadDepths(TByteReader& R, size_t Count, std::vector<Single>& Depths) {
   return R.Remaining() == 0;
 }
 
+// The last point of part K of Parts of a polyline of Count points.
+size_t LastOfPart(const std::vector<TcdDashPart>& Parts, size_t K, size_t Count) {
+  return K + 1 < Parts.size() ? Parts[K + 1].First : Count - 1;
+}
+
+// Each of the Count points' way along the figure, after WaysMark: for each
+// of Parts its own length, then the way to each point inside it as a share
+// of that length in 16 bits (within a 130,000th of it: a recording's
+// largest circle within a unit), none short of the one before.
+bool ReadWays(TByteReader& R, size_t Count, const std::vector<TcdDashPart>& Parts, std::vector<Double>& Ways) {
+  Ways.assign(Count, 0);
+  Double Base = 0;
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = LastOfPart(Parts, K, Count);
+    const Double Own = R.F64();
+    if (!std::isfinite(Own) || !(Own >= 0) || Last < First) return false;
+    R.NeedItems(static_cast<Cardinal>(Last > First ? Last - First - 1 : 0), 2);
+    Word Before = 0;
+    for (size_t I = First + 1; I < Last; ++I) {
+      const Word Share = R.U16();
+      if (Share < Before) return false;
+      Before = Share;
+      Ways[I] = Base + Own * Share / 65535.0;
+    }
+    Ways[First] = Base;
+    Base += Own;
+    if (Last > First) Ways[Last] = Base;
+  }
+  return std::isfinite(Base) && R.Remaining() == 0;
+}
+
 // What may follow the parts: the depths, one for each of the Count points,
-// then the own lengths of some of the Parts, each part once and in order.
+// then the own lengths of some of the Parts, each part once and in order,
+// then each point's way along the figure.
 bool ReadTail(TByteReader& R, size_t Count, size_t Parts, TDashComment& Out) {
   if (R.Remaining() == 0) return true;
   Cardinal Head = R.U32();
-  if (Head != LengthsMark) {
+  if (Head != LengthsMark && Head != WaysMark) {
     if (Head != Count) return false;
     R.NeedItems(static_cast<Cardinal>(Count), 4);
     Out.Depths.resize(Count);
@@ -240,8 +277,9 @@ bool ReadTail(TByteReader& R, size_t Count, size_t Parts, TDashComment& Out) {
     }
     if (R.Remaining() == 0) return true;
     Head = R.U32();
-    if (Head != LengthsMark) return false;
+    if (Head != LengthsMark && Head != WaysMark) return false;
   }
+  if (Head == WaysMark) return ReadWays(R, Count, Out.Parts, Out.Ways);
   const Cardinal Lengths = R.U32();
   if (Lengths == 0 || Lengths > Parts) return false;
   R.NeedItems(Lengths, 12);
@@ -253,7 +291,8 @@ bool ReadTail(TByteReader& R, size_t Count, size_t Parts, TDashComment& Out) {
       return false;
     Out.Lengths.push_back({Part, Length});
   }
-  return R.Remaining() == 0;
+  if (R.Remaining() == 0) return true;
+  return R.U32() == WaysMark && ReadWays(R, Count, Out.Parts, Out.Ways);
 }
 
 bool ReadComment(const Byte* Data, size_t Size, size_t Count, TDashComment& Out) {
@@ -774,6 +813,26 @@ void PutLengths(std::vector<Byte>& Out, const std::vector<TRecordedPartLength>& 
   }
 }
 
+// Each point's way along the figure after those, when given (Ways, one
+// for each of the Count points of Parts), as ReadWays reads them.
+void PutWays(std::vector<Byte>& Out, const std::vector<TcdDashPart>& Parts, size_t Count,
+             const std::vector<Double>& Ways) {
+  if (Ways.empty() || Ways.size() != Count) return;
+  Put32(Out, WaysMark);
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = LastOfPart(Parts, K, Count);
+    const Double Own = Last > First ? std::max(0.0, Ways[Last] - Ways[First]) : 0;
+    PutF64(Out, Own);
+    long Before = 0;
+    for (size_t I = First + 1; I < Last; ++I) {
+      const Double Share = Own > 0 ? (Ways[I] - Ways[First]) / Own : 0;
+      Before = std::clamp(std::lround(std::isfinite(Share) ? Share * 65535 : 0), Before, 65535L);
+      Out.push_back(static_cast<Byte>(Before));
+      Out.push_back(static_cast<Byte>(Before >> 8));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Byte> RecordedBandsComment(const TcdLines& Lines, Double Scale, const std::vector<TRecordedBandArc>& Arcs) {
@@ -797,15 +856,17 @@ std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TReco
 
 std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
                                         const std::vector<Single>& Depths,
-                                        const std::vector<TRecordedPartLength>& Lengths) {
+                                        const std::vector<TRecordedPartLength>& Lengths,
+                                        const std::vector<Double>& Ways) {
   std::vector<Byte> Out;
-  Out.reserve(28 + 4 * Parts.size() + 4 * Depths.size() + 12 * Lengths.size());
+  Out.reserve(36 + 12 * Parts.size() + 4 * Depths.size() + 12 * Lengths.size() + 2 * Ways.size());
   Put32(Out, RecordedDashesTag);
   Put32(Out, NamedPatternVersion);
   Put32(Out, Pattern);
   PutParts(Out, Parts, Count);
   PutDepths(Out, Depths);
   PutLengths(Out, Lengths);
+  PutWays(Out, Parts, Count, Ways);
   return Out;
 }
 
@@ -1306,17 +1367,31 @@ bool DrawRecordedBands(HDC Dc, const Byte* Data, size_t Size, const TPoint*, Int
 
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
                                         size_t Count, const std::vector<Single>& Depths,
-                                        const std::vector<TRecordedPartLength>& Lengths) {
+                                        const std::vector<TRecordedPartLength>& Lengths,
+                                        const std::vector<Double>& Ways) {
   std::vector<Byte> Out;
-  Out.reserve(36 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size() + 4 * Depths.size() +
-              12 * Lengths.size());
+  Out.reserve(44 + 4 * static_cast<size_t>(Lines.ElementCount()) + 4 * Parts.size() + 4 * Depths.size() +
+              12 * Lengths.size() + 8 * Parts.size() + 2 * Ways.size());
   Put32(Out, RecordedDashesTag);
   PutPattern(Out, Lines, Scale);
   PutParts(Out, Parts, Count);
   PutDepths(Out, Depths);
   PutLengths(Out, Lengths);
+  PutWays(Out, Parts, Count, Ways);
   return Out;
 }
+
+namespace {
+
+// A recorded point as the player measures it (InMetricPlane, its depth in z).
+TCADPoint3D PlayedPoint(const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
+                        const std::vector<Single>& Depths, size_t I) {
+  TCADPoint3D A{0, 0, Depths.empty() ? 0.0 : Depths[I]};
+  Metric.Apply(Device[I].X, Device[I].Y, A.x, A.y);
+  return A;
+}
+
+}  // namespace
 
 std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Double Scale,
                                                      const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
@@ -1326,12 +1401,7 @@ std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Doub
   std::vector<TRecordedPartLength> Out;
   const Double P = Lines.Scale() > 0 ? Lines.Period() / Lines.Scale() : 0;
   if (!(P > 0) || !std::isfinite(P) || !(Scale > 0) || Ways.size() != Device.size()) return Out;
-  // The points as the player measures them (InMetricPlane, the depths in z).
-  auto At = [&](size_t I) {
-    TCADPoint3D A{0, 0, Depths.empty() ? 0.0 : Depths[I]};
-    Metric.Apply(Device[I].X, Device[I].Y, A.x, A.y);
-    return A;
-  };
+  auto At = [&](size_t I) { return PlayedPoint(Metric, Device, Depths, I); };
   for (size_t K = 0; K < Parts.size(); ++K) {
     const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;
     if (First >= Last || Last >= Device.size()) continue;
@@ -1348,6 +1418,35 @@ std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Doub
     if (Other || std::fabs(Own - Recorded) * Scale > 2) Out.push_back({static_cast<Cardinal>(K), Own});
   }
   return Out;
+}
+
+std::vector<Double> RecordedPointWays(Double Scale, const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
+                                      const std::vector<Single>& Depths, const std::vector<TcdDashPart>& Parts,
+                                      const std::vector<Double>& Ways) {
+  if (!(Scale > 0) || !std::isfinite(Scale) || Ways.size() != Device.size() || Device.size() < 2) return {};
+  auto At = [&](size_t I) { return PlayedPoint(Metric, Device, Depths, I); };
+  std::vector<Double> Along;
+  for (size_t K = 0; K < Parts.size(); ++K) {
+    const size_t First = Parts[K].First, Last = K + 1 < Parts.size() ? Parts[K + 1].First : Device.size() - 1;
+    if (!Parts[K].Chain || First + 1 >= Last || Last >= Device.size()) continue;
+    // The recorded way to each point of the part, and where the player
+    // would lay the part's own length over it (in proportion).
+    Along.assign(1, 0);
+    for (size_t I = First; I < Last; ++I) Along.push_back(Along.back() + Distance3D(At(I), At(I + 1)) / Scale);
+    const Double Own = Ways[Last] - Ways[First], Recorded = Along.back();
+    if (!(Recorded > 0) || !std::isfinite(Own) || !std::isfinite(Recorded)) continue;
+    for (size_t I = First + 1; I < Last; ++I) {
+      const Double Proportional = Along[I - First] * Own / Recorded;
+      // Half a recording unit off: the dashes of the last zoom the
+      // recording holds for would lie elsewhere than the next zoom's.
+      if (std::fabs(Proportional - (Ways[I] - Ways[First])) * Scale > 0.5) {
+        std::vector<Double> Out(Ways.size());
+        for (size_t P = 0; P < Ways.size(); ++P) Out[P] = P > 0 ? std::max(Out[P - 1], Ways[P]) : Ways[P];
+        return Out;
+      }
+    }
+  }
+  return {};
 }
 
 namespace {
@@ -1396,8 +1495,11 @@ bool DrawDashesLine(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points,
   Cut.AssignPattern(Pattern.Lines());
   // Parts whose own lengths the comment holds have their pattern laid along
   // them, in proportion along their recorded segments; the others along
-  // those segments, as recorded.
-  if (!Ways && !Comment.Lengths.empty()) {
+  // those segments, as recorded. Ways the comment holds for each point
+  // hold for all of them.
+  if (!Ways && !Comment.Ways.empty()) {
+    Ways = Comment.Ways.data();
+  } else if (!Ways && !Comment.Lengths.empty()) {
     std::vector<Double>& Own = Work.Ways;
     Own.assign(N, 0);
     const Double Unit = Cut.Scale();

@@ -17,11 +17,14 @@
 #include "cad/model/special/SelectionMatrix.h"
 #include "cad/model/text/DXFText.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/rtl/ScopeGuard.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,77 @@ HFONT TextFont(const TmvExtFont& Font, Integer Height, Integer Width, Integer Es
   return CreateFontW(Height, Width, Escapement, Escapement, Style.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
                      Style.Contains(fsItalic) ? 1 : 0, Style.Contains(fsUnderline) ? 1 : 0,
                      Style.Contains(fsStrikeOut) ? 1 : 0, Charset, 0, 0, 0, 0, Font.Name());
+}
+
+// The tag of the comment before a text the map's recording sets as text
+// ("TXDC"): it holds the ratio of the recording's scales across and down.
+constexpr Cardinal RecordedTextTag = 0x43445854;
+
+// The per-character advances of a text, in device pixels, from advances of
+// Scale times that many: whole pixels, the fractions carried on (as the
+// advances of the glyphs are made for a paint).
+void CarriedAdvances(const Integer* Recorded, size_t Count, Double Scale, std::vector<Integer>& Out) {
+  Out.clear();
+  Double Carry = 0;
+  for (size_t I = 0; I < Count; ++I) {
+    const Double A = std::fabs(Recorded[I] * Scale);
+    const Double Whole = std::floor(A);
+    Integer Step = Whole < 2147483647.0 ? static_cast<Integer>(Whole) : 2147483647;
+    Carry += A - Whole;
+    if (Carry > 0.99) {
+      ++Step;
+      Carry -= 1;
+    }
+    Out.push_back(Recorded[I] < 0 ? -Step : Step);
+  }
+}
+
+// A text the map's recording holds as text, where the recording is played
+// stretched one way more than the other (a map whose axes are not equal):
+// set as the paint at that size sets it, the font as tall as the play
+// makes it and as wide as such a font is, its characters where the play
+// puts them. Played so, the text keeps the width the paint at the next
+// zoom gives it (stretched with the recording, its glyphs were narrower
+// or wider by the stretch, the ink of a text moving by tens of pixels
+// across the recording's last zoom). A play that stretches it past what
+// the paint sets as text (the paint gives its glyph outlines, stretched),
+// or that turns or mirrors it, draws it as recorded.
+bool DrawRecordedText(HDC Dc, const Byte* Data, size_t Size, const TPoint& Reference, std::u16string_view Text,
+                      const Integer* Advances) {
+  if (Size != 4 || Text.empty()) return false;
+  Single Ratio = 0;
+  std::memcpy(&Ratio, Data, 4);
+  XFORM X{};
+  if (!(Ratio > 0) || !std::isfinite(Ratio) || !GetWorldTransform(Dc, &X) || X.eM12 != 0 || X.eM21 != 0 ||
+      !(X.eM11 > 0) || !(X.eM22 > 0))
+    return false;
+  const Double Across = X.eM11, Down = X.eM22;
+  if (std::fabs(Across / Down - 1) <= 1e-3 || std::fabs(Ratio * Across / Down - 1) > 0.15) return false;
+  LOGFONTW Font{};
+  if (!GetLogFont(GetCurrentObject(Dc, OBJ_FONT), Font) || Font.lfEscapement != 0 || Font.lfOrientation != 0)
+    return false;
+  const Double Height = std::fabs(static_cast<Double>(Font.lfHeight) * Down);
+  if (!(Height >= 1) || Height > MaxTextFontPixels) return false;
+  Font.lfHeight = (Font.lfHeight < 0 ? -1 : 1) * RoundPixels(Height);
+  Font.lfWidth = 0;
+  thread_local std::vector<Integer> Steps;
+  if (Advances) CarriedAdvances(Advances, Text.size(), Across, Steps);
+  const Integer Saved = SaveDC(Dc);
+  TScopeGuard Restore([&] { RestoreDC(Dc, Saved); });
+  ModifyWorldTransform(Dc, nullptr, MWT_IDENTITY);
+  const HFONT Made = CreateFontIndirectW(Font);
+  if (!Made) return false;
+  const HGDIOBJ Old = SelectObject(Dc, Made);
+  const Double DX = Across * Reference.X + X.eDx, DY = Down * Reference.Y + X.eDy;
+  ExtTextOutW(Dc, RoundPixels(DX), RoundPixels(DY), 0, nullptr, Text, Advances ? Steps.data() : nullptr);
+  SelectObject(Dc, Old);
+  DeleteObject(Made);
+  return true;
+}
+
+void RegisterRecordedTexts() {
+  static std::once_flag Once;
+  std::call_once(Once, [] { RegisterCommentedTextDrawer(RecordedTextTag, DrawRecordedText); });
 }
 
 // Selects a font into a DC for the lifetime of the object.
@@ -322,6 +396,17 @@ void TcdTextPainter::Paint(TcdDXFEntity* Entity) {
   const Cardinal OldAlign = SetTextAlign(Dc, TA_BASELINE);
   const Integer OldMode = SetBkMode(Dc, TRANSPARENT);
   const COLORREF OldColor = SetTextColor(Dc, static_cast<COLORREF>(TextColor));
+  if (FFrame.DrawsToMetafile()) {
+    // Right before the text, the recording's scales' ratio: played
+    // stretched, the text is set as a paint at that size would set it
+    // (DrawRecordedText).
+    RegisterRecordedTexts();
+    const Single Ratio = static_cast<Single>(std::fabs(Device.M[0][0] / Device.M[1][1]));
+    Byte Comment[8];
+    std::memcpy(Comment, &RecordedTextTag, 4);
+    std::memcpy(Comment + 4, &Ratio, 4);
+    GdiComment(Dc, 8, Comment);
+  }
   if (!Wide.empty())
     ExtTextOutW(Dc, StartX, StartPixel.Y, 0, nullptr, First == 0 && End == Length ? Wide : Wide.substr(First, End - First),
                 Advances.data());

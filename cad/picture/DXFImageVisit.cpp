@@ -678,10 +678,18 @@ void TcdPictureVisit::DrawRecordedDashes(TcdDXFEntity* Entity, const TcdLines& L
   if (!PartsKeptWhole(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts)) {
     RegisterRecordedDashes();
     std::vector<TRecordedPartLength> Own;
-    if (Measured && FState.DrawingToMetafile)
-      Own = RecordedPartLengths(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
-    Comment = Pattern != 0 ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths, Own)
-                           : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths, Own);
+    std::vector<Double> Along;
+    if (Measured && FState.DrawingToMetafile) {
+      // Each point's own way where the parts' lengths laid in proportion
+      // would put the dashes elsewhere: a curve's chords (a tilted circle,
+      // an ellipse) whose own ways were given.
+      if (Ways) Along = RecordedPointWays(Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
+      if (Along.empty())
+        Own = RecordedPartLengths(Lines, Scale, Metric, Device, FRecordedDepths, FRecordedParts, FRecordedWays);
+    }
+    Comment = Pattern != 0
+                  ? RecordedDashesComment(Pattern, FRecordedParts, Device.size(), FRecordedDepths, Own, Along)
+                  : RecordedDashesComment(Lines, Scale, FRecordedParts, Device.size(), FRecordedDepths, Own, Along);
   }
   const bool Played = Measured && FState.PlaysRecordedDashes && !FState.DrawingToMetafile;
   FHost.ForEachPaintTarget(Entity, [&](HDC Dc, bool Matrix) {

@@ -28,12 +28,47 @@ bool DrawingRecordingHolds(const TcdDXFImage& Drawing, const TRect& Frame) {
   return Recorded.X > 1 && Recorded.Y > 1 && Across <= Recorded.X - 1 && Down <= Recorded.Y - 1;
 }
 
+namespace {
+
+// Whether Dc's logical units are larger than its device's pixels, its
+// page only scaling them (a page laid out in the screen's pixels); Frame
+// is then put in the device's pixels.
+bool PaintInDots(HDC Dc, TRect& Frame) {
+  XFORM World{};
+  if (!GetWorldTransform(Dc, &World) || World.eM11 != 1 || World.eM12 != 0 || World.eM21 != 0 || World.eM22 != 1 ||
+      World.eDx != 0 || World.eDy != 0)
+    return false;
+  constexpr Integer Far = 1 << 16;
+  TPoint P[3] = {{0, 0}, {Far, 0}, {0, Far}};
+  if (!LPtoDP(Dc, P, 3)) return false;
+  const Double KX = Double(P[1].X - P[0].X) / Far, KY = Double(P[2].Y - P[0].Y) / Far;
+  if (P[1].Y != P[0].Y || P[2].X != P[0].X || !(KX > 1.01) || !(KY > 1.01)) return false;
+  const auto At = [](Double Origin, Double K, Integer V) {
+    return TcdFrameState::DeviceCoordinate(Origin + K * static_cast<Double>(V));
+  };
+  Frame = {At(P[0].X, KX, Frame.Left), At(P[0].Y, KY, Frame.Top), At(P[0].X, KX, Frame.Right),
+           At(P[0].Y, KY, Frame.Bottom)};
+  return true;
+}
+
+}  // namespace
+
 bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, const TRect& Frame,
                             const TPlayStop& Stop) {
   if (Recording.Empty()) return true;
   const bool Upright = Frame.Right >= Frame.Left && Frame.Bottom >= Frame.Top;
   if (!Drawing || !Upright || !DrawingWasRecorded(*Drawing)) return PlayEnhMetaFile(Dc, Recording.Handle(), Frame, Stop);
-  if (DrawingRecordingHolds(*Drawing, Frame)) {
+  // On a page laid out in the screen's pixels (a print: some three of its
+  // dots to a pixel) the recording holds as long as its pixels are no
+  // larger than the page's dots, and past that the drawing is painted in
+  // those dots, as the screen paints it in its pixels: its points land on
+  // the nearest dot and its curves are cut to half a dot. Judged by the
+  // layout's pixels, a page whose layout is smaller than the window played
+  // the recording where the screen paints the drawing (a small circle a
+  // polygon of its recorded chords, steps of three dots).
+  TRect Target = Frame;
+  const bool Dots = PaintInDots(Dc, Target);
+  if (DrawingRecordingHolds(*Drawing, Target)) {
     // The box spans the recording from its first pixel to its last: so it
     // spans the frame, its far edge on the frame's last pixel.
     const TPoint& R = Drawing->RecordedPixels;
@@ -47,6 +82,17 @@ bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, 
   // a part drawn as its line, as the recording is played (a zoom costs what
   // it shows, a drawing the frame stretches one way what its recording
   // costs).
+  // Painted in a page's dots, thin lines and plain points keep the width of
+  // the layout's pixel (the page saved under the paint).
+  const Integer Saved = Dots ? SaveDC(Dc) : 0;
+  if (Saved != 0) {
+    SetMapMode(Dc, MM_TEXT);
+    SetWindowOrgEx(Dc, 0, 0);
+    SetViewportOrgEx(Dc, 0, 0);
+  }
+  TScopeGuard Page([&] {
+    if (Saved != 0) RestoreDC(Dc, Saved);
+  });
   TCanvas Canvas;
   Canvas.SetHandle(Dc);
   const bool Filled = Drawing->FillBackground;
@@ -61,8 +107,8 @@ bool PaintDrawingBackground(TcdDXFImage* Drawing, TMetafile& Recording, HDC Dc, 
     Canvas.SetHandle(nullptr);
   });
   try {
-    Drawing->PaintInRect(&Canvas, {Frame.Left, Frame.Top, TcdFrameState::SaturatingAdd(Frame.Right, 1),
-                                   TcdFrameState::SaturatingAdd(Frame.Bottom, 1)});
+    Drawing->PaintInRect(&Canvas, {Target.Left, Target.Top, TcdFrameState::SaturatingAdd(Target.Right, 1),
+                                   TcdFrameState::SaturatingAdd(Target.Bottom, 1)});
   } catch (const EAbort&) {
     return false;
   }

@@ -87,10 +87,14 @@ struct TRecordedPartLength {
 // (a 3D breakline or contour in a plan) has its pattern laid along its own
 // length, as a paint lays it, not along the shorter one the recording
 // shows. Lengths, in ascending order of their parts, give the parts whose
-// own lengths the recorded points do not give closely enough.
+// own lengths the recorded points do not give closely enough; Ways, when
+// not empty, each point's way along the figure (Count of them, none
+// shorter than the one before), which hold for every part (each part's
+// way inside it kept to a 130,000th of its length).
 std::vector<Byte> RecordedDashesComment(Cardinal Pattern, const std::vector<TcdDashPart>& Parts, size_t Count,
                                         const std::vector<Single>& Depths = {},
-                                        const std::vector<TRecordedPartLength>& Lengths = {});
+                                        const std::vector<TRecordedPartLength>& Lengths = {},
+                                        const std::vector<Double>& Ways = {});
 std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TRecordedBandArc>& Arcs);
 
 // The comment's data, tag first: the pattern of Lines with Scale recording
@@ -98,7 +102,8 @@ std::vector<Byte> RecordedBandsComment(Cardinal Pattern, const std::vector<TReco
 // their Depths (as above).
 std::vector<Byte> RecordedDashesComment(const TcdLines& Lines, Double Scale, const std::vector<TcdDashPart>& Parts,
                                         size_t Count, const std::vector<Single>& Depths = {},
-                                        const std::vector<TRecordedPartLength>& Lengths = {});
+                                        const std::vector<TRecordedPartLength>& Lengths = {},
+                                        const std::vector<Double>& Ways = {});
 
 // The parts of a figure recorded with the pattern of Lines at Scale
 // recording units to a unit of its elements, through Metric (Device its
@@ -114,6 +119,17 @@ std::vector<TRecordedPartLength> RecordedPartLengths(const TcdLines& Lines, Doub
                                                      const std::vector<Single>& Depths,
                                                      const std::vector<TcdDashPart>& Parts,
                                                      const std::vector<Double>& Ways);
+
+// Each recorded point's way along the figure (Ways, in the units of the
+// elements, as RecordedPartLengths takes them), for a comment to hold:
+// where a curve's part laid with its own length in proportion along its
+// recorded points would put a dash more than half a recording unit from
+// where a paint lays it (an ellipse, or a circle in a plane tilted away
+// from the view: its chords are shortened unevenly there). Empty where the
+// proportion holds for every part.
+std::vector<Double> RecordedPointWays(Double Scale, const TRecordedMetric& Metric, const std::vector<TPoint>& Device,
+                                      const std::vector<Single>& Depths, const std::vector<TcdDashPart>& Parts,
+                                      const std::vector<Double>& Ways);
 
 // Draws on Dc the polyline of Count Points (logical units) with the dashes
 // Data (a comment's data after its tag) gives it, cut at the size Dc's

@@ -31,6 +31,7 @@ namespace {
 struct TLineDrawers {
   std::mutex Lock;
   std::map<Cardinal, TCommentedLineDrawer> ByTag;
+  std::map<Cardinal, TCommentedTextDrawer> TextsByTag;
 };
 
 TLineDrawers& LineDrawers() {
@@ -43,6 +44,13 @@ const TCommentedLineDrawer* LineDrawerOf(Cardinal Tag) {
   std::lock_guard<std::mutex> Hold(D.Lock);
   auto It = D.ByTag.find(Tag);
   return It == D.ByTag.end() || !It->second ? nullptr : &It->second;
+}
+
+const TCommentedTextDrawer* TextDrawerOf(Cardinal Tag) {
+  TLineDrawers& D = LineDrawers();
+  std::lock_guard<std::mutex> Hold(D.Lock);
+  auto It = D.TextsByTag.find(Tag);
+  return It == D.TextsByTag.end() || !It->second ? nullptr : &It->second;
 }
 
 // x' = M11 x + M21 y + Dx, y' = M12 x + M22 y + Dy.
@@ -304,6 +312,7 @@ private:
   // comment when that is a polyline, a polygon or a poly-polygon.
   struct TLineComment {
     const TCommentedLineDrawer* Draw = nullptr;
+    const TCommentedTextDrawer* Text = nullptr;
     const Byte* Data = nullptr;
     size_t Size = 0;
   };
@@ -718,7 +727,7 @@ private:
     return S;
   }
 
-  void TextOutRecord(TRecordReader& R, bool Wide) {
+  void TextOutRecord(TRecordReader& R, bool Wide, const TLineComment& Comment) {
     R.Rect();  // bounds
     R.U32();   // graphics mode
     R.F32();
@@ -750,6 +759,10 @@ private:
     }
     if (!FDc || !TextDrawable()) return;
     const bool UseRect = (Options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
+    // A program's text after its comment (without a box of its own).
+    if (Comment.Text && !UseRect &&
+        (*Comment.Text)(FDc, Comment.Data, Comment.Size, Ref, Text, Dx.empty() ? nullptr : Dx.data()))
+      return;
     ExtTextOutW(FDc, Ref.X, Ref.Y, Options & (ETO_OPAQUE | ETO_CLIPPED | ETO_RTLREADING), UseRect ? &Clip : nullptr,
                 Text, Dx.empty() ? nullptr : Dx.data());
   }
@@ -848,9 +861,11 @@ private:
     if (Size < 4 || Size > R.Remaining()) return;
     const Byte* Data = R.Block(R.Position(), Size);
     if (!FMf.OwnRecording || !FDc) return;
-    const TCommentedLineDrawer* Draw = LineDrawerOf(R.U32(R.Position()));
-    if (!Draw) return;
-    FLineComment = {Draw, Data + 4, Size - 4};
+    const Cardinal Tag = R.U32(R.Position());
+    const TCommentedLineDrawer* Draw = LineDrawerOf(Tag);
+    const TCommentedTextDrawer* Text = Draw ? nullptr : TextDrawerOf(Tag);
+    if (!Draw && !Text) return;
+    FLineComment = {Draw, Text, Data + 4, Size - 4};
   }
 
   // The record after a program's comment, drawn by its drawer: true when
@@ -1015,8 +1030,8 @@ private:
         if (FDc) ExtFloodFill(FDc, P.X, P.Y, C, Mode);
         return;
       }
-      case EMR_EXTTEXTOUTW: TextOutRecord(R, true); return;
-      case EMR_EXTTEXTOUTA: TextOutRecord(R, false); return;
+      case EMR_EXTTEXTOUTW: TextOutRecord(R, true, Comment); return;
+      case EMR_EXTTEXTOUTA: TextOutRecord(R, false, Comment); return;
       case EMR_SMALLTEXTOUT: {
         // Printer spools write short text this way: no advances, the clip
         // rectangle only without ETO_NO_RECT, 8-bit characters with ETO_SMALL_CHARS.
@@ -1432,4 +1447,10 @@ void RegisterCommentedLineDrawer(Cardinal Tag, TCommentedLineDrawer Draw) {
   emf::TLineDrawers& D = emf::LineDrawers();
   std::lock_guard<std::mutex> Hold(D.Lock);
   D.ByTag.emplace(Tag, std::move(Draw));
+}
+
+void RegisterCommentedTextDrawer(Cardinal Tag, TCommentedTextDrawer Draw) {
+  emf::TLineDrawers& D = emf::LineDrawers();
+  std::lock_guard<std::mutex> Hold(D.Lock);
+  D.TextsByTag.emplace(Tag, std::move(Draw));
 }

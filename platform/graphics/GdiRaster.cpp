@@ -2441,6 +2441,16 @@ void ScreenPixelOnDevice(HDC Dc, double& Width, double& Height) {
     if (std::isfinite(H)) Height = std::max(1.0, H);
     return;
   }
+  // Drawn in the device's pixels under a page saved with a unit of several
+  // (a drawing painted at a page's own dots), a pixel of the screen is that
+  // unit, as a thin pen's width is.
+  if (!D->Saved.empty()) {
+    const double Unit = PageUnitOnDevice(*D);
+    if (Unit >= 1.5) {
+      Width = Height = std::min(Unit, 65536.0);
+      return;
+    }
+  }
   // Only a printer's page is finer than the screen by design: a bitmap is
   // drawn at the screen's scale whatever pixels per inch it is said to have.
   if (GetDeviceCaps(Dc, TECHNOLOGY) != DT_RASPRINTER) return;

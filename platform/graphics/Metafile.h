@@ -86,6 +86,15 @@ using TCommentedLineDrawer =
     std::function<bool(HDC Dc, const Byte* Data, size_t Size, const TPoint* Points, Integer Count)>;
 // The drawer of Tag's lines from now on (a tag's first drawer stays).
 void RegisterCommentedLineDrawer(Cardinal Tag, TCommentedLineDrawer Draw);
+// A text a program draws its own way, as such a line: a comment with its
+// Tag right before a text record (ExtTextOut without a box) hands the
+// comment's bytes after the tag, the record's reference point (logical
+// units), characters and advances (null when it has none) to Draw, whose
+// Dc has the record's font selected; Draw answers false to have the text
+// drawn as recorded.
+using TCommentedTextDrawer = std::function<bool(HDC Dc, const Byte* Data, size_t Size, const TPoint& Reference,
+                                                std::u16string_view Text, const Integer* Advances)>;
+void RegisterCommentedTextDrawer(Cardinal Tag, TCommentedTextDrawer Draw);
 
 // Whether Dc records a metafile (CreateEnhMetaFile's DC).
 bool IsMetafileDC(HDC Dc);

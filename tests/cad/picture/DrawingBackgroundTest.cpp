@@ -1003,6 +1003,30 @@ TEST(DrawingBackground, ZoomedBandsOfArcsStayWithinTheirEdges) {
   }
 }
 
+// A drawing shown about the point (X, Y) at zoom Last and at the next: the
+// ink at Last where the next zoom puts it (Moved).
+struct TAcrossTheSwitch {
+  std::unique_ptr<TBitmap> Before, After;
+  std::unique_ptr<TBitmap> Moved = std::make_unique<TBitmap>(WindowW, WindowH);
+  TAcrossTheSwitch(const TShownDrawing& Shown, double Last, double X, double Y) {
+    const TCADBox3D& B = Shown.Box;
+    const TRect L = Shown.FrameAbout(Last, X, Y), N = Shown.FrameAbout(Last + 1, X, Y);
+    Before = Shown.Shown(L);
+    After = Shown.Shown(N);
+    Moved->Canvas()->Brush()->SetColor(clWhite);
+    Moved->Canvas()->FillRect(TRect{0, 0, WindowW, WindowH});
+    for (int V = 0; V < WindowH; ++V)
+      for (int U = 0; U < WindowW; ++U) {
+        if (!Inked(*Before, U, V)) continue;
+        const double WX = B.x1 + (U - L.Left) * (B.x2 - B.x1) / (L.Right - L.Left);
+        const double WY = B.y1 - (V - L.Top) * (B.y1 - B.y2) / (L.Bottom - L.Top);
+        const int MX = static_cast<int>(std::lround(TShownDrawing::Across(N, B, WX)));
+        const int MY = static_cast<int>(std::lround(TShownDrawing::Down(N, B, WY)));
+        if (MX >= 0 && MY >= 0 && MX < WindowW && MY < WindowH) Moved->Canvas()->SetPixels(MX, MY, clBlack);
+      }
+  }
+};
+
 // Zoomed from the recording's last zoom (17, the recording played) to the
 // next (18, the drawing painted at the window's scale) about a point of a
 // dashed figure, its dashes stay where they were: the ink at zoom 18 within
@@ -1069,29 +1093,95 @@ TEST(DrawingBackground, DashesStayWhereTheyAreAcrossTheRecordingsLastZoom) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     const TShownDrawing Shown(PictureOfDxfText(C.Text));
-    const TCADBox3D& B = Shown.Box;
-    const TRect Last = Shown.FrameAbout(17, C.X, C.Y), Next = Shown.FrameAbout(18, C.X, C.Y);
-    ASSERT_TRUE(DrawingRecordingHolds(*Shown.Picture, Last));
-    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Next));
-    auto Before = Shown.Shown(Last);
-    auto After = Shown.Shown(Next);
-    // The ink at zoom 17 where zoom 18 puts it.
-    TBitmap Moved(WindowW, WindowH);
-    Moved.Canvas()->Brush()->SetColor(clWhite);
-    Moved.Canvas()->FillRect(TRect{0, 0, WindowW, WindowH});
-    for (int Y = 0; Y < WindowH; ++Y)
-      for (int X = 0; X < WindowW; ++X) {
-        if (!Inked(*Before, X, Y)) continue;
-        const double WX = B.x1 + (X - Last.Left) * (B.x2 - B.x1) / (Last.Right - Last.Left);
-        const double WY = B.y1 - (Y - Last.Top) * (B.y1 - B.y2) / (Last.Bottom - Last.Top);
-        const int MX = static_cast<int>(std::lround(TShownDrawing::Across(Next, B, WX)));
-        const int MY = static_cast<int>(std::lround(TShownDrawing::Down(Next, B, WY)));
-        if (MX >= 0 && MY >= 0 && MX < WindowW && MY < WindowH) Moved.Canvas()->SetPixels(MX, MY, clBlack);
-      }
-    const long Ink = InkedPixels(*After);
+    ASSERT_TRUE(DrawingRecordingHolds(*Shown.Picture, Shown.FrameAbout(17, C.X, C.Y)));
+    ASSERT_FALSE(DrawingRecordingHolds(*Shown.Picture, Shown.FrameAbout(18, C.X, C.Y)));
+    const TAcrossTheSwitch Seen(Shown, 17, C.X, C.Y);
+    const long Ink = InkedPixels(*Seen.After);
     ASSERT_GT(Ink, 500);
-    ASSERT_GT(InkedFigures(*After), 10) << "the dashes show";
-    EXPECT_LE(InkBeyond(*After, Moved, 2), Ink / 50) << "of " << Ink;
+    ASSERT_GT(InkedFigures(*Seen.After), 10) << "the dashes show";
+    EXPECT_LE(InkBeyond(*Seen.After, *Seen.Moved, 2), Ink / 50) << "of " << Ink;
+  }
+}
+
+// A circle in a tilted plane (an ellipse on the drawing), an ellipse and an
+// arc in another tilted plane, dashed, zoomed from the recording's last zoom
+// to the next as above: the dashes stay on their places, their ink moving
+// no farther than that of their continuous twins (whose recorded chords
+// stand a few pixels off the curve). The recording laid the pattern in
+// proportion along the chords that the tilt shortens unevenly: a fifth of
+// the tilted circle's dashes moved along it by 4 to 6 pixels, twice the ink
+// its twin moves.
+TEST(DrawingBackground, TiltedCurvesKeepTheirDashesAcrossTheRecordingsLastZoom) {
+  const auto Curves = [](const char* Type) {
+    return DashedOnTheWindow([Type](TDxfGroups& G) {
+      G.G(0, "CIRCLE").G(8, "0").G(6, Type).G(48, "8").G(10, "540").G(20, "-1011.2563530783606");
+      G.G(30, "303.37690592350816").G(40, "100").G(210, "0.2873478855663454").G(220, "0").G(230, "0.9578262852211513");
+      G.G(0, "ELLIPSE").G(8, "0").G(6, Type).G(48, "8").G(10, "1300").G(20, "400").G(30, "0");
+      G.G(11, "200").G(21, "60").G(31, "0").G(40, "0.35").G(41, "0").G(42, Exact(2 * std::numbers::pi));
+      G.G(0, "ARC").G(8, "0").G(6, Type).G(48, "8").G(10, "278.5430072655778").G(20, "-547.1493498326497");
+      G.G(30, "350.7725503530131").G(40, "150").G(210, "0.5011036433614473").G(220, "0.2004414573445789");
+      G.G(230, "0.8418541208472314").G(50, "20").G(51, "250");
+    });
+  };
+  const TShownDrawing Dashed(PictureOfDxfText(Curves("DASH2"))), Twin(PictureOfDxfText(Curves("CONTINUOUS")));
+  // Points on each: the circle's steep sides and its flat bottom, the
+  // ellipse's side and end, the arc's middle.
+  const std::pair<double, double> Points[] = {{1126.3, 472.334}, {1126.3, 607.666}, {962.873, 515.617},
+                                              {1357.14, 487.63}, {1395.94, 358.29}, {456.49, 368.36}};
+  for (const auto& [X, Y] : Points) {
+    SCOPED_TRACE("about " + std::to_string(X) + ", " + std::to_string(Y));
+    ASSERT_TRUE(DrawingRecordingHolds(*Dashed.Picture, Dashed.FrameAbout(17, X, Y)));
+    ASSERT_FALSE(DrawingRecordingHolds(*Dashed.Picture, Dashed.FrameAbout(18, X, Y)));
+    const TAcrossTheSwitch Seen(Dashed, 17, X, Y), Solid(Twin, 17, X, Y);
+    const long Ink = InkedPixels(*Seen.After);
+    ASSERT_GT(Ink, 300);
+    ASSERT_GT(InkedFigures(*Seen.After), 5) << "the dashes show";
+    EXPECT_LE(InkBeyond(*Seen.After, *Seen.Moved, 3), InkBeyond(*Solid.After, *Solid.Moved, 3) + Ink / 50)
+        << "of " << Ink;
+  }
+}
+
+// Texts set as text (upright, in a font of their own height) on a sheet the
+// window stretches one way more than the other, as a map whose axes are
+// not equal stretches it, zoomed from the recording's last zoom to the next
+// about each: their ink stays where it was, as a line's does, and the
+// recording played at its last zoom gives them the width the paint at the
+// next one does (the picture painted whole over that window too). Played
+// stretched, the recording's glyphs were narrower by the stretch: from a
+// fifth to a quarter of each text's ink moved, up to 70 pixels.
+TEST(DrawingBackground, TextsKeepTheirInkAcrossTheRecordingsLastZoom) {
+  for (const double Stretch : {1.13, 0.9}) {
+    SCOPED_TRACE("the sheet " + std::to_string(Stretch) + " times as wide as the window's proportions");
+    const double W = 1919.0 / 1079 * 50 * Stretch;
+    const std::string Text = DashedOnTheWindow(
+        [W](TDxfGroups& G) {
+          G.G(0, "TEXT").G(8, "0").G(10, Exact(W / 2)).G(20, "25").G(40, "2").G(1, "P 1 Wg");
+          G.G(0, "TEXT").G(8, "0").G(10, Exact(W / 4)).G(20, "10").G(40, "1.5").G(1, "Well 17");
+        },
+        W, 50);
+    const TShownDrawing Shown(PictureOfDxfText(Text));
+    for (const auto& [X, Y] : {std::pair<double, double>{W / 2 + 2, 26}, {W / 4 + 2.5, 10.7}}) {
+      int Last = 1;
+      while (DrawingRecordingHolds(*Shown.Picture, Shown.FrameAbout(Last + 1, X, Y))) ++Last;
+      ASSERT_GE(Last, 10);
+      const TAcrossTheSwitch Seen(Shown, Last, X, Y);
+      const long Ink = InkedPixels(*Seen.After);
+      ASSERT_GT(Ink, 20000);
+      EXPECT_LE(InkBeyond(*Seen.After, *Seen.Moved, 2), Ink / 100) << "of " << Ink;
+      // The text's width at the last zoom, played, and painted whole.
+      const TRect Frame = Shown.FrameAbout(Last, X, Y);
+      auto Whole = PaintedWholeOver(Text, Frame);
+      const auto Extent = [](TBitmap& B) {
+        int Left = WindowW, Right = -1;
+        for (int Y = 0; Y < WindowH; ++Y)
+          for (int X = 1; X < WindowW - 1; ++X)
+            if (Inked(B, X, Y) && Y > 1 && Y < WindowH - 2) Left = std::min(Left, X), Right = std::max(Right, X);
+        return std::pair<int, int>{Left, Right};
+      };
+      const auto Played = Extent(*Seen.Before), Painted = Extent(*Whole);
+      EXPECT_NEAR(Played.first, Painted.first, 3);
+      EXPECT_NEAR(Played.second, Painted.second, 3);
+    }
   }
 }
 

@@ -31,11 +31,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -438,6 +440,141 @@ TEST_F(MapPrintedBackground, PlainPointsPrintAsTheSquareOfTheirPixelOnTheScreen)
       EXPECT_LE(S.Pixels, (Side + 1) * (Side + 1)) << K;
     }
   }
+}
+
+// Wells of 0.4 m drawn as circles, the map's background, zoomed in some
+// 50 times (the screen paints the drawing at the window's scale) and
+// printed at 300 dpi: each is as round on paper as on the screen, its
+// outline within about a dot of the true one in the page's dots (an
+// ellipse: the map's axes are not equal). The page, its layout smaller
+// than the window, still played the recording there: its chords and
+// pixels put the outline up to four dots off.
+TEST_F(MapPrintedBackground, SmallCirclesPrintRoundWhereTheWindowPaintsTheDrawing) {
+  ASSERT_EQ(std::system("command -v pdftoppm > /dev/null"), 0) << "pdftoppm (poppler-utils) rasterises the printed page";
+  // Wells at (10, 10), (13.5, 11.2) and (16, 14.7) of a 30 x 20 site.
+  const std::vector<std::pair<Double, Double>> Wells{{10, 10}, {13.5, 11.2}, {16, 14.7}};
+  {
+    std::string T;
+    auto G = [&T](int Code, const std::string& Value) { T += std::to_string(Code) + "\n" + Value + "\n"; };
+    G(0, "SECTION"), G(2, "ENTITIES");
+    for (const auto& [X, Y] : {std::pair<const char*, const char*>{"0", "0"}, {"30", "20"}})
+      G(0, "POINT"), G(8, "0"), G(10, X), G(20, Y);
+    for (const auto& [X, Y] : {std::pair<const char*, const char*>{"10", "10"}, {"13.5", "11.2"}, {"16", "14.7"}})
+      G(0, "CIRCLE"), G(8, "0"), G(10, X), G(20, Y), G(40, "0.2");
+    G(0, "ENDSEC"), G(0, "EOF");
+    std::ofstream(File("wells.dxf"), std::ios::binary) << T;
+  }
+  Map->RestartVertices();
+  for (Integer I = 0; I <= 6; ++I)
+    for (Integer J = 0; J <= 4; ++J) Map->AddPoint("", 0, 5 * I, 5 * J, I + J + 1);
+  Map->FShowIsolines = false;
+  Map->FChartKind = 1;
+  Map->ApplyChartKind();
+  Map->BuildTriangles(true);
+  Map->ComputeLevels();
+  Map->RedrawMap(Map.get());
+  Printer()->SetResolution(300);
+  QueueDialogAnswer(mrOk, File("wells.dxf"));
+  QueueDialogAnswer(mrOk);  // the preset rectangle: the drawing's box
+  Map->ExecuteCommand(miLoadBackground);
+  ASSERT_TRUE(Map->FBackgroundImage && Map->FBackgroundImage->Active());
+  delete Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit);  // the axes laid out
+  const auto [CX, CY] = Wells[1];
+  const Double HalfX = (Map->BottomAxis()->Maximum() - Map->BottomAxis()->Minimum()) / 2 / 50;
+  const Double HalfY = (Map->LeftAxis()->Maximum() - Map->LeftAxis()->Minimum()) / 2 / 50;
+  Map->ZoomToValues(CX - HalfX, CX + HalfX, CX - HalfX, CX + HalfX, CY - HalfY, CY + HalfY, CY - HalfY, CY + HalfY);
+  std::unique_ptr<TBitmap> Shown(Map->RenderBitmap(clWhite, {0, 0, 600, 400}, pf24bit));
+  const std::string Pdf = File("wells.pdf");
+  Printer()->SetOutputFileName(Pdf);
+  std::unique_ptr<TBitmap> Printed;
+  Double Unit = 0, PerX = 0, PerY = 0, MidX = 0, MidY = 0;
+  TDialogAnswer A;
+  A.Result = mrOk;
+  A.Action = [&](TObject* Form) {
+    auto* W = dynamic_cast<TChartPreview*>(Form);
+    ASSERT_NE(W, nullptr);
+    TPlotPreviewPanel* P = W->PlotPreviewPanel1;
+    const TRect Layout = P->PanelLayout(Map.get());
+    P->PrintPanels();
+    const TRect Page = Map->PrintMarginsToRect();
+    Unit = Double(Page.Right - Page.Left) / Layout.Right;
+    // The well's middle and a drawing unit in the page's dots, from the
+    // axes as the page laid them out (a span of the window, to a fraction).
+    TChartAxis* X = Map->BottomAxis();
+    TChartAxis* Y = Map->LeftAxis();
+    PerX = Unit * (X->CalcPosValue(CX + 0.9 * HalfX) - X->CalcPosValue(CX - 0.9 * HalfX)) / (1.8 * HalfX);
+    PerY = Unit * (Y->CalcPosValue(CY - 0.9 * HalfY) - Y->CalcPosValue(CY + 0.9 * HalfY)) / (1.8 * HalfY);
+    MidX = Page.Left + Unit * (X->CalcPosValue(CX - 0.9 * HalfX) + 0.5) + PerX * 0.9 * HalfX;
+    MidY = Page.Top + Unit * (Y->CalcPosValue(CY + 0.9 * HalfY) + 0.5) + PerY * 0.9 * HalfY;
+    const std::string Command = "pdftoppm -r 300 -singlefile -png '" + Pdf + "' '" + File("wells") + "'";
+    ASSERT_EQ(std::system(Command.c_str()), 0) << Command;
+    Printed = LoadedPicture(File("wells.png"));
+  };
+  QueueDialogAnswer(A);
+  Map->ExecuteCommand(miPrintPreview);
+  ASSERT_NE(Printed, nullptr);
+  ASSERT_GT(Unit, 2.5);
+  // The map's axes are not equal: the well is an ellipse of these axes.
+  const Double AX = 0.2 * PerX, AY = 0.2 * PerY, Radius = std::max(AX, AY);
+  ASSERT_GT(std::min(AX, AY), 60) << "the well some 40 pixels across on the screen";
+  // How far a dot lies outside the true outline along its ray from (OX, OY).
+  const auto Off = [&](Double X, Double Y, Double OX, Double OY) {
+    const Double R = std::hypot(X - OX, Y - OY), Rho = std::hypot((X - OX) / AX, (Y - OY) / AY);
+    return Rho > 0 ? R * (1 - 1 / Rho) : -Radius;
+  };
+  // The outline's ink: darker than the map beside it by half the difference.
+  const auto Sum = [](Cardinal C) { return ByteOf(C, 0) + ByteOf(C, 8) + ByteOf(C, 16); };
+  const auto At = [&](Integer X, Integer Y) { return Sum(Printed->Image()->GetColor(X, Y)); };
+  const Integer Reach = static_cast<Integer>(Radius + 12);
+  const Integer PX = static_cast<Integer>(MidX), PY = static_cast<Integer>(MidY);
+  const Integer Beside = At(PX, PY);
+  Integer Darkest = Beside;
+  for (Integer DY = -Reach; DY <= Reach; ++DY)
+    for (Integer DX = -Reach; DX <= Reach; ++DX) Darkest = std::min(Darkest, At(PX + DX, PY + DY));
+  ASSERT_GT(Beside - Darkest, 60) << "the outline inked";
+  // The ink near the well's place, its middle the middle of the ink's box
+  // (within a pixel of the layout of where the axes put it).
+  std::vector<std::pair<Double, Double>> Ink;
+  Integer Stray = 0;
+  Double Left = 1e9, Right = -1e9, Top = 1e9, Bottom = -1e9;
+  for (Integer DY = -Reach; DY <= Reach; ++DY)
+    for (Integer DX = -Reach; DX <= Reach; ++DX) {
+      if (At(PX + DX, PY + DY) >= (Beside + Darkest) / 2) continue;
+      const Double X = PX + DX + 0.5, Y = PY + DY + 0.5;
+      if (std::fabs(Off(X, Y, MidX, MidY)) > 10) {
+        ++Stray;
+        continue;
+      }
+      Ink.push_back({X, Y});
+      Left = std::min(Left, X), Right = std::max(Right, X), Top = std::min(Top, Y), Bottom = std::max(Bottom, Y);
+    }
+  const Double OX = (Left + Right) / 2, OY = (Top + Bottom) / 2;
+  EXPECT_NEAR(OX, MidX, Unit + 1);
+  EXPECT_NEAR(OY, MidY, Unit + 1);
+  // Each dot's way off the true outline from that middle, by its direction
+  // (a degree each).
+  std::vector<Double> Near(360, 0), Far(360, 0);
+  std::vector<bool> Inked(360, false);
+  for (const auto& [X, Y] : Ink) {
+    const Double R = Off(X, Y, OX, OY);
+    const Integer K = static_cast<Integer>(std::fmod(std::atan2(Y - OY, X - OX) * 180 / std::numbers::pi + 360, 360.0)) % 360;
+    Near[K] = Inked[K] ? std::min(Near[K], R) : R;
+    Far[K] = Inked[K] ? std::max(Far[K], R) : R;
+    Inked[K] = true;
+  }
+  EXPECT_EQ(Stray, 0) << "ink off the well's outline";
+  // The outline's middle in each direction: its pen is a pixel of the
+  // screen wide (some three dots), and its middle stays within about a dot
+  // of the true outline all round.
+  Double Worst = 0;
+  Integer Seen = 0;
+  for (Integer K = 0; K < 360; ++K) {
+    if (!Inked[K]) continue;
+    ++Seen;
+    Worst = std::max(Worst, std::fabs((Near[K] + Far[K]) / 2));
+  }
+  EXPECT_EQ(Seen, 360) << "the outline closed all round";
+  EXPECT_LE(Worst, 1.5) << "dots off the true outline of " << AX << " x " << AY << " dots";
 }
 
 // A print over a drawing says how far the drawing is on the page, as the
