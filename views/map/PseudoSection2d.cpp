@@ -14,6 +14,7 @@
 #include "chart/series/PlotLegendScrollBar.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
   if (!SeriesPaintLook)
     SeriesPaintLook = [](TChartSeries* Series, Integer Painted) {
       auto* Map = Series ? dynamic_cast<TPseudoSection2d*>(Series->ParentChart()) : nullptr;
-      return Map && Map->PointsPaintLook(Painted);
+      return Map && Map->PointsPaintLook(Series, Painted);
     };
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();
@@ -596,11 +597,21 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   TChart::FireBeforeDrawSeries();
 }
 
-bool TPseudoSection2d::PointsPaintLook(Integer Painted) {
+bool TPseudoSection2d::PointsPaintLook(TChartSeries* Series, Integer Painted) {
   TPointsPaint& P = FPointsPaint;
   if (!P.Running) return false;
   if (P.Stopped) return true;
-  P.Done += Painted;
+  // A series is looked at before its first block and after each further
+  // one: its last block (a line of fewer stations, its only one) is counted
+  // once the next series starts.
+  if (Series != P.Series) {
+    P.Done += P.SeriesLeft;
+    P.Series = Series;
+    P.SeriesLeft = Series ? Series->PointCount() : 0;
+  }
+  const Int64 Step = std::clamp<Int64>(Painted, 0, P.SeriesLeft);
+  P.Done += Step;
+  P.SeriesLeft -= Step;
   const auto Now = std::chrono::steady_clock::now();
   if (Now - (P.Said ? P.Last : P.Start) < std::chrono::duration<Double>(PointsPaintProgressSeconds)) return false;
   if (!P.Said) P.Before = FStatusText;
@@ -608,10 +619,25 @@ bool TPseudoSection2d::PointsPaintLook(Integer Painted) {
   P.Last = Now;
   const Int64 Percent = P.Total > 0 ? std::min<Int64>(99, P.Done * 100 / P.Total) : 0;
   Say("Painting the stations: " + std::to_string(Percent) + " % (Esc stops)");
-  if (!BackgroundStopRequested || !BackgroundStopRequested()) return false;
-  // What was painted stays; the next paint paints them all again.
+  // The user need not wait for the paint: a press, a key or the wheel
+  // stops it, and that input reaches the map once the paint has returned
+  // (a drag begun meanwhile zooms as at any other time); the map is
+  // painted whole again after it. Escape stops it for good.
+  const TApplication::TPumpAnswer Answer =
+      Application ? Application->ProcessPaintMessagesYielding() : TApplication::TPumpAnswer::Go;
+  if (Answer == TApplication::TPumpAnswer::Go) return false;
   P.Stopped = true;
-  Say("Painting the stations stopped: the map shows them in part until the next paint");
+  if (Answer == TApplication::TPumpAnswer::Escape) {
+    // What was painted stays; the next paint paints them all again.
+    Say("Painting the stations stopped: the map shows them in part until the next paint");
+    return true;
+  }
+  Say(P.Before);
+  // Asked after this paint: a window invalidated while it paints is taken
+  // as painted when the paint ends.
+  Application->QueueCall([Alive = std::weak_ptr<int>(FAlive), this] {
+    if (!Alive.expired()) Invalidate();
+  });
   return true;
 }
 

@@ -410,17 +410,22 @@ private:
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
   // The window's paint of the points view under way: the stations painted
-  // of all, when it started and last said its share, what the status said
-  // before, and whether Escape stopped it.
+  // of all (those of the series being painted not yet counted), when it
+  // started and last said its share, what the status said before, and
+  // whether Escape or the user's input stopped it.
   struct TPointsPaint {
     bool Running = false, Said = false, Stopped = false;
-    Int64 Done = 0, Total = 0;
+    Int64 Done = 0, Total = 0, SeriesLeft = 0;
+    TChartSeries* Series = nullptr;
     std::chrono::steady_clock::time_point Start, Last;
     std::string Before;
   };
   TPointsPaint FPointsPaint;
-  // Between blocks of stations painted: true stops the paint.
-  bool PointsPaintLook(Integer Painted);
+  // Expires with the chart: a repaint queued from a paint finds it gone.
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  // Between blocks of stations of Series painted (Painted since its last
+  // look): true stops the paint.
+  bool PointsPaintLook(TChartSeries* Series, Integer Painted);
 };
 
 Double MeasureMetafileUnitFactor();
