@@ -16,6 +16,8 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/services/Printers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -321,6 +323,7 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
   (void)Sender;
   (void)Shift;
   if (Showing() && CanFocus() && !Focused()) SetFocus();
+  PaintAfterZoom();
   FCursorX = FMapImage->XPixelToValue(X);
   FCursorY = FMapImage->YPixelToValue(Y);
   UpdateMouseZone(X, Y);
@@ -587,6 +590,18 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   ThinDenseMarkers();
   // A million stations paint for a second or more: the window's paint says
   // how far it came and Escape stops it (PointsPaintLook).
+  // A print ends in the status bar with the file written, as a save does,
+  // once the job has handed over its pages (a job stopped or failed says
+  // so elsewhere).
+  if (Printing && Printer()->Printing())
+    Printer()->OnDocEnded = [Alive = std::weak_ptr<int>(FAlive), this] {
+      if (Alive.expired()) return;
+      TPrinter* P = Printer();
+      const std::string& File = P->JobFileName();
+      if (!File.empty()) Say("Printed to " + ExtractFileName(File));
+      else if (P->PrinterIndex() >= 0 && P->PrinterIndex() < P->Printers()->Count())
+        Say("Printed on " + P->Printers()->Strings(P->PrinterIndex()));
+    };
   FPointsPaint = TPointsPaint();
   if (FChartKind == 3 && !PaintsPage() && !Printing) {
     FPointsPaint.Running = true;
@@ -639,6 +654,25 @@ bool TPseudoSection2d::PointsPaintLook(TChartSeries* Series, Integer Painted) {
     if (!Alive.expired()) Invalidate();
   });
   return true;
+}
+
+void TPseudoSection2d::PaintPanel() {
+  if (Zoom()->Active && !Printing) {
+    FPaintAfterZoom = true;
+    return;
+  }
+  TChart::PaintPanel();
+}
+
+void TPseudoSection2d::PaintAfterZoom() {
+  if (!FPaintAfterZoom || Zoom()->Active) return;
+  FPaintAfterZoom = false;
+  Invalidate();
+}
+
+void TPseudoSection2d::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TChart::MouseUp(Button, Shift, X, Y);
+  PaintAfterZoom();
 }
 
 TRect TPseudoSection2d::WindowPlotRect() const {

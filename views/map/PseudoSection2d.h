@@ -384,6 +384,11 @@ public:
   TRect WindowPlotRect() const;
 
 protected:
+  // While the zoom's rubber band is up the window is not painted (the paint
+  // would cover the band, which lies on the window): it is painted once the
+  // band is gone.
+  void PaintPanel() override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void FireAxesLaidOut() override;
   void FireBeforeDrawSeries() override;
   void FireAfterDraw() override;
@@ -421,6 +426,9 @@ private:
     std::string Before;
   };
   TPointsPaint FPointsPaint;
+  // A window paint was left for the end of the zoom's drag.
+  bool FPaintAfterZoom = false;
+  void PaintAfterZoom();
   // Expires with the chart: a repaint queued from a paint finds it gone.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
   // Between blocks of stations of Series painted (Painted since its last
