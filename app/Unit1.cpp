@@ -995,8 +995,10 @@ Integer TForm1::AddContourVertices() {
 // ---- Station layout -------------------------------------------------------------------
 
 void TForm1::ClearStationLayout() {
-  if (Series3) Series3->ClearPoints();
-  if (Series4) Series4->ClearPoints();
+  // Every release of the mouse over the map comes here: a layout that is
+  // not shown asks for no repaint, which takes seconds on a large survey.
+  for (TLineSeries* S : {Series3, Series4})
+    if (S && S->PointCount() > 0) S->ClearPoints();
 }
 
 void TForm1::Chart1ClickSeries(TCustomChart*, TChartSeries* Series, Integer ValueIndex, TMouseButton Button,

@@ -227,9 +227,10 @@ WIZARD=$(wait_window "^Export text data$")
 # Each column's role from the "Type" row's drop-down list (None, ProfPos,
 # X/Longitude, Y/Latitude, Z, data, station, line): line, station,
 # longitude, latitude, Z, data.
+# Escape would close the wizard: each choice ends with Return, which
+# closes its list.
 column=0
 for down in 7 6 2 3 4 5; do
-  xdotool key Escape
   x=$((120 + 80 * column))
   click_in "$WIZARD" "$x" 41
   click_in "$WIZARD" "$x" 41
@@ -242,7 +243,6 @@ for down in 7 6 2 3 4 5; do
 done
 # The coordinates' unit from the "Units" row (m, km, ft, radian, degree).
 for x in 280 360; do
-  xdotool key Escape
   click_in "$WIZARD" "$x" 62
   click_in "$WIZARD" "$x" 62
   xdotool key alt+Down

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QMessageBox>
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -153,11 +156,16 @@ namespace {
 // Holds the user's input while a task that gives way to the user pumps:
 // Escape is noted and dropped; the first key, button or wheel (or a move
 // with a button held) is noted, and it and all input after it are kept, in
-// their order, to be posted again to their receivers once the pump is done.
+// their order, to be handed again to their receivers once the pump is done.
 class TInputYield : public QObject {
 public:
   bool Escape = false, Input = false;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> Kept;
+  // A kept event is made anew when it is handed on.
+  struct TKept {
+    QPointer<QObject> Receiver;
+    std::function<std::unique_ptr<QEvent>()> Make;
+  };
+  std::vector<TKept> Kept;
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
@@ -190,8 +198,29 @@ protected:
 private:
   bool Keep(QObject* Watched, QEvent* Event) {
     Input = true;
-    Kept.emplace_back(QPointer<QObject>(Watched), std::unique_ptr<QEvent>(Event->clone()));
+    Kept.push_back({QPointer<QObject>(Watched), Remake(Event)});
     return true;
+  }
+  // The mouse's events (and the wheel's) share their place with every
+  // event of the device made after them, a copy too: one kept would come
+  // back at a later event's place. They are made anew from their values
+  // when handed on, each just before it is delivered.
+  static std::function<std::unique_ptr<QEvent>()> Remake(QEvent* Event) {
+    if (auto* M = dynamic_cast<QMouseEvent*>(Event))
+      return [Type = M->type(), Pos = M->position(), Scene = M->scenePosition(), Global = M->globalPosition(),
+              Button = M->button(), Buttons = M->buttons(), Modifiers = M->modifiers(),
+              Device = M->pointingDevice()]() -> std::unique_ptr<QEvent> {
+        return std::make_unique<QMouseEvent>(Type, Pos, Scene, Global, Button, Buttons, Modifiers, Device);
+      };
+    if (auto* W = dynamic_cast<QWheelEvent*>(Event))
+      return [Pos = W->position(), Global = W->globalPosition(), Pixels = W->pixelDelta(), Angle = W->angleDelta(),
+              Buttons = W->buttons(), Modifiers = W->modifiers(), Phase = W->phase(), Inverted = W->inverted(),
+              Source = W->source(), Device = W->pointingDevice()]() -> std::unique_ptr<QEvent> {
+        return std::make_unique<QWheelEvent>(Pos, Global, Pixels, Angle, Buttons, Modifiers, Phase, Inverted, Source,
+                                             Device);
+      };
+    std::shared_ptr<QEvent> Copy(Event->clone());
+    return [Copy]() { return std::unique_ptr<QEvent>(Copy->clone()); };
   }
 };
 }  // namespace
@@ -203,8 +232,15 @@ TApplication::TPumpAnswer TApplication::ProcessPaintMessagesYielding() {
   if (!App) return TPumpAnswer::Go;
   PumpPaintsThrough(*App, Yield, FPaintPumps);
   // The input kept goes back in its order, behind what is posted now.
-  for (auto& [Receiver, Event] : Yield.Kept)
-    if (Receiver) QCoreApplication::postEvent(Receiver, Event.release());
+  for (TInputYield::TKept& K : Yield.Kept)
+    QMetaObject::invokeMethod(
+        App,
+        [Receiver = K.Receiver, Make = std::move(K.Make)] {
+          if (!Receiver) return;
+          const std::unique_ptr<QEvent> Event = Make();
+          QCoreApplication::sendEvent(Receiver, Event.get());
+        },
+        Qt::QueuedConnection);
   if (Yield.Escape) return TPumpAnswer::Escape;
   return Yield.Input ? TPumpAnswer::Input : TPumpAnswer::Go;
 }

@@ -320,3 +320,8 @@ void SendKeypadStroke(Word Key, const std::u16string& Text = u"");
 void PostWindowSystemEscape();
 // The same for a letter or digit key ('A'..'Z', '0'..'9') typing Text.
 void PostWindowSystemKey(Word Key, const std::u16string& Text);
+// The same for the mouse (WM_MOUSEMOVE, WM_xBUTTONDOWN, WM_xBUTTONUP; Keys
+// the MK_* held after the message, as the message's WParam): what a user
+// does with the mouse while a long task runs, to the window at the screen
+// point.
+void PostWindowSystemMouse(UINT Msg, TPoint ScreenPoint, WPARAM Keys = 0);

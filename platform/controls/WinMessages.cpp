@@ -14,7 +14,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -887,6 +889,44 @@ void PostWindowSystemKey(Word Key, const std::u16string& Text) {
   const QString Typed = QString::fromStdU16String(Text);
   QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyPress, Key, Qt::NoModifier, Typed));
   QCoreApplication::postEvent(Target, new QKeyEvent(QEvent::KeyRelease, Key, Qt::NoModifier, Typed));
+}
+
+void PostWindowSystemMouse(UINT Msg, TPoint ScreenPoint, WPARAM Keys) {
+  EnsureWidgetApplication();
+  QEvent::Type Type = QEvent::MouseMove;
+  Qt::MouseButton Button = Qt::NoButton;
+  switch (Msg) {
+    case WM_MOUSEMOVE: break;
+    case WM_LBUTTONDOWN: Type = QEvent::MouseButtonPress; Button = Qt::LeftButton; break;
+    case WM_RBUTTONDOWN: Type = QEvent::MouseButtonPress; Button = Qt::RightButton; break;
+    case WM_MBUTTONDOWN: Type = QEvent::MouseButtonPress; Button = Qt::MiddleButton; break;
+    case WM_LBUTTONUP: Type = QEvent::MouseButtonRelease; Button = Qt::LeftButton; break;
+    case WM_RBUTTONUP: Type = QEvent::MouseButtonRelease; Button = Qt::RightButton; break;
+    case WM_MBUTTONUP: Type = QEvent::MouseButtonRelease; Button = Qt::MiddleButton; break;
+    default: return;
+  }
+  Qt::MouseButtons Buttons;
+  if (Keys & MK_LBUTTON) Buttons |= Qt::LeftButton;
+  if (Keys & MK_RBUTTON) Buttons |= Qt::RightButton;
+  if (Keys & MK_MBUTTON) Buttons |= Qt::MiddleButton;
+  Qt::KeyboardModifiers Modifiers;
+  if (Keys & MK_SHIFT) Modifiers |= Qt::ShiftModifier;
+  if (Keys & MK_CONTROL) Modifiers |= Qt::ControlModifier;
+  const QPoint At(ScreenPoint.X, ScreenPoint.Y);
+  QWidget* Target = QApplication::topLevelAt(At);
+  if (!Target) Target = QApplication::activeWindow();
+  if (!Target) return;
+  // The event is made when its turn comes: the mouse's events share their
+  // place with those made after them. The window's widget routes it by its
+  // screen point, as it routes the window system's own.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [Target = QPointer<QWidget>(Target), At, Type, Button, Buttons, Modifiers] {
+        if (!Target) return;
+        QMouseEvent Event(Type, QPointF(Target->mapFromGlobal(At)), QPointF(At), Button, Buttons, Modifiers);
+        QCoreApplication::sendEvent(Target, &Event);
+      },
+      Qt::QueuedConnection);
 }
 
 void SendKeyStroke(Word Key, std::initializer_list<Word> Modifiers, const std::u16string& Text) {

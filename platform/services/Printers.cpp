@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 const char* const PdfPrinterName = "PDF file";
 
@@ -415,6 +416,7 @@ void TPrinter::BeginDoc() {
   }
   win::EnsureWidgetApplication();
   FNote.clear();
+  OnDocEnded = nullptr;
   FJobFileName = FileName;
   const QPageLayout Layout = LayoutFor(FPaperW, FPaperH, FOrientation);
   if (!FileName.empty())
@@ -456,6 +458,7 @@ void TPrinter::EndDoc() {
     FJob->Finish();
     FNote = FJob->Note();
   }
+  if (const std::function<void()> Ended = std::exchange(OnDocEnded, nullptr)) Ended();
   TellSaveNote("Printed to " + ExtractFileName(FJobFileName), FNote);
 }
 
@@ -465,6 +468,7 @@ void TPrinter::Abort() {
   FJob.reset();
   FPrinting = false;
   FAborted = true;
+  OnDocEnded = nullptr;
   FPage->Clear();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/graphics/Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,12 @@ public:
   // could not be kept, ...; see TAtomicFileStream::Note), which EndDoc shows
   // as a warning; empty when there is nothing to say.
   const std::string& Note() const { return FNote; }
+  // The PDF file the current (or last) job writes; empty for a printer's job.
+  const std::string& JobFileName() const { return FJobFileName; }
+  // Called once the current job has ended well (EndDoc: its pages handed
+  // over, its file written), before the note is shown; a job's own: set
+  // while it runs, it is dropped when the job ends in any way.
+  std::function<void()> OnDocEnded;
 
   // The canvas over the current page, at the printer's resolution. Outside a
   // job it answers the page's metrics and what it draws is dropped.

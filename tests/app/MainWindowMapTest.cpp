@@ -374,3 +374,82 @@ TEST_F(MainWindowMap, AZoomDragStartsOnAStationDotOrAPlanGraphsLine) {
     EXPECT_NEAR(Span(), Whole, 1e-9 * Whole) << C.What << ": the zoom is undone";
   }
 }
+
+// The points view paints a large survey for seconds, looking at the input
+// between blocks of stations. A press with moves and a release made while
+// it paints (the press on a station, which marks its line and so asks for
+// a paint of its own, or off the survey) is a zoom drag as at any other
+// time: the paint gives way to it, and the map is painted whole after. A
+// click meanwhile zooms nothing, and the map is painted whole after it too.
+TEST_F(MainWindowMap, APaintOfThePointsViewGivesWayToAZoomDragMadeMeanwhile) {
+  constexpr Integer Lines = 30, Stations = 30;
+  Form->LoadSurveyData(WriteManyLines(Lines, Stations));
+  Form->Show();
+  Form->SwitchMode(2);
+  Application->ProcessMessages();
+  Chart()->Repaint();
+  TRestore<Double> EveryLook{PointsPaintProgressSeconds, 0};
+  const auto Span = [this] { return Chart()->BottomAxis()->Maximum() - Chart()->BottomAxis()->Minimum(); };
+  const Double Whole = Span();
+  const TRect R = Chart()->PlotRect;
+  // The first station's dot of a line amid the others, and a place in the
+  // plot off the survey (left of the lines' first stations, whose east is 0).
+  const TPoint Dot{Chart()->BottomAxis()->CalcPosValue(0), Chart()->LeftAxis()->CalcPosValue(200 + 50 * (Lines / 2))};
+  const TPoint Off{R.Left + 10, (R.Top + R.Bottom) / 2};
+  ASSERT_LT(Off.X, Dot.X - 8);
+  ASSERT_TRUE(R.Top < Dot.Y && Dot.Y < R.Bottom) << Dot.Y;
+  ASSERT_EQ(Chart()->PartAtPointEx(Dot, true).Kind, chkSeries) << "a station under the press";
+  ASSERT_NE(Chart()->PartAtPointEx(Off, true).Kind, chkSeries) << "no station under the press";
+  const auto Screen = [this](TPoint P) { return Chart()->ClientToScreen(P); };
+  // What the status bar said, and whether a paint looked at its last line
+  // (the share of the lines before it said) after the input was handed on.
+  std::vector<std::string> Said;
+  const TStatusTextEvent Window = Chart()->FOnStatusText;
+  TScopeGuard KeepWindow([&] { Chart()->FOnStatusText = Window; });
+  Chart()->FOnStatusText = [&](TObject* Sender) {
+    Window(Sender);
+    Said.push_back(Chart()->FStatusText);
+  };
+  const std::string LastLine =
+      "Painting the stations: " + std::to_string((Lines - 1) * 100 / Lines) + " % (Esc stops)";
+  const struct {
+    const char* What;
+    TPoint From, To;
+  } Cases[] = {{"a drag from a station", Dot, {Dot.X + (R.Right - R.Left) / 3, Dot.Y + (R.Bottom - R.Top) / 3}},
+               {"a drag from off the survey", Off, {Off.X + (R.Right - R.Left) / 2, Off.Y - (R.Bottom - R.Top) / 3}},
+               {"a click off the survey", Off, Off}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Chart()->UndoZoomDone();
+    Chart()->Repaint();
+    ASSERT_EQ(Span(), Whole);
+    ASSERT_EQ(Chart()->PlotRect, R);
+    const Double Left = Chart()->BottomAxis()->PixelToValue(std::min(C.From.X, C.To.X));
+    const Double Right = Chart()->BottomAxis()->PixelToValue(std::max(C.From.X, C.To.X));
+    Chart()->ShowStatus("before");
+    // As the window system hands them over while the paint runs: the
+    // press, six moves, the release.
+    PostWindowSystemMouse(WM_MOUSEMOVE, Screen(C.From));
+    PostWindowSystemMouse(WM_LBUTTONDOWN, Screen(C.From), MK_LBUTTON);
+    for (Integer I = 1; I <= 6; ++I)
+      PostWindowSystemMouse(WM_MOUSEMOVE,
+                            Screen({C.From.X + (C.To.X - C.From.X) * I / 6, C.From.Y + (C.To.Y - C.From.Y) * I / 6}),
+                            MK_LBUTTON);
+    PostWindowSystemMouse(WM_LBUTTONUP, Screen(C.To));
+    Said.clear();
+    Chart()->Repaint();
+    EXPECT_EQ(Span(), Whole) << "the input waits for the paint to give way";
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), LastLine), 0) << "the paint gave way before its last line";
+    EXPECT_EQ(Chart()->FStatusText, "before");
+    Said.clear();
+    for (Integer Turn = 0; Turn < 10; ++Turn) Application->ProcessMessages();
+    EXPECT_FALSE(Chart()->Zoom()->Active);
+    if (C.From.X == C.To.X) {
+      EXPECT_EQ(Span(), Whole) << "a click zooms nothing";
+    } else {
+      EXPECT_NEAR(Chart()->BottomAxis()->Minimum(), Left, 1e-9 * Whole);
+      EXPECT_NEAR(Chart()->BottomAxis()->Maximum(), Right, 1e-9 * Whole);
+    }
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), LastLine), 1) << "painted whole after the input";
+  }
+}

@@ -961,9 +961,9 @@ TEST_F(MainWindowCommands, PointsMapSettingsRecolourTheStationsAtOnce) {
 
 // The points view's window paint says how far it came in the status bar
 // once it has run PointsPaintProgressSeconds (here at every look: a block of
-// stations, or a line's first), and Escape stops it there: no line after it
-// is painted, and the status says so. A paint left alone puts back what the
-// status said before it.
+// stations, or a line's first), its share rising with the lines painted,
+// and Escape stops it there: no line after it is painted, and the status
+// says so. A paint left alone puts back what the status said before it.
 TEST_F(MainWindowCommands, EscapeStopsThePaintOfThePointsView) {
   const std::string Survey = WriteResistivityGrid("points_paint.dat");
   TScopeGuard Remove([&] { DeleteFile(Survey); });
@@ -995,7 +995,16 @@ TEST_F(MainWindowCommands, EscapeStopsThePaintOfThePointsView) {
       EXPECT_EQ(Said[1], "Painting the stations stopped: the map shows them in part until the next paint");
       EXPECT_EQ(Status(), Said[1]);
     } else {
-      EXPECT_GE(Progresses, Form->PlanGraphs()->LineCount());
+      // Eight lines of eight stations: at the last line's first look seven
+      // of them are painted.
+      std::vector<Integer> Shares;
+      for (const std::string& Text : Said)
+        if (Text.rfind("Painting the stations: ", 0) == 0) Shares.push_back(std::stoi(Text.substr(23)));
+      ASSERT_GE(static_cast<Integer>(Shares.size()), Form->PlanGraphs()->LineCount());
+      EXPECT_EQ(Shares.front(), 0);
+      EXPECT_TRUE(std::is_sorted(Shares.begin(), Shares.end()));
+      EXPECT_GE(Shares.back(), 7 * 100 / 8);
+      EXPECT_LE(Shares.back(), 99);
       EXPECT_EQ(Status(), "before the paint");
     }
   }

@@ -14,7 +14,10 @@
 #include "chart/series/PlotLegendScrollBar.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/controls/Forms.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/rtl/FileNames.h"
+#include "platform/services/Printers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +148,7 @@ TPseudoSection2d::TPseudoSection2d(TComponent* AOwner)
   if (!SeriesPaintLook)
     SeriesPaintLook = [](TChartSeries* Series, Integer Painted) {
       auto* Map = Series ? dynamic_cast<TPseudoSection2d*>(Series->ParentChart()) : nullptr;
-      return Map && Map->PointsPaintLook(Painted);
+      return Map && Map->PointsPaintLook(Series, Painted);
     };
   for (auto* Curves : {&FCurves1, &FCurves2}) {
     *Curves = std::make_unique<multigraph>();
@@ -320,6 +323,7 @@ void TPseudoSection2d::ChartMouseMove(TObject* Sender, TShiftState Shift, Intege
   (void)Sender;
   (void)Shift;
   if (Showing() && CanFocus() && !Focused()) SetFocus();
+  PaintAfterZoom();
   FCursorX = FMapImage->XPixelToValue(X);
   FCursorY = FMapImage->YPixelToValue(Y);
   UpdateMouseZone(X, Y);
@@ -586,6 +590,18 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   ThinDenseMarkers();
   // A million stations paint for a second or more: the window's paint says
   // how far it came and Escape stops it (PointsPaintLook).
+  // A print ends in the status bar with the file written, as a save does,
+  // once the job has handed over its pages (a job stopped or failed says
+  // so elsewhere).
+  if (Printing && Printer()->Printing())
+    Printer()->OnDocEnded = [Alive = std::weak_ptr<int>(FAlive), this] {
+      if (Alive.expired()) return;
+      TPrinter* P = Printer();
+      const std::string& File = P->JobFileName();
+      if (!File.empty()) Say("Printed to " + ExtractFileName(File));
+      else if (P->PrinterIndex() >= 0 && P->PrinterIndex() < P->Printers()->Count())
+        Say("Printed on " + P->Printers()->Strings(P->PrinterIndex()));
+    };
   FPointsPaint = TPointsPaint();
   if (FChartKind == 3 && !PaintsPage() && !Printing) {
     FPointsPaint.Running = true;
@@ -596,11 +612,21 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   TChart::FireBeforeDrawSeries();
 }
 
-bool TPseudoSection2d::PointsPaintLook(Integer Painted) {
+bool TPseudoSection2d::PointsPaintLook(TChartSeries* Series, Integer Painted) {
   TPointsPaint& P = FPointsPaint;
   if (!P.Running) return false;
   if (P.Stopped) return true;
-  P.Done += Painted;
+  // A series is looked at before its first block and after each further
+  // one: its last block (a line of fewer stations, its only one) is counted
+  // once the next series starts.
+  if (Series != P.Series) {
+    P.Done += P.SeriesLeft;
+    P.Series = Series;
+    P.SeriesLeft = Series ? Series->PointCount() : 0;
+  }
+  const Int64 Step = std::clamp<Int64>(Painted, 0, P.SeriesLeft);
+  P.Done += Step;
+  P.SeriesLeft -= Step;
   const auto Now = std::chrono::steady_clock::now();
   if (Now - (P.Said ? P.Last : P.Start) < std::chrono::duration<Double>(PointsPaintProgressSeconds)) return false;
   if (!P.Said) P.Before = FStatusText;
@@ -608,11 +634,45 @@ bool TPseudoSection2d::PointsPaintLook(Integer Painted) {
   P.Last = Now;
   const Int64 Percent = P.Total > 0 ? std::min<Int64>(99, P.Done * 100 / P.Total) : 0;
   Say("Painting the stations: " + std::to_string(Percent) + " % (Esc stops)");
-  if (!BackgroundStopRequested || !BackgroundStopRequested()) return false;
-  // What was painted stays; the next paint paints them all again.
+  // The user need not wait for the paint: a press, a key or the wheel
+  // stops it, and that input reaches the map once the paint has returned
+  // (a drag begun meanwhile zooms as at any other time); the map is
+  // painted whole again after it. Escape stops it for good.
+  const TApplication::TPumpAnswer Answer =
+      Application ? Application->ProcessPaintMessagesYielding() : TApplication::TPumpAnswer::Go;
+  if (Answer == TApplication::TPumpAnswer::Go) return false;
   P.Stopped = true;
-  Say("Painting the stations stopped: the map shows them in part until the next paint");
+  if (Answer == TApplication::TPumpAnswer::Escape) {
+    // What was painted stays; the next paint paints them all again.
+    Say("Painting the stations stopped: the map shows them in part until the next paint");
+    return true;
+  }
+  Say(P.Before);
+  // Asked after this paint: a window invalidated while it paints is taken
+  // as painted when the paint ends.
+  Application->QueueCall([Alive = std::weak_ptr<int>(FAlive), this] {
+    if (!Alive.expired()) Invalidate();
+  });
   return true;
+}
+
+void TPseudoSection2d::PaintPanel() {
+  if (Zoom()->Active && !Printing) {
+    FPaintAfterZoom = true;
+    return;
+  }
+  TChart::PaintPanel();
+}
+
+void TPseudoSection2d::PaintAfterZoom() {
+  if (!FPaintAfterZoom || Zoom()->Active) return;
+  FPaintAfterZoom = false;
+  Invalidate();
+}
+
+void TPseudoSection2d::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TChart::MouseUp(Button, Shift, X, Y);
+  PaintAfterZoom();
 }
 
 TRect TPseudoSection2d::WindowPlotRect() const {

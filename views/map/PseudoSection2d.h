@@ -384,6 +384,11 @@ public:
   TRect WindowPlotRect() const;
 
 protected:
+  // While the zoom's rubber band is up the window is not painted (the paint
+  // would cover the band, which lies on the window): it is painted once the
+  // band is gone.
+  void PaintPanel() override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void FireAxesLaidOut() override;
   void FireBeforeDrawSeries() override;
   void FireAfterDraw() override;
@@ -410,17 +415,25 @@ private:
   void Say(const std::string& Text);
   bool FHoldsGdiPlus = false;  // this chart shares the GDI+ binding
   // The window's paint of the points view under way: the stations painted
-  // of all, when it started and last said its share, what the status said
-  // before, and whether Escape stopped it.
+  // of all (those of the series being painted not yet counted), when it
+  // started and last said its share, what the status said before, and
+  // whether Escape or the user's input stopped it.
   struct TPointsPaint {
     bool Running = false, Said = false, Stopped = false;
-    Int64 Done = 0, Total = 0;
+    Int64 Done = 0, Total = 0, SeriesLeft = 0;
+    TChartSeries* Series = nullptr;
     std::chrono::steady_clock::time_point Start, Last;
     std::string Before;
   };
   TPointsPaint FPointsPaint;
-  // Between blocks of stations painted: true stops the paint.
-  bool PointsPaintLook(Integer Painted);
+  // A window paint was left for the end of the zoom's drag.
+  bool FPaintAfterZoom = false;
+  void PaintAfterZoom();
+  // Expires with the chart: a repaint queued from a paint finds it gone.
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  // Between blocks of stations of Series painted (Painted since its last
+  // look): true stops the paint.
+  bool PointsPaintLook(TChartSeries* Series, Integer Painted);
 };
 
 Double MeasureMetafileUnitFactor();

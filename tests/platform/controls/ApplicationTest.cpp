@@ -441,3 +441,41 @@ TEST_F(App, TheYieldingPumpStopsOnInputAndHandsItOnAfterwards) {
   Application->ProcessMessages();
   EXPECT_EQ(Order, (std::vector<int>{2}));
 }
+
+TEST_F(App, ADragMadeWhileTheYieldingPumpRanReachesItsControlWholeAfterwards) {
+  // A press, moves with the button held and a release made while a task
+  // ran (posted as the window system posts them): the task learns of the
+  // input at its look, and the control gets all of it once the task is
+  // back in the loop, in order and at its places. A move with no button
+  // held only hovers: it neither stops the task nor waits for it.
+  TForm* F = NewForm(100, 100, 300, 200);
+  auto* Box = new TPaintBox(F);
+  Box->SetParent(F);
+  Box->SetBounds(0, 0, 300, 200);
+  std::vector<std::string> Seen;
+  const auto Note = [&Seen](const char* What, Integer X, Integer Y) {
+    Seen.push_back(std::string(What) + " " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  Box->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) { Note("down", X, Y); });
+  Box->SetOnMouseMove([&](TObject*, TShiftState Shift, Integer X, Integer Y) {
+    Note(Shift.Contains(ssLeft) ? "drag" : "hover", X, Y);
+  });
+  Box->SetOnMouseUp([&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) { Note("up", X, Y); });
+  F->Show();
+  Application->ProcessMessages();
+  const TPoint Origin = Box->ClientToScreen({0, 0});
+  const auto At = [&Origin](Integer X, Integer Y) { return TPoint{Origin.X + X, Origin.Y + Y}; };
+  PostWindowSystemMouse(WM_MOUSEMOVE, At(5, 5));
+  EXPECT_EQ(Application->ProcessPaintMessagesYielding(), TApplication::TPumpAnswer::Go);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Seen.empty()) << Seen.front();
+  PostWindowSystemMouse(WM_LBUTTONDOWN, At(10, 20), MK_LBUTTON);
+  for (Integer I = 1; I <= 6; ++I) PostWindowSystemMouse(WM_MOUSEMOVE, At(10 + 20 * I, 20 + 10 * I), MK_LBUTTON);
+  PostWindowSystemMouse(WM_LBUTTONUP, At(130, 80));
+  EXPECT_EQ(Application->ProcessPaintMessagesYielding(), TApplication::TPumpAnswer::Input);
+  EXPECT_TRUE(Seen.empty()) << "handed on while the task ran: " << Seen.front();
+  Application->ProcessMessages();
+  const std::vector<std::string> Whole = {"down 10,20",  "drag 30,30",  "drag 50,40", "drag 70,50",
+                                          "drag 90,60",  "drag 110,70", "drag 130,80", "up 130,80"};
+  EXPECT_EQ(Seen, Whole);
+}

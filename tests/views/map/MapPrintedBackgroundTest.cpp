@@ -580,8 +580,8 @@ TEST_F(MapPrintedBackground, SmallCirclesPrintRoundWhereTheWindowPaintsTheDrawin
 // A print over a drawing says how far the drawing is on the page, as the
 // load and the window's paint do. Escape pressed meanwhile stops it: the
 // PDF file of that name keeps its old bytes, nothing is left beside it, and
-// the status bar says so; a print left alone writes the file and clears
-// the status it set.
+// the status bar says so; a print left alone writes the file and ends
+// with its name in the status bar, as a save does.
 TEST_F(MapPrintedBackground, EscapeStopsAPrintAndLeavesTheFileAsItWas) {
   LoadPlan();
   TRestore<Double> EveryLook{PageProgressSeconds, 0};
@@ -633,7 +633,7 @@ TEST_F(MapPrintedBackground, EscapeStopsAPrintAndLeavesTheFileAsItWas) {
       EXPECT_EQ(Said.back(), "Printing stopped: nothing was printed, and no file was written or changed");
     } else {
       EXPECT_EQ(Bytes.rfind("%PDF", 0), 0u);
-      EXPECT_EQ(Said.back(), "");
+      EXPECT_EQ(Said.back(), "Printed to stopped.pdf");
     }
   }
 }
