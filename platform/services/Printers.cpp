@@ -417,6 +417,7 @@ void TPrinter::BeginDoc() {
   win::EnsureWidgetApplication();
   FNote.clear();
   OnDocEnded = nullptr;
+  OnDocWriting = nullptr;
   FJobFileName = FileName;
   const QPageLayout Layout = LayoutFor(FPaperW, FPaperH, FOrientation);
   if (!FileName.empty())
@@ -454,8 +455,15 @@ void TPrinter::EndDoc() {
         P->FPage->Clear();
       }
     } End{this};
-    FlushPage();
-    FJob->Finish();
+    const std::function<void(bool)> Writing = std::exchange(OnDocWriting, nullptr);
+    if (Writing) Writing(true);
+    try {
+      FlushPage();
+      FJob->Finish();
+    } catch (...) {
+      if (Writing) Writing(false);
+      throw;
+    }
     FNote = FJob->Note();
   }
   if (const std::function<void()> Ended = std::exchange(OnDocEnded, nullptr)) Ended();
@@ -469,6 +477,7 @@ void TPrinter::Abort() {
   FPrinting = false;
   FAborted = true;
   OnDocEnded = nullptr;
+  OnDocWriting = nullptr;
   FPage->Clear();
 }
 

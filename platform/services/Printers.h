@@ -96,6 +96,10 @@ public:
   // over, its file written), before the note is shown; a job's own: set
   // while it runs, it is dropped when the job ends in any way.
   std::function<void()> OnDocEnded;
+  // Called with true as EndDoc begins to hand the last page over and write
+  // the file (one step of seconds for a large page, with no share to tell),
+  // and with false when that failed; a job's own, as OnDocEnded.
+  std::function<void(bool Writing)> OnDocWriting;
 
   // The canvas over the current page, at the printer's resolution. Outside a
   // job it answers the page's metrics and what it draws is dropped.

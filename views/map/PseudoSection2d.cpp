@@ -593,7 +593,13 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
   // A print ends in the status bar with the file written, as a save does,
   // once the job has handed over its pages (a job stopped or failed says
   // so elsewhere).
-  if (Printing && Printer()->Printing())
+  if (Printing && Printer()->Printing()) {
+    // The last page handed over and the file written take a step of their
+    // own (seconds for a page over a large drawing): the status bar names
+    // it, and clears it if it failed (the error says why).
+    Printer()->OnDocWriting = [Alive = std::weak_ptr<int>(FAlive), this](bool Writing) {
+      if (!Alive.expired()) Say(Writing ? PrintJobWritingText() : std::string());
+    };
     Printer()->OnDocEnded = [Alive = std::weak_ptr<int>(FAlive), this] {
       if (Alive.expired()) return;
       TPrinter* P = Printer();
@@ -602,6 +608,7 @@ void TPseudoSection2d::FireBeforeDrawSeries() {
       else if (P->PrinterIndex() >= 0 && P->PrinterIndex() < P->Printers()->Count())
         Say("Printed on " + P->Printers()->Strings(P->PrinterIndex()));
     };
+  }
   FPointsPaint = TPointsPaint();
   if (FChartKind == 3 && !PaintsPage() && !Printing) {
     FPointsPaint.Running = true;

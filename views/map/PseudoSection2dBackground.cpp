@@ -763,7 +763,11 @@ bool ShowReadBackground(const TChartBackground& Background, const std::string& F
   auto Page = std::make_shared<TPageProgress>();
   Image->OnPageProgress = [Say, File, Image, Shown, Handle, Page](Integer Percent) {
     if (Percent < 0) {
-      if (Page->Said && Say) Say("");
+      // A print goes on with the map over the drawing and the file's
+      // writing, with no share to tell: the status bar names that step
+      // rather than keep the drawing's last share or go blank.
+      if (Say && Printer()->Printing()) Say(PrintJobWritingText());
+      else if (Page->Said && Say) Say("");
       *Page = TPageProgress();
       return false;
     }
@@ -791,4 +795,13 @@ bool ShowReadBackground(const TChartBackground& Background, const std::string& F
     return true;
   };
   return true;
+}
+
+std::string PrintJobWritingText() {
+  TPrinter* P = Printer();
+  const std::string& File = P->JobFileName();
+  if (!File.empty()) return "Writing " + ExtractFileName(File) + " ...";
+  if (P->PrinterIndex() >= 0 && P->PrinterIndex() < P->Printers()->Count())
+    return "Printing on " + P->Printers()->Strings(P->PrinterIndex()) + " ...";
+  return "Printing ...";
 }

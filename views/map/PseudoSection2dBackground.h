@@ -116,6 +116,10 @@ extern std::function<bool()> BackgroundStopRequested;
 // says its share and asks BackgroundStopRequested, and then how often, at
 // most; 0: at every look.
 inline Double PageProgressSeconds = 0.1;
+// What the status bar says once a print's pages are drawn, while the job
+// writes its file ("Writing map.pdf ...") or goes to its printer: a step
+// with no share to tell.
+std::string PrintJobWritingText();
 // The contour image of the points (those SeparatePoints keeps) into
 // BackgroundImageTool, the points' extent into BackgroundExtentSeries, the
 // tool made active. Without 3 usable points or without triangles: false

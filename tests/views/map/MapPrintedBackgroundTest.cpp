@@ -581,7 +581,9 @@ TEST_F(MapPrintedBackground, SmallCirclesPrintRoundWhereTheWindowPaintsTheDrawin
 // load and the window's paint do. Escape pressed meanwhile stops it: the
 // PDF file of that name keeps its old bytes, nothing is left beside it, and
 // the status bar says so; a print left alone writes the file and ends
-// with its name in the status bar, as a save does.
+// with its name in the status bar, as a save does. What follows the
+// drawing's last share (the map over it, the file's writing) is named
+// there until then, never a blank bar nor that share.
 TEST_F(MapPrintedBackground, EscapeStopsAPrintAndLeavesTheFileAsItWas) {
   LoadPlan();
   TRestore<Double> EveryLook{PageProgressSeconds, 0};
@@ -634,6 +636,16 @@ TEST_F(MapPrintedBackground, EscapeStopsAPrintAndLeavesTheFileAsItWas) {
     } else {
       EXPECT_EQ(Bytes.rfind("%PDF", 0), 0u);
       EXPECT_EQ(Said.back(), "Printed to stopped.pdf");
+      ASSERT_GE(Said.size(), 2u);
+      EXPECT_EQ(Said[Said.size() - 2], "Writing stopped.pdf ...");
+      const auto LastShare = std::find_if(Said.rbegin(), Said.rend(), [](const std::string& T) {
+        return T.rfind("Printing plan.dxf: ", 0) == 0;
+      });
+      ASSERT_NE(LastShare, Said.rend());
+      for (auto T = Said.rbegin(); T != LastShare; ++T) {
+        EXPECT_NE(*T, "") << "a blank status bar after the drawing's last share";
+        EXPECT_EQ(T->find(" %"), std::string::npos) << *T;
+      }
     }
   }
 }
