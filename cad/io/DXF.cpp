@@ -89,9 +89,15 @@ Integer WholeInteger(std::string_view V) {
 }
 
 // The longest valid leading number; 0 when there is none, or when it does
-// not fit a double ("1e400"); no infinities, no NaN. One written with a
-// decimal comma is noted through Reader.
-Double LeadingFloat(std::string_view V, const TdxfReader* Reader) {
+// not fit a double ("1e400"); no infinities, no NaN. End is where the
+// number stops when something other than blanks follows it (null when
+// nothing does or no number was read), for the caller to look at.
+struct TLeadingFloat {
+  Double Value;
+  const char* End;
+};
+
+[[gnu::flatten]] TLeadingFloat LeadingFloat(std::string_view V) {
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
@@ -100,12 +106,11 @@ Double LeadingFloat(std::string_view V, const TdxfReader* Reader) {
     Negative = *First == '-';
     ++First;
   }
-  if (First == Last || !((*First >= '0' && *First <= '9') || *First == '.')) return 0;
+  if (First == Last || !((*First >= '0' && *First <= '9') || *First == '.')) return {0, nullptr};
   Double Value = 0;
   const auto R = std::from_chars(First, Last, Value, std::chars_format::general);
-  if (R.ec != std::errc() || !std::isfinite(Value)) return 0;
-  if (R.ptr != Last && *R.ptr == ',') NoteCommaNumber(V, Reader);
-  return Negative ? -Value : Value;
+  if (R.ec != std::errc() || !std::isfinite(Value)) return {0, nullptr};
+  return {Negative ? -Value : Value, R.ptr != Last ? R.ptr : nullptr};
 }
 
 // An infinity or NaN as the C library or the Windows one writes them
@@ -292,7 +297,14 @@ bool HasHighByte(std::string_view V) {
 }  // namespace
 
 Integer TdxfReader::IntValue() const { return WholeInteger(FValue); }
-Double TdxfReader::FloatValue() const { return LeadingFloat(FValue, this); }
+Double TdxfReader::FloatValue() const {
+  const TLeadingFloat Read = LeadingFloat(FValue);
+  // A number written with a decimal comma stops at the comma: noted here,
+  // off the path every other number takes.
+  if (Read.End != nullptr && *Read.End == ',') [[unlikely]]
+    NoteCommaNumber(Trimmed(FValue), this);
+  return Read.Value;
+}
 
 void TdxfReader::NoteDecimalComma() const {
   if (FCommaLine == FLineNumber) return;
