@@ -306,6 +306,13 @@ struct TcdCurveWalk {
   // length), so that its dashes stand where they stood. Otherwise Ways is
   // left empty: the points' distances are their ways.
   std::vector<Double>* Ways = nullptr;
+  // With Window, the paint's map of a drawing vector (x, y, z) to device
+  // pixels (x and y), and whether it is set: a dashed walk leaves out a
+  // segment that repeats one it gave less than half a pixel away (the
+  // pattern starts over on each, so it inks that one's pixels again), and
+  // ends its run there (a run's parts join end to start).
+  bool Pixels = false;
+  Double PixelMap[3][2] = {};
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -485,6 +492,11 @@ protected:
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
                         std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr,
                         std::vector<Double>* Steps = nullptr, bool AlongArc = false, bool Thin = false) const;
+  // The sides of W (x and y as the drawn points have them: left 1, right 2,
+  // top 4, bottom 8) that the whole segment from vertex I to vertex J, its
+  // arc too, lies beyond; none where that is not sure (a bulge whose centre
+  // is at infinity, points not finite).
+  unsigned SidesBeyond(size_t I, size_t J, const TcdDashWindow& W) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;

@@ -16,6 +16,7 @@
 #include <numbers>
 #include <span>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -38,6 +39,21 @@ Double ArcSweep(Double B) { return 4 * std::atan(B); }
 
 // A bulge that is not finite, or too small to bend anything, is straight.
 bool IsArcBulge(Double B) { return std::isfinite(B) && std::fabs(B) >= 1e-10; }
+
+// A polyline segment's shape: its chord and bulge as stored (segments of
+// one shape are the same figure moved).
+struct TSegmentShape {
+  Double X, Y, Z, Bulge;
+  bool operator==(const TSegmentShape&) const = default;
+};
+
+struct TSegmentShapeHash {
+  size_t operator()(const TSegmentShape& S) const {
+    size_t H = 0;
+    for (const Double V : {S.X, S.Y, S.Z, S.Bulge}) H = H * 1000003u ^ std::hash<Double>{}(V);
+    return H;
+  }
+};
 
 // The centre of the arc from P to Q with bulge B (xy; z of P).
 TCADPoint3D BulgeCentre(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double* Radius = nullptr) {
@@ -712,10 +728,91 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   Finer.clear();
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
+  // Painted for a window, the segments that all lie beyond one side of it
+  // (widened by a quarter of its size each way: a wide pen's line beside it
+  // is left as it was) are one straight segment from the first one's start
+  // to the last one's end, beyond that side too: a polyline of 10^6 arcs
+  // zoomed into costs a look at each vertex and what the window shows.
+  // Dashed, the pattern starts over on each segment: their dashes show
+  // nowhere, and the segment's way is its own.
+  TcdDashWindow Beside;
+  if (Walk.Window) {
+    const TcdDashWindow& W = *Walk.Window;
+    const Double Across = (W.Right - W.Left) / 4, Down = (W.Bottom - W.Top) / 4;
+    Beside = {W.Left - Across, W.Top - Down, W.Right + Across, W.Bottom + Down};
+  }
+  // The sides the segments left out so far all lie beyond (none when no
+  // such run is open), and the vertices it runs between.
+  unsigned Common = 0;
+  size_t RunFrom = 0, RunTo = 0;
+  auto EndRun = [&] {
+    if (!Common) return;
+    Common = 0;
+    if (Lines) return;
+    TCADPoint3D S = FVertices[RunFrom].Point();
+    ConvertFromOCS(S);
+    // Continuous, the next point given is the run's end.
+    if (Continuous) {
+      Out.push_back(S);
+      return;
+    }
+    TCADPoint3D E = FVertices[RunTo].Point();
+    ConvertFromOCS(E);
+    Walk.Parts->push_back({Out.size(), false});
+    Out.push_back(S);
+    Out.push_back(E);
+  };
+  // Dashed and painted for a window, the segments given, by their shape (the
+  // chord and bulge as stored), with the start of the one of each shape
+  // given last: a segment that repeats it less than half a pixel away is
+  // left out (10^6 arcs of two shapes over 1,920 pixels are some 8,000
+  // drawn). Not for a wide one, whose arcs go with its band.
+  const bool Repeats = Walk.Window && Walk.Pixels && !Continuous && !Walk.LineArcs && !IsWide();
+  thread_local std::unordered_map<TSegmentShape, TCADPoint3D, TSegmentShapeHash> Given;
+  if (Walk.Next == 0 || Given.size() > 4096) Given.clear();
   size_t I = Walk.Next;
   for (; I < N && Out.size() < Walk.Budget; ++I) {
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
+    if (Walk.Window && J < N) {
+      const unsigned Sides = SidesBeyond(I, J, Beside);
+      if (Common & Sides) {
+        Common &= Sides;
+        RunTo = J;
+        continue;
+      }
+      EndRun();
+      if (Sides) {
+        Common = Sides;
+        RunFrom = I;
+        RunTo = J;
+        continue;
+      }
+    }
+    if (Repeats && J < N) {
+      const TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
+      const TSegmentShape Shape{Q.x - P.x + 0.0, Q.y - P.y + 0.0, Q.z - P.z + 0.0, FVertices[I].Bulge() + 0.0};
+      if (std::isfinite(Shape.X + Shape.Y + Shape.Z + Shape.Bulge)) {
+        TCADPoint3D At = P;
+        ConvertFromOCS(At);
+        const auto [It, Made] = Given.try_emplace(Shape, At);
+        if (!Made) {
+          const TCADPoint3D T{At.x - It->second.x, At.y - It->second.y, At.z - It->second.z};
+          const auto& M = Walk.PixelMap;
+          const Double DX = T.x * M[0][0] + T.y * M[1][0] + T.z * M[2][0];
+          const Double DY = T.x * M[0][1] + T.y * M[1][1] + T.z * M[2][1];
+          if (std::fabs(DX) < 0.5 && std::fabs(DY) < 0.5) {
+            // A part joins the next one's start: the run ends here.
+            if (Walk.Parts && !Out.empty()) {
+              ++I;
+              break;
+            }
+            continue;
+          }
+          It->second = At;
+        }
+      }
+    }
     if (Lines) {
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out, Walk.Window, nullptr, false, true);
     } else if (!Continuous) {
@@ -757,6 +854,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window, nullptr, false, true);
     }
   }
+  EndRun();
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
   if (Ways && !Finer.empty()) {
@@ -779,6 +877,23 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     }
   }
   return I < N;
+}
+
+unsigned TcdDXFPolyline::SidesBeyond(size_t I, size_t J, const TcdDashWindow& W) const {
+  TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
+  const Double B = FVertices[I].Bulge();
+  // How far the arc strays from its chord: up to a half turn its sagitta,
+  // past that at most its circle's diameter.
+  Double Reach = 0;
+  if (IsArcBulge(B)) {
+    const Double A = std::fabs(B);
+    Reach = (A <= 1 ? A : A + 1 / A) * Distance3D(P, Q) / 2;
+  }
+  ConvertFromOCS(P);
+  ConvertFromOCS(Q);
+  const Double X0 = std::min(P.x, Q.x) - Reach, X1 = std::max(P.x, Q.x) + Reach;
+  const Double Y0 = std::min(P.y, Q.y) - Reach, Y1 = std::max(P.y, Q.y) + Reach;
+  return (X1 < W.Left ? 1u : 0u) | (X0 > W.Right ? 2u : 0u) | (Y1 < W.Top ? 4u : 0u) | (Y0 > W.Bottom ? 8u : 0u);
 }
 
 bool TcdDXFPolyline::DashedBySegments() const {
