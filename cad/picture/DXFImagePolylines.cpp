@@ -537,7 +537,7 @@ TcdCurveWalk TcdPolylinePainter::WalkForThisPaint() {
   if (FFrame.DashWindowOfPaint(FWindow)) {
     Walk.Window = &FWindow;
     const auto& M = FFrame.PaintParams().Matrix.M;
-    for (int K = 0; K < 3; ++K)
+    for (int K = 0; K < 4; ++K)
       for (int C = 0; C < 2; ++C) Walk.PixelMap[K][C] = M[K][C];
     Walk.Pixels = true;
   }

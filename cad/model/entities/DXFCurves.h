@@ -263,6 +263,13 @@ struct TcdBandArc {
 
 // A walk over the drawn curve of a polyline drawn from its vertices
 // (TcdDXFPolyline::DrawnFromVertices), run by run.
+// A polyline segment given by a walk: its start and the pixels of its box
+// (TcdDXFPolyline::PixelsOf).
+struct TGivenSegment {
+  TCADPoint3D At{};
+  Int64 Box[4] = {};
+};
+
 struct TcdCurveWalk {
   // How far a piece of a bulge arc may stray from the arc, in drawing units:
   // each arc gets as few pieces as that allows, at most NumberOfCircleParts.
@@ -306,13 +313,13 @@ struct TcdCurveWalk {
   // length), so that its dashes stand where they stood. Otherwise Ways is
   // left empty: the points' distances are their ways.
   std::vector<Double>* Ways = nullptr;
-  // With Window, the paint's map of a drawing vector (x, y, z) to device
+  // With Window, the paint's map of a drawing point (x, y, z, 1) to device
   // pixels (x and y), and whether it is set: a dashed walk leaves out a
   // segment that repeats one it gave less than half a pixel away (the
   // pattern starts over on each, so it inks that one's pixels again), and
   // ends its run there (a run's parts join end to start).
   bool Pixels = false;
-  Double PixelMap[3][2] = {};
+  Double PixelMap[4][2] = {};
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -497,6 +504,11 @@ protected:
   // arc too, lies beyond; none where that is not sure (a bulge whose centre
   // is at infinity, points not finite).
   unsigned SidesBeyond(size_t I, size_t J, const TcdDashWindow& W) const;
+  // The segment from vertex I to vertex J on the device pixels as Map puts
+  // them: its start (drawing units) and the pixels of the box about it
+  // (least x, y, most x, y). False where they say nothing (a segment that
+  // climbs, pixels beyond what a number holds).
+  bool PixelsOf(size_t I, size_t J, const Double (&Map)[4][2], TGivenSegment& Seen) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;

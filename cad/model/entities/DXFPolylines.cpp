@@ -768,7 +768,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   // left out (10^6 arcs of two shapes over 1,920 pixels are some 8,000
   // drawn). Not for a wide one, whose arcs go with its band.
   const bool Repeats = Walk.Window && Walk.Pixels && !Continuous && !Walk.LineArcs && !IsWide();
-  thread_local std::unordered_map<TSegmentShape, TCADPoint3D, TSegmentShapeHash> Given;
+  thread_local std::unordered_map<TSegmentShape, TGivenSegment, TSegmentShapeHash> Given;
   if (Walk.Next == 0 || Given.size() > 4096) Given.clear();
   size_t I = Walk.Next;
   for (; I < N && Out.size() < Walk.Budget; ++I) {
@@ -792,16 +792,20 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     if (Repeats && J < N) {
       const TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
       const TSegmentShape Shape{Q.x - P.x + 0.0, Q.y - P.y + 0.0, Q.z - P.z + 0.0, FVertices[I].Bulge() + 0.0};
-      if (std::isfinite(Shape.X + Shape.Y + Shape.Z + Shape.Bulge)) {
-        TCADPoint3D At = P;
-        ConvertFromOCS(At);
-        const auto [It, Made] = Given.try_emplace(Shape, At);
+      TGivenSegment Seen;
+      if (std::isfinite(Shape.X + Shape.Y + Shape.Z + Shape.Bulge) && PixelsOf(I, J, Walk.PixelMap, Seen)) {
+        const auto [It, Made] = Given.try_emplace(Shape, Seen);
         if (!Made) {
-          const TCADPoint3D T{At.x - It->second.x, At.y - It->second.y, At.z - It->second.z};
+          const TGivenSegment& Was = It->second;
+          const TCADPoint3D T{Seen.At.x - Was.At.x, Seen.At.y - Was.At.y, Seen.At.z - Was.At.z};
           const auto& M = Walk.PixelMap;
           const Double DX = T.x * M[0][0] + T.y * M[1][0] + T.z * M[2][0];
           const Double DY = T.x * M[0][1] + T.y * M[1][1] + T.z * M[2][1];
-          if (std::fabs(DX) < 0.5 && std::fabs(DY) < 0.5) {
+          // On the same pixels as well: the points are drawn rounded to
+          // pixels, and a segment across a pixel's edge that the other
+          // keeps within one is drawn otherwise (a stretched one, its
+          // pattern laid along the rounded points, by far).
+          if (std::fabs(DX) < 0.5 && std::fabs(DY) < 0.5 && std::equal(Seen.Box, Seen.Box + 4, Was.Box)) {
             // A part joins the next one's start: the run ends here.
             if (Walk.Parts && !Out.empty()) {
               ++I;
@@ -809,7 +813,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
             }
             continue;
           }
-          It->second = At;
+          It->second = Seen;
         }
       }
     }
@@ -894,6 +898,37 @@ unsigned TcdDXFPolyline::SidesBeyond(size_t I, size_t J, const TcdDashWindow& W)
   const Double X0 = std::min(P.x, Q.x) - Reach, X1 = std::max(P.x, Q.x) + Reach;
   const Double Y0 = std::min(P.y, Q.y) - Reach, Y1 = std::max(P.y, Q.y) + Reach;
   return (X1 < W.Left ? 1u : 0u) | (X0 > W.Right ? 2u : 0u) | (Y1 < W.Top ? 4u : 0u) | (Y0 > W.Bottom ? 8u : 0u);
+}
+
+bool TcdDXFPolyline::PixelsOf(size_t I, size_t J, const Double (&Map)[4][2], TGivenSegment& Seen) const {
+  TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
+  const Double B = FVertices[I].Bulge();
+  Double Reach = 0;
+  if (IsArcBulge(B)) {
+    const Double A = std::fabs(B);
+    Reach = (A <= 1 ? A : A + 1 / A) * Distance3D(P, Q) / 2;
+  }
+  ConvertFromOCS(P);
+  ConvertFromOCS(Q);
+  Seen.At = P;
+  if (P.z != Q.z) return false;
+  const Double X0 = std::min(P.x, Q.x) - Reach, X1 = std::max(P.x, Q.x) + Reach;
+  const Double Y0 = std::min(P.y, Q.y) - Reach, Y1 = std::max(P.y, Q.y) + Reach;
+  Double Low[2] = {HUGE_VAL, HUGE_VAL}, High[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const Double X : {X0, X1})
+    for (const Double Y : {Y0, Y1})
+      for (int C = 0; C < 2; ++C) {
+        const Double D = X * Map[0][C] + Y * Map[1][C] + P.z * Map[2][C] + Map[3][C];
+        Low[C] = std::min(Low[C], D);
+        High[C] = std::max(High[C], D);
+      }
+  for (int C = 0; C < 2; ++C) {
+    // (Beyond what a pixel's number holds the pixels say nothing.)
+    if (!(std::fabs(Low[C]) < 1e15 && std::fabs(High[C]) < 1e15)) return false;
+    Seen.Box[C] = std::llround(Low[C]);
+    Seen.Box[2 + C] = std::llround(High[C]);
+  }
+  return true;
 }
 
 bool TcdDXFPolyline::DashedBySegments() const {
