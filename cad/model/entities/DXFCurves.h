@@ -315,9 +315,10 @@ struct TcdCurveWalk {
   std::vector<Double>* Ways = nullptr;
   // With Window, the paint's map of a drawing point (x, y, z, 1) to device
   // pixels (x and y), and whether it is set: a dashed walk leaves out a
-  // segment that repeats one it gave less than half a pixel away (the
-  // pattern starts over on each, so it inks that one's pixels again), and
-  // ends its run there (a run's parts join end to start).
+  // segment that repeats one it gave less than a pixel away, the box about
+  // it on the same pixels (the pattern starts over on each, so it inks that
+  // one's pixels again), and ends its run there (a run's parts join end to
+  // start).
   bool Pixels = false;
   Double PixelMap[4][2] = {};
   // A run ends with the segment that brings its output to this many points.

@@ -763,10 +763,10 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     Out.push_back(E);
   };
   // Dashed and painted for a window, the segments given, by their shape (the
-  // chord and bulge as stored), with the start of the one of each shape
-  // given last: a segment that repeats it less than half a pixel away is
-  // left out (10^6 arcs of two shapes over 1,920 pixels are some 8,000
-  // drawn). Not for a wide one, whose arcs go with its band.
+  // chord and bulge as stored), with the pixels of the one of each shape
+  // given last: a segment that repeats it less than a pixel away, its box on
+  // the same pixels, is left out (10^6 arcs of two shapes over 1,920 pixels
+  // are some 8,000 drawn). Not for a wide one, whose arcs go with its band.
   const bool Repeats = Walk.Window && Walk.Pixels && !Continuous && !Walk.LineArcs && !IsWide();
   thread_local std::unordered_map<TSegmentShape, TGivenSegment, TSegmentShapeHash> Given;
   if (Walk.Next == 0 || Given.size() > 4096) Given.clear();
@@ -801,11 +801,11 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
           const auto& M = Walk.PixelMap;
           const Double DX = T.x * M[0][0] + T.y * M[1][0] + T.z * M[2][0];
           const Double DY = T.x * M[0][1] + T.y * M[1][1] + T.z * M[2][1];
-          // On the same pixels as well: the points are drawn rounded to
-          // pixels, and a segment across a pixel's edge that the other
+          // Its box on the same pixels too: the points are drawn rounded
+          // to pixels, and a segment across a pixel's edge that the other
           // keeps within one is drawn otherwise (a stretched one, its
           // pattern laid along the rounded points, by far).
-          if (std::fabs(DX) < 0.5 && std::fabs(DY) < 0.5 && std::equal(Seen.Box, Seen.Box + 4, Was.Box)) {
+          if (std::fabs(DX) < 1 && std::fabs(DY) < 1 && std::equal(Seen.Box, Seen.Box + 4, Was.Box)) {
             // A part joins the next one's start: the run ends here.
             if (Walk.Parts && !Out.empty()) {
               ++I;
