@@ -263,11 +263,11 @@ struct TcdBandArc {
 
 // A walk over the drawn curve of a polyline drawn from its vertices
 // (TcdDXFPolyline::DrawnFromVertices), run by run.
-// A polyline segment given by a walk: its start and the pixels of its box
-// (TcdDXFPolyline::PixelsOf).
-struct TGivenSegment {
-  TCADPoint3D At{};
-  Int64 Box[4] = {};
+// The box about a polyline segment, its arc too (x and y as drawn), and its
+// ends as drawn (TcdDXFPolyline::SegmentBox).
+struct TcdSegmentBox {
+  TCADPoint3D P{}, Q{};
+  Double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
 };
 
 struct TcdCurveWalk {
@@ -500,16 +500,10 @@ protected:
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
                         std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr,
                         std::vector<Double>* Steps = nullptr, bool AlongArc = false, bool Thin = false) const;
-  // The sides of W (x and y as the drawn points have them: left 1, right 2,
-  // top 4, bottom 8) that the whole segment from vertex I to vertex J, its
-  // arc too, lies beyond; none where that is not sure (a bulge whose centre
-  // is at infinity, points not finite).
-  unsigned SidesBeyond(size_t I, size_t J, const TcdDashWindow& W) const;
-  // The segment from vertex I to vertex J on the device pixels as Map puts
-  // them: its start (drawing units) and the pixels of the box about it
-  // (least x, y, most x, y). False where they say nothing (a segment that
-  // climbs, pixels beyond what a number holds).
-  bool PixelsOf(size_t I, size_t J, const Double (&Map)[4][2], TGivenSegment& Seen) const;
+  // The box about the segment from vertex I to vertex J: its chord's widened
+  // by as far as its arc strays from it (up to a half turn its sagitta, past
+  // that its circle's diameter), not finite where its centre is at infinity.
+  TcdSegmentBox SegmentBox(size_t I, size_t J) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;

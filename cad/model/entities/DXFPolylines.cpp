@@ -47,6 +47,42 @@ struct TSegmentShape {
   bool operator==(const TSegmentShape&) const = default;
 };
 
+// The sides of W that a segment's box lies beyond: left 1, right 2, top 4,
+// bottom 8 (none where it is not finite).
+unsigned SidesBeyond(const TcdSegmentBox& S, const TcdDashWindow& W) {
+  return (S.X1 < W.Left ? 1u : 0u) | (S.X0 > W.Right ? 2u : 0u) | (S.Y1 < W.Top ? 4u : 0u) |
+         (S.Y0 > W.Bottom ? 8u : 0u);
+}
+
+// A segment given by a walk: its start and the pixels its box lies on
+// (least x, y, most x, y).
+struct TGivenSegment {
+  TCADPoint3D At{};
+  Int64 Box[4] = {};
+};
+
+// The segment S on the device pixels as Map puts a point (x, y, z, 1).
+// False where they say nothing: a segment that climbs, pixels beyond what
+// a number holds.
+bool PixelsOf(const TcdSegmentBox& S, const Double (&Map)[4][2], TGivenSegment& Seen) {
+  Seen.At = S.P;
+  if (S.P.z != S.Q.z) return false;
+  Double Low[2] = {HUGE_VAL, HUGE_VAL}, High[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const Double X : {S.X0, S.X1})
+    for (const Double Y : {S.Y0, S.Y1})
+      for (int C = 0; C < 2; ++C) {
+        const Double D = X * Map[0][C] + Y * Map[1][C] + S.P.z * Map[2][C] + Map[3][C];
+        Low[C] = std::min(Low[C], D);
+        High[C] = std::max(High[C], D);
+      }
+  for (int C = 0; C < 2; ++C) {
+    if (!(std::fabs(Low[C]) < 1e15 && std::fabs(High[C]) < 1e15)) return false;
+    Seen.Box[C] = std::llround(Low[C]);
+    Seen.Box[2 + C] = std::llround(High[C]);
+  }
+  return true;
+}
+
 struct TSegmentShapeHash {
   size_t operator()(const TSegmentShape& S) const {
     size_t H = 0;
@@ -774,8 +810,9 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   for (; I < N && Out.size() < Walk.Budget; ++I) {
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
+    const TcdSegmentBox Box = Walk.Window && J < N ? SegmentBox(I, J) : TcdSegmentBox{};
     if (Walk.Window && J < N) {
-      const unsigned Sides = SidesBeyond(I, J, Beside);
+      const unsigned Sides = SidesBeyond(Box, Beside);
       if (Common & Sides) {
         Common &= Sides;
         RunTo = J;
@@ -793,7 +830,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
       const TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
       const TSegmentShape Shape{Q.x - P.x + 0.0, Q.y - P.y + 0.0, Q.z - P.z + 0.0, FVertices[I].Bulge() + 0.0};
       TGivenSegment Seen;
-      if (std::isfinite(Shape.X + Shape.Y + Shape.Z + Shape.Bulge) && PixelsOf(I, J, Walk.PixelMap, Seen)) {
+      if (std::isfinite(Shape.X + Shape.Y + Shape.Z + Shape.Bulge) && PixelsOf(Box, Walk.PixelMap, Seen)) {
         const auto [It, Made] = Given.try_emplace(Shape, Seen);
         if (!Made) {
           const TGivenSegment& Was = It->second;
@@ -883,52 +920,21 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   return I < N;
 }
 
-unsigned TcdDXFPolyline::SidesBeyond(size_t I, size_t J, const TcdDashWindow& W) const {
-  TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
-  const Double B = FVertices[I].Bulge();
-  // How far the arc strays from its chord: up to a half turn its sagitta,
-  // past that at most its circle's diameter.
-  Double Reach = 0;
-  if (IsArcBulge(B)) {
-    const Double A = std::fabs(B);
-    Reach = (A <= 1 ? A : A + 1 / A) * Distance3D(P, Q) / 2;
-  }
-  ConvertFromOCS(P);
-  ConvertFromOCS(Q);
-  const Double X0 = std::min(P.x, Q.x) - Reach, X1 = std::max(P.x, Q.x) + Reach;
-  const Double Y0 = std::min(P.y, Q.y) - Reach, Y1 = std::max(P.y, Q.y) + Reach;
-  return (X1 < W.Left ? 1u : 0u) | (X0 > W.Right ? 2u : 0u) | (Y1 < W.Top ? 4u : 0u) | (Y0 > W.Bottom ? 8u : 0u);
-}
-
-bool TcdDXFPolyline::PixelsOf(size_t I, size_t J, const Double (&Map)[4][2], TGivenSegment& Seen) const {
-  TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
+TcdSegmentBox TcdDXFPolyline::SegmentBox(size_t I, size_t J) const {
+  TcdSegmentBox Box{FVertices[I].Point(), FVertices[J].Point()};
   const Double B = FVertices[I].Bulge();
   Double Reach = 0;
   if (IsArcBulge(B)) {
     const Double A = std::fabs(B);
-    Reach = (A <= 1 ? A : A + 1 / A) * Distance3D(P, Q) / 2;
+    Reach = (A <= 1 ? A : A + 1 / A) * Distance3D(Box.P, Box.Q) / 2;
   }
-  ConvertFromOCS(P);
-  ConvertFromOCS(Q);
-  Seen.At = P;
-  if (P.z != Q.z) return false;
-  const Double X0 = std::min(P.x, Q.x) - Reach, X1 = std::max(P.x, Q.x) + Reach;
-  const Double Y0 = std::min(P.y, Q.y) - Reach, Y1 = std::max(P.y, Q.y) + Reach;
-  Double Low[2] = {HUGE_VAL, HUGE_VAL}, High[2] = {-HUGE_VAL, -HUGE_VAL};
-  for (const Double X : {X0, X1})
-    for (const Double Y : {Y0, Y1})
-      for (int C = 0; C < 2; ++C) {
-        const Double D = X * Map[0][C] + Y * Map[1][C] + P.z * Map[2][C] + Map[3][C];
-        Low[C] = std::min(Low[C], D);
-        High[C] = std::max(High[C], D);
-      }
-  for (int C = 0; C < 2; ++C) {
-    // (Beyond what a pixel's number holds the pixels say nothing.)
-    if (!(std::fabs(Low[C]) < 1e15 && std::fabs(High[C]) < 1e15)) return false;
-    Seen.Box[C] = std::llround(Low[C]);
-    Seen.Box[2 + C] = std::llround(High[C]);
-  }
-  return true;
+  ConvertFromOCS(Box.P);
+  ConvertFromOCS(Box.Q);
+  Box.X0 = std::min(Box.P.x, Box.Q.x) - Reach;
+  Box.X1 = std::max(Box.P.x, Box.Q.x) + Reach;
+  Box.Y0 = std::min(Box.P.y, Box.Q.y) - Reach;
+  Box.Y1 = std::max(Box.P.y, Box.Q.y) + Reach;
+  return Box;
 }
 
 bool TcdDXFPolyline::DashedBySegments() const {
