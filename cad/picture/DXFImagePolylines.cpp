@@ -448,9 +448,6 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
   // Escape is looked at between the runs (the export stops there).
   TcdCurveWalk Walk = WalkForThisPaint();
   const bool Continuous = Polyline->WalksContinuous(Walk);
-  // A wide pen's chain is one figure of a path, which a segment left out
-  // would break.
-  if (Continuous && FFrame.PaintCanvas() && FFrame.PaintCanvas()->Pen()->Width() > 1) Walk.Pixels = false;
   // Recorded with its pattern, each run is the curve's points and parts.
   const TcdLines& Lines = Polyline->CopiedScaledLines();
   const bool Recorded = !Continuous && FFrame.DashWay(Lines) == TcdDashWay::Recorded;
@@ -470,9 +467,8 @@ void TcdPolylinePainter::PaintWalkedChain(TcdDXFPolyline* Polyline, bool Close) 
     FParts.clear();
     FLineArcs.clear();
     FWays.clear();
-    // A continuous chain goes on from the last point of the run before
-    // (but where that left a segment out).
-    if (Continuous && Started && !Walk.Apart) FRun.push_back(Last);
+    // A continuous chain goes on from the last point of the run before.
+    if (Continuous && Started) FRun.push_back(Last);
     More = Polyline->WalkDrawnCurve(Walk, FRun);
     if (Recorded) {
       DrawRecordedRun(Polyline, Lines);

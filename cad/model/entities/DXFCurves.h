@@ -314,16 +314,13 @@ struct TcdCurveWalk {
   // left empty: the points' distances are their ways.
   std::vector<Double>* Ways = nullptr;
   // With Window, the paint's map of a drawing point (x, y, z, 1) to device
-  // pixels (x and y), and whether it is set: a walk leaves out a segment
-  // that repeats one it gave less than a pixel away, the box about it on the
-  // same pixels (a pattern starts over on each, so it inks that one's pixels
-  // again), and ends its run there (a run's parts join end to start, a
-  // chain's points one another).
+  // pixels (x and y), and whether it is set: a dashed walk leaves out a
+  // segment that repeats one it gave less than a pixel away, the box about
+  // it on the same pixels (the pattern starts over on each, so it inks that
+  // one's pixels again), and ends its run there (a run's parts join end to
+  // start).
   bool Pixels = false;
   Double PixelMap[4][2] = {};
-  // Set by a continuous walk's run that ended where it left a segment out:
-  // the next run does not go on from its last point.
-  bool Apart = false;
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept

@@ -798,14 +798,12 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     Out.push_back(S);
     Out.push_back(E);
   };
-  // Painted for a window, the segments given, by their shape (the chord and
-  // bulge as stored), with the pixels of the one of each shape given last: a
-  // segment that repeats it less than a pixel away, its box on the same
-  // pixels, is left out (10^6 arcs of two shapes over 1,920 pixels are some
-  // 8,000 drawn), but for the one that closes the curve. Not for a wide
-  // one, whose arcs go with its band.
-  const bool Repeats = Walk.Window && Walk.Pixels && !Walk.LineArcs && !IsWide();
-  Walk.Apart = false;
+  // Dashed and painted for a window, the segments given, by their shape (the
+  // chord and bulge as stored), with the pixels of the one of each shape
+  // given last: a segment that repeats it less than a pixel away, its box on
+  // the same pixels, is left out (10^6 arcs of two shapes over 1,920 pixels
+  // are some 8,000 drawn). Not for a wide one, whose arcs go with its band.
+  const bool Repeats = Walk.Window && Walk.Pixels && !Continuous && !Walk.LineArcs && !IsWide();
   thread_local std::unordered_map<TSegmentShape, TGivenSegment, TSegmentShapeHash> Given;
   if (Walk.Next == 0 || Given.size() > 4096) Given.clear();
   size_t I = Walk.Next;
@@ -828,7 +826,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
         continue;
       }
     }
-    if (Repeats && J < N && J > I) {
+    if (Repeats && J < N) {
       const TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
       const TSegmentShape Shape{Q.x - P.x + 0.0, Q.y - P.y + 0.0, Q.z - P.z + 0.0, FVertices[I].Bulge() + 0.0};
       TGivenSegment Seen;
@@ -845,14 +843,8 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
           // keeps within one is drawn otherwise (a stretched one, its
           // pattern laid along the rounded points, by far).
           if (std::fabs(DX) < 1 && std::fabs(DY) < 1 && std::equal(Seen.Box, Seen.Box + 4, Was.Box)) {
-            // A part joins the next one's start, and a chain its next
-            // point: the run ends here, a chain at the end of the segment
-            // before.
-            if ((Walk.Parts || Continuous) && !Out.empty()) {
-              if (Continuous) {
-                Out.push_back(Seen.At);
-                Walk.Apart = true;
-              }
+            // A part joins the next one's start: the run ends here.
+            if (Walk.Parts && !Out.empty()) {
               ++I;
               break;
             }

@@ -1332,9 +1332,9 @@ TEST(DrawingBackground, ZoomedPolylinesMakeTheArcsTheWindowShows) {
 // as a polyline of its own (the pattern starts over on each alike), within
 // a pixel either way: one that goes back and forth over the same place,
 // its arcs each 0.14 pixels right of the last (and given as a few: an arc
-// that repeats one less than a pixel away on the same pixels is left out),
-// and a zigzag of 2,000 arcs zoomed into (those beside the window one
-// segment), dashed and continuous.
+// that repeats one less than half a pixel away is left out), and a zigzag
+// of 2,000 arcs zoomed into (those beside the window one segment), dashed
+// and continuous.
 TEST(DrawingBackground, PolylinesInkWhatTheirSegmentsEachOnTheirOwnInk) {
   struct TVertex {
     double X, Y, Bulge;
@@ -1353,8 +1353,7 @@ TEST(DrawingBackground, PolylinesInkWhatTheirSegmentsEachOnTheirOwnInk) {
     double Zoom, X, Y;
     bool Repeats;
   } Cases[] = {
-      {"dashed arcs over one another", Over, "DASH2", 18, 901.5, 542, true},
-      {"continuous arcs over one another", Over, "CONTINUOUS", 18, 901.5, 542, true},
+      {"arcs over one another", Over, "DASH2", 18, 901.5, 542, true},
       {"a dashed zigzag zoomed into", Zigzag, "DASH2", 200, 960, 540.25, false},
       {"a continuous zigzag zoomed into", Zigzag, "CONTINUOUS", 200, 960, 540.25, false},
   };
