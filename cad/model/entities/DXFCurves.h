@@ -261,8 +261,6 @@ struct TcdBandArc {
   Double Band1 = 0, Band2 = 0;
 };
 
-// A walk over the drawn curve of a polyline drawn from its vertices
-// (TcdDXFPolyline::DrawnFromVertices), run by run.
 // The box about a polyline segment, its arc too (x and y as drawn), and its
 // ends as drawn (TcdDXFPolyline::SegmentBox).
 struct TcdSegmentBox {
@@ -270,6 +268,8 @@ struct TcdSegmentBox {
   Double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
 };
 
+// A walk over the drawn curve of a polyline drawn from its vertices
+// (TcdDXFPolyline::DrawnFromVertices), run by run.
 struct TcdCurveWalk {
   // How far a piece of a bulge arc may stray from the arc, in drawing units:
   // each arc gets as few pieces as that allows, at most NumberOfCircleParts.
