@@ -534,7 +534,13 @@ TcdCurveWalk TcdPolylinePainter::WalkForThisPaint() {
   // Dashes the device cannot show are not cut: the curve is drawn as one.
   Walk.SolidBelow = ShortestShownPattern(FFrame.PaintParams());
   // A segment too long to be cut whole is cut where the paint shows it.
-  if (FFrame.DashWindowOfPaint(FWindow)) Walk.Window = &FWindow;
+  if (FFrame.DashWindowOfPaint(FWindow)) {
+    Walk.Window = &FWindow;
+    const auto& M = FFrame.PaintParams().Matrix.M;
+    for (int K = 0; K < 4; ++K)
+      for (int C = 0; C < 2; ++C) Walk.PixelMap[K][C] = M[K][C];
+    Walk.Pixels = true;
+  }
   return Walk;
 }
 

@@ -261,6 +261,13 @@ struct TcdBandArc {
   Double Band1 = 0, Band2 = 0;
 };
 
+// The box about a polyline segment, its arc too (x and y as drawn), and its
+// ends as drawn (TcdDXFPolyline::SegmentBox).
+struct TcdSegmentBox {
+  TCADPoint3D P{}, Q{};
+  Double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+
 // A walk over the drawn curve of a polyline drawn from its vertices
 // (TcdDXFPolyline::DrawnFromVertices), run by run.
 struct TcdCurveWalk {
@@ -306,6 +313,14 @@ struct TcdCurveWalk {
   // length), so that its dashes stand where they stood. Otherwise Ways is
   // left empty: the points' distances are their ways.
   std::vector<Double>* Ways = nullptr;
+  // With Window, the paint's map of a drawing point (x, y, z, 1) to device
+  // pixels (x and y), and whether it is set: a dashed walk leaves out a
+  // segment that repeats one it gave less than a pixel away, the box about
+  // it on the same pixels (the pattern starts over on each, so it inks that
+  // one's pixels again), and ends its run there (a run's parts join end to
+  // start).
+  bool Pixels = false;
+  Double PixelMap[4][2] = {};
   // A run ends with the segment that brings its output to this many points.
   size_t Budget = 16384;
   // The vertex the next run starts at, and the first drawn one (both kept
@@ -485,6 +500,10 @@ protected:
   Integer AppendSegment(size_t I, size_t J, Double Tolerance, TcdLines* Lines, std::vector<TCADPoint3D>* Curve,
                         std::vector<TCADPoint3D>* Pieces, const TcdDashWindow* Window = nullptr,
                         std::vector<Double>* Steps = nullptr, bool AlongArc = false, bool Thin = false) const;
+  // The box about the segment from vertex I to vertex J: its chord's widened
+  // by as far as its arc strays from it (up to a half turn its sagitta, past
+  // that its circle's diameter), not finite where its centre is at infinity.
+  TcdSegmentBox SegmentBox(size_t I, size_t J) const;
   // The box of the curve of a polyline DrawnFromVertices, from its vertices
   // and the extremes of its arcs.
   void VertexCurveBox(TCADBox3D& Box) const;

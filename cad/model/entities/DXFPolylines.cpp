@@ -16,6 +16,7 @@
 #include <numbers>
 #include <span>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -38,6 +39,57 @@ Double ArcSweep(Double B) { return 4 * std::atan(B); }
 
 // A bulge that is not finite, or too small to bend anything, is straight.
 bool IsArcBulge(Double B) { return std::isfinite(B) && std::fabs(B) >= 1e-10; }
+
+// A polyline segment's shape: its chord and bulge as stored (segments of
+// one shape are the same figure moved).
+struct TSegmentShape {
+  Double X, Y, Z, Bulge;
+  bool operator==(const TSegmentShape&) const = default;
+};
+
+// The sides of W that a segment's box lies beyond: left 1, right 2, top 4,
+// bottom 8 (none where it is not finite).
+unsigned SidesBeyond(const TcdSegmentBox& S, const TcdDashWindow& W) {
+  return (S.X1 < W.Left ? 1u : 0u) | (S.X0 > W.Right ? 2u : 0u) | (S.Y1 < W.Top ? 4u : 0u) |
+         (S.Y0 > W.Bottom ? 8u : 0u);
+}
+
+// A segment given by a walk: its start and the pixels its box lies on
+// (least x, y, most x, y).
+struct TGivenSegment {
+  TCADPoint3D At{};
+  Int64 Box[4] = {};
+};
+
+// The segment S on the device pixels as Map puts a point (x, y, z, 1).
+// False where they say nothing: a segment that climbs, pixels beyond what
+// a number holds.
+bool PixelsOf(const TcdSegmentBox& S, const Double (&Map)[4][2], TGivenSegment& Seen) {
+  Seen.At = S.P;
+  if (S.P.z != S.Q.z) return false;
+  Double Low[2] = {HUGE_VAL, HUGE_VAL}, High[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const Double X : {S.X0, S.X1})
+    for (const Double Y : {S.Y0, S.Y1})
+      for (int C = 0; C < 2; ++C) {
+        const Double D = X * Map[0][C] + Y * Map[1][C] + S.P.z * Map[2][C] + Map[3][C];
+        Low[C] = std::min(Low[C], D);
+        High[C] = std::max(High[C], D);
+      }
+  for (int C = 0; C < 2; ++C) {
+    if (!(std::fabs(Low[C]) < 1e15 && std::fabs(High[C]) < 1e15)) return false;
+    Seen.Box[C] = std::llround(Low[C]);
+    Seen.Box[2 + C] = std::llround(High[C]);
+  }
+  return true;
+}
+
+struct TSegmentShapeHash {
+  size_t operator()(const TSegmentShape& S) const {
+    size_t H = 0;
+    for (const Double V : {S.X, S.Y, S.Z, S.Bulge}) H = H * 1000003u ^ std::hash<Double>{}(V);
+    return H;
+  }
+};
 
 // The centre of the arc from P to Q with bulge B (xy; z of P).
 TCADPoint3D BulgeCentre(const TCADPoint3D& P, const TCADPoint3D& Q, Double B, Double* Radius = nullptr) {
@@ -712,10 +764,96 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
   Finer.clear();
   const size_t First = Walk.First;
   Int64 ArcPoints = 0;
+  // Painted for a window, the segments that all lie beyond one side of it
+  // (widened by a quarter of its size each way: a wide pen's line beside it
+  // is left as it was) are one straight segment from the first one's start
+  // to the last one's end, beyond that side too: a polyline of 10^6 arcs
+  // zoomed into costs a look at each vertex and what the window shows.
+  // Dashed, the pattern starts over on each segment: their dashes show
+  // nowhere, and the segment's way is its own.
+  TcdDashWindow Beside;
+  if (Walk.Window) {
+    const TcdDashWindow& W = *Walk.Window;
+    const Double Across = (W.Right - W.Left) / 4, Down = (W.Bottom - W.Top) / 4;
+    Beside = {W.Left - Across, W.Top - Down, W.Right + Across, W.Bottom + Down};
+  }
+  // The sides the segments left out so far all lie beyond (none when no
+  // such run is open), and the vertices it runs between.
+  unsigned Common = 0;
+  size_t RunFrom = 0, RunTo = 0;
+  auto EndRun = [&] {
+    if (!Common) return;
+    Common = 0;
+    if (Lines) return;
+    TCADPoint3D S = FVertices[RunFrom].Point();
+    ConvertFromOCS(S);
+    // Continuous, the next point given is the run's end.
+    if (Continuous) {
+      Out.push_back(S);
+      return;
+    }
+    TCADPoint3D E = FVertices[RunTo].Point();
+    ConvertFromOCS(E);
+    Walk.Parts->push_back({Out.size(), false});
+    Out.push_back(S);
+    Out.push_back(E);
+  };
+  // Dashed and painted for a window, the segments given, by their shape (the
+  // chord and bulge as stored), with the pixels of the one of each shape
+  // given last: a segment that repeats it less than a pixel away, its box on
+  // the same pixels, is left out (10^6 arcs of two shapes over 1,920 pixels
+  // are some 8,000 drawn). Not for a wide one, whose arcs go with its band.
+  const bool Repeats = Walk.Window && Walk.Pixels && !Continuous && !Walk.LineArcs && !IsWide();
+  thread_local std::unordered_map<TSegmentShape, TGivenSegment, TSegmentShapeHash> Given;
+  if (Walk.Next == 0 || Given.size() > 4096) Given.clear();
   size_t I = Walk.Next;
   for (; I < N && Out.size() < Walk.Budget; ++I) {
     if (!IsDrawnVertex(FVertices[I])) continue;
     const size_t J = NextDrawnVertex(I, First);
+    const TcdSegmentBox Box = Walk.Window && J < N ? SegmentBox(I, J) : TcdSegmentBox{};
+    if (Walk.Window && J < N) {
+      const unsigned Sides = SidesBeyond(Box, Beside);
+      if (Common & Sides) {
+        Common &= Sides;
+        RunTo = J;
+        continue;
+      }
+      EndRun();
+      if (Sides) {
+        Common = Sides;
+        RunFrom = I;
+        RunTo = J;
+        continue;
+      }
+    }
+    if (Repeats && J < N) {
+      const TCADPoint3D P = FVertices[I].Point(), Q = FVertices[J].Point();
+      const TSegmentShape Shape{Q.x - P.x + 0.0, Q.y - P.y + 0.0, Q.z - P.z + 0.0, FVertices[I].Bulge() + 0.0};
+      TGivenSegment Seen;
+      if (std::isfinite(Shape.X + Shape.Y + Shape.Z + Shape.Bulge) && PixelsOf(Box, Walk.PixelMap, Seen)) {
+        const auto [It, Made] = Given.try_emplace(Shape, Seen);
+        if (!Made) {
+          const TGivenSegment& Was = It->second;
+          const TCADPoint3D T{Seen.At.x - Was.At.x, Seen.At.y - Was.At.y, Seen.At.z - Was.At.z};
+          const auto& M = Walk.PixelMap;
+          const Double DX = T.x * M[0][0] + T.y * M[1][0] + T.z * M[2][0];
+          const Double DY = T.x * M[0][1] + T.y * M[1][1] + T.z * M[2][1];
+          // Its box on the same pixels too: the points are drawn rounded
+          // to pixels, and a segment across a pixel's edge that the other
+          // keeps within one is drawn otherwise (a stretched one, its
+          // pattern laid along the rounded points, by far).
+          if (std::fabs(DX) < 1 && std::fabs(DY) < 1 && std::equal(Seen.Box, Seen.Box + 4, Was.Box)) {
+            // A part joins the next one's start: the run ends here.
+            if (Walk.Parts && !Out.empty()) {
+              ++I;
+              break;
+            }
+            continue;
+          }
+          It->second = Seen;
+        }
+      }
+    }
     if (Lines) {
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, Lines, nullptr, &Out, Walk.Window, nullptr, false, true);
     } else if (!Continuous) {
@@ -757,6 +895,7 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
       ArcPoints += AppendSegment(I, J, Walk.Tolerance, nullptr, &Out, nullptr, Walk.Window, nullptr, false, true);
     }
   }
+  EndRun();
   ArcPointsMade.fetch_add(ArcPoints, std::memory_order_relaxed);
   Walk.Next = I;
   if (Ways && !Finer.empty()) {
@@ -779,6 +918,23 @@ bool TcdDXFPolyline::WalkDrawnCurve(TcdCurveWalk& Walk, std::vector<TCADPoint3D>
     }
   }
   return I < N;
+}
+
+TcdSegmentBox TcdDXFPolyline::SegmentBox(size_t I, size_t J) const {
+  TcdSegmentBox Box{FVertices[I].Point(), FVertices[J].Point()};
+  const Double B = FVertices[I].Bulge();
+  Double Reach = 0;
+  if (IsArcBulge(B)) {
+    const Double A = std::fabs(B);
+    Reach = (A <= 1 ? A : A + 1 / A) * Distance3D(Box.P, Box.Q) / 2;
+  }
+  ConvertFromOCS(Box.P);
+  ConvertFromOCS(Box.Q);
+  Box.X0 = std::min(Box.P.x, Box.Q.x) - Reach;
+  Box.X1 = std::max(Box.P.x, Box.Q.x) + Reach;
+  Box.Y0 = std::min(Box.P.y, Box.Q.y) - Reach;
+  Box.Y1 = std::max(Box.P.y, Box.Q.y) + Reach;
+  return Box;
 }
 
 bool TcdDXFPolyline::DashedBySegments() const {

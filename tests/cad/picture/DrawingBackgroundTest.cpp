@@ -1327,3 +1327,61 @@ TEST(DrawingBackground, ZoomedPolylinesMakeTheArcsTheWindowShows) {
     EXPECT_GT(InkedPixels(*Map), 1000);
   }
 }
+
+// A polyline painted for the window inks what its segments do each drawn
+// as a polyline of its own (the pattern starts over on each alike), within
+// a pixel either way: one that goes back and forth over the same place,
+// its arcs each 0.14 pixels right of the last (and given as a few: an arc
+// that repeats one less than half a pixel away is left out), and a zigzag
+// of 2,000 arcs zoomed into (those beside the window one segment), dashed
+// and continuous.
+TEST(DrawingBackground, PolylinesInkWhatTheirSegmentsEachOnTheirOwnInk) {
+  struct TVertex {
+    double X, Y, Bulge;
+  };
+  std::vector<TVertex> Over, Zigzag;
+  for (int K = 0; K < 400; ++K) {
+    Over.push_back({900 + K / 128.0, 540, 0.8});
+    Over.push_back({900 + K / 128.0, 544, 0});
+  }
+  for (int K = 0; K < 2000; ++K)
+    Zigzag.push_back({200 + 0.75 * K, K % 2 == 0 ? 540 : 540.5, K % 2 == 0 ? 0.5 : -0.7});
+  const struct {
+    const char* Name;
+    const std::vector<TVertex>& Vertices;
+    const char* Type;
+    double Zoom, X, Y;
+    bool Repeats;
+  } Cases[] = {
+      {"arcs over one another", Over, "DASH2", 18, 901.5, 542, true},
+      {"a dashed zigzag zoomed into", Zigzag, "DASH2", 200, 960, 540.25, false},
+      {"a continuous zigzag zoomed into", Zigzag, "CONTINUOUS", 200, 960, 540.25, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const auto Text = [&](bool Apart) {
+      return DashedOnTheWindow([&](TDxfGroups& G) {
+        const auto& V = C.Vertices;
+        for (size_t K = 0; K + 1 < V.size(); K += Apart ? 1 : V.size()) {
+          const size_t Last = Apart ? K + 1 : V.size() - 1;
+          G.G(0, "LWPOLYLINE").G(8, "0").G(6, C.Type).G(48, "0.2").G(90, std::to_string(Last - K + 1)).G(70, "0");
+          for (size_t I = K; I <= Last; ++I) G.G(10, Exact(V[I].X)).G(20, Exact(V[I].Y)).G(42, Exact(V[I].Bulge));
+        }
+      });
+    };
+    const TShownDrawing One(PictureOfDxfText(Text(false))), Each(PictureOfDxfText(Text(true)));
+    const TRect Frame = One.FrameAbout(C.Zoom, C.X, C.Y);
+    ASSERT_FALSE(DrawingRecordingHolds(*One.Picture, Frame));
+    const TcdCurveWork Before = PolylineCurveWork();
+    const auto Whole = One.Shown(Frame);
+    const TcdCurveWork Between = PolylineCurveWork();
+    const auto Apart = Each.Shown(Frame);
+    const long Ink = InkedPixels(*Apart);
+    ASSERT_GT(Ink, 1000);
+    EXPECT_EQ(InkBeyond(*Whole, *Apart, 1), 0) << "of " << InkedPixels(*Whole);
+    EXPECT_EQ(InkBeyond(*Apart, *Whole, 1), 0) << "of " << Ink;
+    if (C.Repeats) {
+      EXPECT_LT(3 * (Between.ArcPoints - Before.ArcPoints), PolylineCurveWork().ArcPoints - Between.ArcPoints);
+    }
+  }
+}
