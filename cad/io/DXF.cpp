@@ -229,6 +229,18 @@ bool GroupFits(Integer Code, std::string_view Value) {
 }
 
 
+// Whether an object of Name can take a group of Code right after its name:
+// the drawing's end and the end of a section or table take none, a section
+// begins with its name. Before any other group such a word is read out of
+// step, and where lines are out of step the pairs do not go on through it.
+bool NameTakesGroup(std::string_view Name, Integer Code) {
+  if (Code == 0 || Name.empty()) return true;
+  const char First = static_cast<char>(Name[0] | 0x20);
+  if (First != 'e' && First != 's' && Name[0] > ' ') return true;
+  if (IsObjectName(Name, "SECTION")) return Code == 2;
+  return !(IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB"));
+}
+
 // The name of a section or a table.
 bool StructureName(std::string_view V) {
   static constexpr std::string_view Names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS",
@@ -590,34 +602,37 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
         return true;
       }
-    } else if ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
-      // A name after an object's name: a code belongs there, one of the
-      // two is a stray line. A name the reader knows wins over one it
-      // does not ("TODO"); an end of a section, table, block or sequence
-      // takes no groups, so with groups after it, it is the stray one;
-      // else the second is, and the object it stands in is left out.
-      std::string_view Next;
-      PeekLines(1, &Next);
-      // A section's start stands only at the top, never before a name.
-      const auto Takes = [](std::string_view Name) {
-        return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
-                 IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
-      };
-      const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
-      // The drawing's end with lines after it is out of step.
-      const bool FirstStray = IsObjectName(FValue, "EOF") ||
-                              (FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next));
-      if (FirstStray) {
-        // Two names the reader knows, either of them the object's: it is
-        // left out, whichever is read.
-        if (FirstKnown) FNextObjectCut = true;
-        NoteStrayLine(FLineNumber);
-        FValue = ReadLine();
-      } else {
-        // The object begins with this group.
-        NoteStrayLine(FLineNumber + 1);
-        ReadLine();
-        FNextObjectCut = true;
+    } else {
+      // A run of names: each is weighed against the next in turn.
+      while ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
+        // A name after an object's name: a code belongs there, one of the
+        // two is a stray line. A name the reader knows wins over one it
+        // does not ("TODO"); an end of a section, table, block or sequence
+        // takes no groups, so with groups after it, it is the stray one;
+        // else the second is, and the object it stands in is left out.
+        std::string_view Next;
+        PeekLines(1, &Next);
+        // A section's start stands only at the top, never before a name.
+        const auto Takes = [](std::string_view Name) {
+          return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
+                   IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
+        };
+        const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
+        // The drawing's end with lines after it is out of step.
+        const bool FirstStray = IsObjectName(FValue, "EOF") ||
+                                (FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next));
+        if (FirstStray) {
+          // Two names the reader knows, either of them the object's: it is
+          // left out, whichever is read.
+          if (FirstKnown) FNextObjectCut = true;
+          NoteStrayLine(FLineNumber);
+          FValue = ReadLine();
+        } else {
+          // The object begins with this group.
+          NoteStrayLine(FLineNumber + 1);
+          ReadLine();
+          FNextObjectCut = true;
+        }
       }
     }
   } else if (IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
@@ -675,6 +690,13 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       FObjectCut = true;
       NoteStrayLine(CodeLine);
       FCode = AsCode;
+      FValue = ReadLine();
+    } else if (std::string_view Next; PeekLines(1, &Next) && GroupFits(FCode, Next) && LinesPairAhead(2)) {
+      // Two strays a line apart ("70", "Standard", "0", "SECTION", " 10"):
+      // the next line is the group's value, the line after it is named in
+      // its turn.
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
       FValue = ReadLine();
     } else if (!(FCode >= 60 && FCode <= 99) && !(FCode >= 170 && FCode <= 179) && !(FCode >= 270 && FCode <= 289) &&
                !(FCode >= 370 && FCode <= 409) && !(FCode >= 420 && FCode <= 459) && !(FCode >= 1060)) {
@@ -764,7 +786,13 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
   for (size_t K = 1; K + 1 < Count; K += 2) {
     Integer Code = 0;
     if (!ReadWholeInteger(Lines[K], Code)) return false;
-    if (Code == 0) return K == 1 && !(TakesNone && Trimmed(Lines[2]) == Trimmed(Name));
+    // An end of a section stands before a section or the drawing's end, an
+    // end of a table before a table or the section's end: before another
+    // object it is a word out of step.
+    if (Code == 0)
+      return K == 1 && (!TakesNone || (IsObjectName(Name, "ENDSEC")
+                                           ? IsObjectName(Lines[2], "SECTION") || IsObjectName(Lines[2], "EOF")
+                                           : IsObjectName(Lines[2], "TABLE") || IsObjectName(Lines[2], "ENDSEC")));
     if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
     if (Code == 5 || Code == 8) return true;
   }
@@ -772,8 +800,9 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
 }
 
 bool TdxfReader::LinesPairAhead(size_t Skip) {
-  constexpr size_t Groups = 6;
-  std::string_view Lines[2 * Groups + 1];
+  constexpr size_t Groups = 6, MostSkipped = 2;
+  std::string_view Lines[2 * Groups + MostSkipped];
+  Skip = std::min(Skip, MostSkipped);
   size_t Count = Skip + 2 * Groups;
   // Near the text's end fewer lines are there.
   while (Count > Skip && !PeekLines(Count, Lines)) --Count;
@@ -783,7 +812,10 @@ bool TdxfReader::LinesPairAhead(size_t Skip) {
     // A group left empty (a writer's blank value) is a bad value of its
     // own, no break of the pairs.
     if (!GroupFits(Code, Lines[K + 1]) && (Code == 0 || !Trimmed(Lines[K + 1]).empty())) return false;
-    if (Code == 0) return true;
+    if (Code == 0) {
+      Integer After = 0;
+      return K + 2 >= Count || !ReadWholeInteger(Lines[K + 2], After) || NameTakesGroup(Lines[K + 1], After);
+    }
   }
   return true;
 }
@@ -869,6 +901,11 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
         Between = true;
       }
       if (Code == 0) {
+        // A word that takes no groups (EOF, ENDSEC) before groups: out of
+        // step there too.
+        const std::string Name(Line);  // the window may move on
+        Integer After = 0;
+        if (LineAt(At, Line) && ReadWholeInteger(Line, After) && !NameTakesGroup(Name, After)) return false;
         AtStart = Groups == 0;
         return true;
       }
