@@ -241,6 +241,13 @@ bool NameTakesGroup(std::string_view Name, Integer Code) {
   return !(IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB"));
 }
 
+// The words of the drawing's structure that take no groups or only their
+// name: where they stand before other groups, the lines are out of step.
+bool TakesFewGroups(std::string_view Name) {
+  if (Name.size() < 3 || Name.size() > 7 || (Name[0] != 'E' && Name[0] != 'S')) return false;
+  return Name == "EOF" || Name == "ENDSEC" || Name == "ENDTAB" || Name == "SECTION";
+}
+
 // The name of a section or a table.
 bool StructureName(std::string_view V) {
   static constexpr std::string_view Names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS",
@@ -264,6 +271,12 @@ bool IsZero(std::string_view V) {
 // Whether the reader's table of objects holds Name (or it names an object
 // that draws nothing, which the reader passes over).
 bool KnownObjectName(std::string_view Name);
+
+// Whether the groups after the name Lines[0] (Count lines in all) begin an
+// object of their own: a handle or a layer among the first of them, or none
+// before the next object's start; for a name that takes no groups (EOF,
+// ENDSEC, ENDTAB) none, for SECTION its name first.
+bool GroupsStartAnObject(const std::string_view* Lines, size_t Count);
 
 // Entities that draw something (and vertices, which a polyline draws).
 bool DrawsGeometry(const TcdDXFEntity* Model) {
@@ -562,7 +575,8 @@ void TdxfReader::ReadGroup() {
     // its group are looked at again: the lines may be out of step there.
     // Most objects start with a name in capitals and a code line after it
     // (a blank or a digit first): nothing to look at there.
-    if (!NoNumber && (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) : ValueZeroOrMayNotFit()) &&
+    if (!NoNumber &&
+        (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) || TakesFewGroups(FValue) : ValueZeroOrMayNotFit()) &&
         CheckStep(CodeLine))
       continue;
     if (FCursor >= FEnd && AtEnd()) {
@@ -595,13 +609,21 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       // and the object before has all its groups; a "0" there ("  0"
       // before "0") or a value before groups: the "0" line is stray where
       // the groups pair again from its value on.
+      // A "0" before a code ("0", "  2", "SOLID" in a hatch) is told by the
+      // groups after the name: an object's own begin with its handle or
+      // layer.
       if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject() &&
-          NextNameTakesItsGroups()) {
+          NextNameTakesItsGroups() && GroupsAfterNameStartAnObject()) {
         NoteStrayLine(FLineNumber);
         FValue = ReadLine();
       } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
         return true;
       }
+    } else if ((FCursor < FEnd || !AtEnd()) && WordBeforeGroupsOutOfStep()) {
+      // "EOF" or "SECTION" before groups it cannot take: the "0" and the
+      // word are lines out of step (the value of a group before and a stray
+      // one, or two strays) where the groups pair again after them.
+      if (SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) return true;
     } else {
       // A run of names: each is weighed against the next in turn.
       while ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
@@ -771,6 +793,16 @@ bool TdxfReader::NextLineFits(Integer Code) {
   return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && (!IsZero(Lines[0]) || LinesPairAhead(1));
 }
 
+bool TdxfReader::UnknownNameStartsAnObject(size_t Skip) {
+  // The lines before, the name, its first groups.
+  constexpr size_t Most = 2 * 6 + 1 + 2 * 5;
+  std::string_view Lines[Most];
+  size_t Count = std::min(Most, Skip + 1 + 2 * 5);
+  while (Count > Skip + 1 && !PeekLines(Count, Lines)) --Count;
+  if (Count <= Skip + 1) return true;
+  return GroupsStartAnObject(Lines + Skip, Count - Skip);
+}
+
 bool TdxfReader::GroupsAfterNameStartAnObject() {
   // The name, then up to a few dozen groups to the next object's start.
   constexpr size_t Most = 2 * 48 + 2;
@@ -778,6 +810,12 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
   size_t Count = Most;
   while (Count > 2 && !PeekLines(Count, Lines)) Count = Count / 2;
   if (Count <= 2 && !PeekLines(Count, Lines)) return true;
+  return GroupsStartAnObject(Lines, Count);
+}
+
+namespace {
+
+bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
   const std::string_view Name = Lines[0];
   // The drawing's end with lines after it, or an end of a section or table
   // right before the same end, is a word out of step.
@@ -795,6 +833,35 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
                                            : IsObjectName(Lines[2], "TABLE") || IsObjectName(Lines[2], "ENDSEC")));
     if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
     if (Code == 5 || Code == 8) return true;
+    // The handle and the layer come first (after a link to the owner and a
+    // subclass mark): one further on belongs to an object after a stray.
+    if (K >= 2 * 4) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TdxfReader::WordBeforeGroupsOutOfStep() {
+  if (!TakesFewGroups(Trimmed(FValue))) return false;
+  // The groups after the word, up to the next object's start.
+  constexpr size_t Most = 2 * 32 + 1;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > 1 && !PeekLines(Count, Lines)) Count = Count / 2;
+  if (Count <= 1 && !PeekLines(Count, Lines)) return false;
+  Integer Code = 0;
+  if (!ReadWholeInteger(Lines[0], Code) || NameTakesGroup(FValue, Code)) return false;
+  if (IsObjectName(FValue, "EOF") || IsObjectName(FValue, "SECTION")) return true;
+  // An end of a section or table with groups after it and then another end
+  // (a header that ends early and goes on, as one writer writes it) is
+  // damaged structure, not a stray; before an entity it is a stray.
+  for (size_t K = 0; K + 1 < Count; K += 2) {
+    if (!ReadWholeInteger(Lines[K], Code)) return false;
+    if (Code == 0)
+      return !(IsObjectName(Lines[K + 1], "ENDSEC") || IsObjectName(Lines[K + 1], "ENDTAB") ||
+               IsObjectName(Lines[K + 1], "SECTION") || IsObjectName(Lines[K + 1], "TABLE") ||
+               IsObjectName(Lines[K + 1], "EOF"));
   }
   return false;
 }
@@ -814,7 +881,11 @@ bool TdxfReader::LinesPairAhead(size_t Skip) {
     if (!GroupFits(Code, Lines[K + 1]) && (Code == 0 || !Trimmed(Lines[K + 1]).empty())) return false;
     if (Code == 0) {
       Integer After = 0;
-      return K + 2 >= Count || !ReadWholeInteger(Lines[K + 2], After) || NameTakesGroup(Lines[K + 1], After);
+      if (K + 2 < Count && ReadWholeInteger(Lines[K + 2], After) && !NameTakesGroup(Lines[K + 1], After))
+        return false;
+      // A name the reader does not know ("TODO") whose groups do not begin
+      // as an object's do is a stray line, not an object.
+      return K + 2 >= Count || KnownObjectName(Lines[K + 1]) || UnknownNameStartsAnObject(K + 1);
     }
   }
   return true;
@@ -897,7 +968,10 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       if (!KnownGroupCode(Code)) return false;
       if (!LineAt(At, Line)) return false;
       if (!GroupFits(Code, Line)) {
-        if (Code == 0 || Between || !LineAt(At, Line) || !GroupFits(Code, Line) || IsZero(Line)) return false;
+        // A second break after a few groups in step is the object's next
+        // stray line, named when the reading comes to it.
+        if (Code == 0) return false;
+        if (Between || !LineAt(At, Line) || !GroupFits(Code, Line) || IsZero(Line)) return Groups >= 3;
         Between = true;
       }
       if (Code == 0) {

@@ -288,6 +288,13 @@ private:
   // start, or none at all; for a name that takes no groups (EOF, ENDSEC,
   // ENDTAB) none, for SECTION its name first.
   bool GroupsAfterNameStartAnObject();
+  // Whether the current value is a word that takes no groups (EOF, an end
+  // of a section or table) or only its name (SECTION) and the groups after
+  // it are others, up to an object that is no end.
+  bool WordBeforeGroupsOutOfStep();
+  // Whether the name Skip lines after the cursor, one the reader does not
+  // know, is followed by groups that begin an object.
+  bool UnknownNameStartsAnObject(size_t Skip);
   // Whether the lines from the cursor, the first Skip of them passed over,
   // pair as group codes and fitting values for a few groups or up to an
   // object's start (or the text's end): whether the groups go on in step.
