@@ -234,10 +234,11 @@ bool GroupFits(Integer Code, std::string_view Value) {
 // begins with its name. Before any other group such a word is read out of
 // step, and where lines are out of step the pairs do not go on through it.
 bool NameTakesGroup(std::string_view Name, Integer Code) {
-  if (Code == 0 || Name.empty()) return true;
+  if (Name.empty()) return true;
   const char First = static_cast<char>(Name[0] | 0x20);
   if (First != 'e' && First != 's' && Name[0] > ' ') return true;
   if (IsObjectName(Name, "SECTION")) return Code == 2;
+  if (Code == 0) return true;
   return !(IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB"));
 }
 
@@ -612,18 +613,25 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       // A "0" before a code ("0", "  2", "SOLID" in a hatch) is told by the
       // groups after the name: an object's own begin with its handle or
       // layer.
+      // A run of names after it is weighed below.
       if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject() &&
-          NextNameTakesItsGroups() && GroupsAfterNameStartAnObject()) {
+          ((NextNameTakesItsGroups() && GroupsAfterNameStartAnObject()) || NameRunBeforeAnObjectsGroups())) {
         NoteStrayLine(FLineNumber);
         FValue = ReadLine();
-      } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
-        return true;
+      } else if (const size_t Before = (FCursor < FEnd || !AtEnd()) ? LinesBeforeAnObjectsStart() : 0) {
+        SkipLinesBeforeName(Before);
+      } else {
+        return (FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine);
       }
-    } else if ((FCursor < FEnd || !AtEnd()) && WordBeforeGroupsOutOfStep()) {
+    }
+    if ((FCursor < FEnd || !AtEnd()) && WordBeforeGroupsOutOfStep()) {
       // "EOF" or "SECTION" before groups it cannot take: the "0" and the
       // word are lines out of step (the value of a group before and a stray
       // one, or two strays) where the groups pair again after them.
-      if (SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) return true;
+      if (const size_t Before = LinesBeforeAnObjectsStart())
+        SkipLinesBeforeName(Before);
+      else if (SkipStrayLines(CodeLine, ValueOffset(), CodeLine))
+        return true;
     } else {
       // A run of names: each is weighed against the next in turn.
       while ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
@@ -803,6 +811,56 @@ bool TdxfReader::UnknownNameStartsAnObject(size_t Skip) {
   return GroupsStartAnObject(Lines + Skip, Count - Skip);
 }
 
+void TdxfReader::SkipLinesBeforeName(size_t Before) {
+  // A few lines between the "0" and the name of an object whose groups
+  // follow ("0", "0", "10", "TEXT", "5"; "0", "SECTION", "3.5", "LINE"):
+  // the value and those lines are stray, the object before has all its
+  // groups.
+  NoteStrayLine(FLineNumber);
+  for (size_t K = 0; K < Before; ++K) {
+    ReadLine();
+    NoteStrayLine(FLineNumber);
+  }
+  FValue = ReadLine();
+}
+
+size_t TdxfReader::LinesBeforeAnObjectsStart() {
+  constexpr size_t MostBefore = 2, Most = MostBefore + 1 + 2 * 6;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > MostBefore + 2 && !PeekLines(Count, Lines)) --Count;
+  if (Count <= MostBefore + 2) return 0;
+  for (size_t K = 1; K <= MostBefore; ++K) {
+    // A name among the lines before is weighed where it stands.
+    if (NamesAnObject(Lines[K - 1])) return 0;
+    Integer Code = 0;
+    if (KnownObjectName(Lines[K]) && ReadWholeInteger(Lines[K + 1], Code) && NameTakesGroup(Lines[K], Code) &&
+        GroupsStartAnObject(Lines + K, Count - K))
+      return K;
+  }
+  return 0;
+}
+
+bool TdxfReader::NameRunBeforeAnObjectsGroups() {
+  constexpr size_t Most = 4 + 2 * 6, MostNames = 4;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > 2 && !PeekLines(Count, Lines)) --Count;
+  if (Count <= 2) return false;
+  size_t Names = 0;
+  while (Names < MostNames && Names < Count && NamesAnObject(Lines[Names])) ++Names;
+  if (Names < 2) return false;
+  // Each name of the run with the groups after the run.
+  std::string_view Object[Most];
+  for (size_t K = 0; K < Names; ++K) {
+    if (!KnownObjectName(Lines[K])) continue;
+    Object[0] = Lines[K];
+    std::copy(Lines + Names, Lines + Count, Object + 1);
+    if (GroupsStartAnObject(Object, Count - Names + 1)) return true;
+  }
+  return false;
+}
+
 bool TdxfReader::GroupsAfterNameStartAnObject() {
   // The name, then up to a few dozen groups to the next object's start.
   constexpr size_t Most = 2 * 48 + 2;
@@ -821,14 +879,23 @@ bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
   // right before the same end, is a word out of step.
   if (IsObjectName(Name, "EOF")) return false;
   const bool TakesNone = IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB");
+  // One stray line among the groups (a code line that is no number shows
+  // it: the line before it is a code) is passed over.
+  bool Shifted = false;
   for (size_t K = 1; K + 1 < Count; K += 2) {
     Integer Code = 0;
-    if (!ReadWholeInteger(Lines[K], Code)) return false;
+    if (!ReadWholeInteger(Lines[K], Code)) {
+      if (Shifted || K < 3 || TakesNone) return false;
+      Shifted = true;
+      K -= 3;
+      continue;
+    }
     // An end of a section stands before a section or the drawing's end, an
     // end of a table before a table or the section's end: before another
     // object it is a word out of step.
     if (Code == 0)
-      return K == 1 && (!TakesNone || (IsObjectName(Name, "ENDSEC")
+      return K == 1 && !IsObjectName(Name, "SECTION") &&
+             (!TakesNone || (IsObjectName(Name, "ENDSEC")
                                            ? IsObjectName(Lines[2], "SECTION") || IsObjectName(Lines[2], "EOF")
                                            : IsObjectName(Lines[2], "TABLE") || IsObjectName(Lines[2], "ENDSEC")));
     if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
@@ -850,14 +917,21 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
   size_t Count = Most;
   while (Count > 1 && !PeekLines(Count, Lines)) Count = Count / 2;
   if (Count <= 1 && !PeekLines(Count, Lines)) return false;
+  // A line after it that is neither a code nor a name (weighed as a run
+  // of names) is out of step too.
+  // A blank line where a code belongs is passed over by the reading: no
+  // judgement from these lines.
   Integer Code = 0;
-  if (!ReadWholeInteger(Lines[0], Code) || NameTakesGroup(FValue, Code)) return false;
+  if (Lines[0].empty()) return false;
+  if (!ReadWholeInteger(Lines[0], Code)) return !NamesAnObject(Lines[0]);
+  if (NameTakesGroup(FValue, Code)) return false;
   if (IsObjectName(FValue, "EOF") || IsObjectName(FValue, "SECTION")) return true;
   // An end of a section or table with groups after it and then another end
   // (a header that ends early and goes on, as one writer writes it) is
   // damaged structure, not a stray; before an entity it is a stray.
   for (size_t K = 0; K + 1 < Count; K += 2) {
-    if (!ReadWholeInteger(Lines[K], Code)) return false;
+    // Another stray line among them: no end of a header's.
+    if (!ReadWholeInteger(Lines[K], Code)) return true;
     if (Code == 0)
       return !(IsObjectName(Lines[K + 1], "ENDSEC") || IsObjectName(Lines[K + 1], "ENDTAB") ||
                IsObjectName(Lines[K + 1], "SECTION") || IsObjectName(Lines[K + 1], "TABLE") ||
@@ -970,7 +1044,7 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       if (!GroupFits(Code, Line)) {
         // A second break after a few groups in step is the object's next
         // stray line, named when the reading comes to it.
-        if (Code == 0) return false;
+        if (Code == 0) return Groups >= 3;
         if (Between || !LineAt(At, Line) || !GroupFits(Code, Line) || IsZero(Line)) return Groups >= 3;
         Between = true;
       }

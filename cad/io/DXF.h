@@ -292,6 +292,15 @@ private:
   // of a section or table) or only its name (SECTION) and the groups after
   // it are others, up to an object that is no end.
   bool WordBeforeGroupsOutOfStep();
+  // How many lines (a few at most) stand before a name from the cursor
+  // whose groups begin an object: 0 where none does.
+  size_t LinesBeforeAnObjectsStart();
+  // Notes the current value and the Before lines after it as stray and
+  // takes the line after them as the value.
+  void SkipLinesBeforeName(size_t Before);
+  // Whether the lines from the cursor are a run of names, one of which the
+  // groups after the run begin an object of.
+  bool NameRunBeforeAnObjectsGroups();
   // Whether the name Skip lines after the cursor, one the reader does not
   // know, is followed by groups that begin an object.
   bool UnknownNameStartsAnObject(size_t Skip);
