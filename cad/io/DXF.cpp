@@ -273,6 +273,10 @@ bool IsZero(std::string_view V) {
 // that draws nothing, which the reader passes over).
 bool KnownObjectName(std::string_view Name);
 
+// The same for a run of names from Lines[0] (a few at most): whether the
+// groups after the run begin an object of one of them the reader knows.
+bool NameRunStartsAnObject(const std::string_view* Lines, size_t Count);
+
 // Whether the groups after the name Lines[0] (Count lines in all) begin an
 // object of their own: a handle or a layer among the first of them, or none
 // before the next object's start; for a name that takes no groups (EOF,
@@ -842,23 +846,11 @@ size_t TdxfReader::LinesBeforeAnObjectsStart() {
 }
 
 bool TdxfReader::NameRunBeforeAnObjectsGroups() {
-  constexpr size_t Most = 4 + 2 * 6, MostNames = 4;
+  constexpr size_t Most = 4 + 2 * 6;
   std::string_view Lines[Most];
   size_t Count = Most;
   while (Count > 2 && !PeekLines(Count, Lines)) --Count;
-  if (Count <= 2) return false;
-  size_t Names = 0;
-  while (Names < MostNames && Names < Count && NamesAnObject(Lines[Names])) ++Names;
-  if (Names < 2) return false;
-  // Each name of the run with the groups after the run.
-  std::string_view Object[Most];
-  for (size_t K = 0; K < Names; ++K) {
-    if (!KnownObjectName(Lines[K])) continue;
-    Object[0] = Lines[K];
-    std::copy(Lines + Names, Lines + Count, Object + 1);
-    if (GroupsStartAnObject(Object, Count - Names + 1)) return true;
-  }
-  return false;
+  return Count > 2 && NamesAnObject(Lines[1]) && NameRunStartsAnObject(Lines, Count);
 }
 
 bool TdxfReader::GroupsAfterNameStartAnObject() {
@@ -872,6 +864,23 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
 }
 
 namespace {
+
+bool NameRunStartsAnObject(const std::string_view* Lines, size_t Count) {
+  constexpr size_t MostNames = 4, MostLines = 4 + 2 * 6;
+  size_t Names = 0;
+  while (Names < MostNames && Names < Count && NamesAnObject(Lines[Names])) ++Names;
+  if (Names < 2) return GroupsStartAnObject(Lines, Count);
+  // Each name of the run the reader knows, with the groups after the run.
+  std::string_view Object[MostLines + 1];
+  Count = std::min(Count, MostLines);
+  for (size_t K = 0; K < Names; ++K) {
+    if (!KnownObjectName(Lines[K])) continue;
+    Object[0] = Lines[K];
+    std::copy(Lines + Names, Lines + Count, Object + 1);
+    if (GroupsStartAnObject(Object, Count - Names + 1)) return true;
+  }
+  return false;
+}
 
 bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
   const std::string_view Name = Lines[0];
@@ -982,9 +991,9 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
   // number is thus not taken for a code. Where they do not, the next line
   // is taken as stray too, up to a run of MaxRun lines. Each look is
   // bounded, a look that reaches the bound ends the search (one from a line
-  // further would too), and a run that is not found is not looked for again
-  // over the lines it passed: a damaged file costs a few passes over it at
-  // most.
+  // further would too) and is not repeated over the lines it passed; a look
+  // ends where the pairs break after a few groups (the next stray), so a
+  // damaged file costs a few passes over it at most.
   constexpr Integer MaxRun = 16;
   constexpr Integer MaxGroups = Integer(1) << 16;
   constexpr size_t MaxBytes = size_t(1) << 20;
@@ -1051,9 +1060,21 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       if (Code == 0) {
         // A word that takes no groups (EOF, ENDSEC) before groups: out of
         // step there too.
-        const std::string Name(Line);  // the window may move on
+        // A name must be followed by a code it can take (or a name, weighed
+        // when read); a name the reader does not know by groups that begin
+        // an object.
+        std::string Kept[1 + 2 * 5] = {std::string(Line)};  // the window may move on
+        size_t Count = 1;
+        while (Count < std::size(Kept) && LineAt(At, Line)) Kept[Count++] = std::string(Line);
         Integer After = 0;
-        if (LineAt(At, Line) && ReadWholeInteger(Line, After) && !NameTakesGroup(Name, After)) return false;
+        if (Count > 1 && !Kept[1].empty() &&
+            (!ReadWholeInteger(Kept[1], After) ? !NamesAnObject(Kept[1]) : !NameTakesGroup(Kept[0], After)))
+          return false;
+        if (Count == std::size(Kept) && !KnownObjectName(Kept[0])) {
+          std::string_view Views[std::size(Kept)];
+          std::copy(Kept, Kept + Count, Views);
+          if (!NameRunStartsAnObject(Views, Count)) return false;
+        }
         AtStart = Groups == 0;
         return true;
       }
@@ -1089,7 +1110,10 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
     else if (ReadWholeInteger(Line, Code) && KnownGroupCode(Code))
       CodeInRun = true;
   }
-  FNoResyncBefore = After + static_cast<Int64>(Seen);
+  // A look that reached the bound is not repeated over what it passed; else
+  // only the run's own lines are passed over: strays close together each
+  // get their look.
+  FNoResyncBefore = After + static_cast<Int64>(Bounded ? Seen : At);
   return false;
 }
 
