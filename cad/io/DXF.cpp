@@ -230,16 +230,19 @@ bool GroupFits(Integer Code, std::string_view Value) {
 
 
 // Whether an object of Name can take a group of Code right after its name:
-// the drawing's end and the end of a section or table take none, a section
-// begins with its name. Before any other group such a word is read out of
-// step, and where lines are out of step the pairs do not go on through it.
+// the end of a section or table takes none, a section begins with its name,
+// and nothing comes after the drawing's end. Before any other group such a
+// word is read out of step, and where lines are out of step the pairs do not
+// go on through it.
 bool NameTakesGroup(std::string_view Name, Integer Code) {
   if (Name.empty()) return true;
   const char First = static_cast<char>(Name[0] | 0x20);
   if (First != 'e' && First != 's' && Name[0] > ' ') return true;
   if (IsObjectName(Name, "SECTION")) return Code == 2;
+  // Nothing follows the drawing's end.
+  if (IsObjectName(Name, "EOF")) return false;
   if (Code == 0) return true;
-  return !(IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB"));
+  return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB"));
 }
 
 // The words of the drawing's structure that take no groups or only their
@@ -933,6 +936,18 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
   Integer Code = 0;
   if (Lines[0].empty()) return false;
   if (!ReadWholeInteger(Lines[0], Code)) return !NamesAnObject(Lines[0]);
+  if (Code == 0 && Count > 1 && IsObjectName(FValue, "ENDSEC")) {
+    // A section's end before an object that is no section's start (nor the
+    // drawing's end) is out of step, unless a second end follows soon: then
+    // the object stands between sections, damaged structure.
+    for (size_t K = 0; K + 1 < Count; K += 2) {
+      if (!ReadWholeInteger(Lines[K], Code)) return true;
+      if (Code == 0 && (IsObjectName(Lines[K + 1], "ENDSEC") || (K == 0 && (IsObjectName(Lines[1], "SECTION") ||
+                                                                            IsObjectName(Lines[1], "EOF")))))
+        return false;
+    }
+    return true;
+  }
   if (NameTakesGroup(FValue, Code)) return false;
   if (IsObjectName(FValue, "EOF") || IsObjectName(FValue, "SECTION")) return true;
   // An end of a section or table with groups after it and then another end
@@ -1060,16 +1075,14 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       if (Code == 0) {
         // A word that takes no groups (EOF, ENDSEC) before groups: out of
         // step there too.
-        // A name must be followed by a code it can take (or a name, weighed
-        // when read); a name the reader does not know by groups that begin
-        // an object.
+        // A name must not be followed by a code it cannot take; a name the
+        // reader does not know must be followed by groups that begin an
+        // object (a stray line right after a name is weighed when read).
         std::string Kept[1 + 2 * 5] = {std::string(Line)};  // the window may move on
         size_t Count = 1;
         while (Count < std::size(Kept) && LineAt(At, Line)) Kept[Count++] = std::string(Line);
         Integer After = 0;
-        if (Count > 1 && !Kept[1].empty() &&
-            (!ReadWholeInteger(Kept[1], After) ? !NamesAnObject(Kept[1]) : !NameTakesGroup(Kept[0], After)))
-          return false;
+        if (Count > 1 && ReadWholeInteger(Kept[1], After) && !NameTakesGroup(Kept[0], After)) return false;
         if (Count == std::size(Kept) && !KnownObjectName(Kept[0])) {
           std::string_view Views[std::size(Kept)];
           std::copy(Kept, Kept + Count, Views);
