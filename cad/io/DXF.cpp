@@ -679,6 +679,15 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       // every group.
       NoteStrayLine(FLineNumber);
       FValue = ReadLine();
+    } else if (NumericGroupCode(FCode) && StrayZeroBeforeValue()) {
+      // A "0" before a number that fits the group, the groups in step only
+      // without the "0" ("40", "0", "1", "0", "LINE"): either the "0" is a
+      // stray line before the group's value, or a line further on is stray
+      // and the "0" the value; the lines cannot tell which value is the
+      // group's, so its object is left out. Named at the "0".
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
+      FValue = ReadLine();
     } else if (NextLineNamesAnObject()) {
       // A name after a group of value 0: a code belongs there. Either the
       // line before the "0" is a stray one that reads as a code right
@@ -837,6 +846,11 @@ size_t TdxfReader::LinesBeforeAnObjectsStart() {
   size_t Count = Most;
   while (Count > MostBefore + 2 && !PeekLines(Count, Lines)) --Count;
   if (Count <= MostBefore + 2) return 0;
+  // Where the value is a code whose groups go on in step, the "0" line
+  // alone is the stray one: the fewest lines are taken.
+  Integer AsCode = 0;
+  if (ReadWholeInteger(FValue, AsCode) && KnownGroupCode(AsCode) && GroupFits(AsCode, Lines[0]) && LinesPairAhead(1))
+    return 0;
   for (size_t K = 1; K <= MostBefore; ++K) {
     // A name among the lines before is weighed where it stands.
     if (NamesAnObject(Lines[K - 1])) return 0;
@@ -935,6 +949,17 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
   // judgement from these lines.
   Integer Code = 0;
   if (Lines[0].empty()) return false;
+  // A stray line right after the word, its own groups after that, leaves
+  // the word in step: that line is weighed when it is read.
+  if (Count >= 3 && ReadWholeInteger(Lines[1], Code)) {
+    const bool Continues = IsObjectName(FValue, "SECTION") ? Code == 2 && StructureName(Lines[2])
+                           : IsObjectName(FValue, "ENDSEC")
+                               ? Code == 0 && (IsObjectName(Lines[2], "SECTION") || IsObjectName(Lines[2], "EOF"))
+                           : IsObjectName(FValue, "ENDTAB")
+                               ? Code == 0 && (IsObjectName(Lines[2], "TABLE") || IsObjectName(Lines[2], "ENDSEC"))
+                               : false;
+    if (Continues) return false;
+  }
   if (!ReadWholeInteger(Lines[0], Code)) return !NamesAnObject(Lines[0]);
   if (Code == 0 && Count > 1 && IsObjectName(FValue, "ENDSEC")) {
     // A section's end before an object that is no section's start (nor the
@@ -1451,7 +1476,8 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   // stream breaks, inside it) would stand with its missing coordinates at
   // the origin: it is left out and counted. Sections, tables and records
   // are kept: what follows them still belongs to them.
-  if (Reader.ObjectCut() && Owned && !dynamic_cast<TcdDXFTable*>(Model) && !dynamic_cast<TcdDXFBlock*>(Model)) {
+  if ((Reader.ObjectCut() || (HandleRepeated && DrawsGeometry(Model))) && Owned &&
+      !dynamic_cast<TcdDXFTable*>(Model) && !dynamic_cast<TcdDXFBlock*>(Model)) {
     Reader.Converter()->LoadNotes().Add(DxfNoteCutObject, Reader.LineNumber());
     DropModel();
     EntitiesFollow = false;
@@ -1481,7 +1507,11 @@ void TdxfEntity::ReadGroups(TdxfReader& Reader) {
         Reader.NoteDamagedStructure(Reader.LineNumber());
       continue;
     }
-    if (Code == 66)
+    if (Code == 5) {
+      HandleRepeated = HandleRepeated || HandleGiven;
+      HandleGiven = true;
+      TakeGroup(Reader);
+    } else if (Code == 66)
       FollowersAnnounced = Reader.IntValue() != 0;
     else if (Code == 67)
       PaperSpaceFlag = Reader.IntValue() != 0;

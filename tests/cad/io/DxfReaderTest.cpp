@@ -326,12 +326,16 @@ TEST(DxfReader, StrayLinesAreNamedAtTheirLinesAndLoseAtMostTheirObject) {
     size_t At;     // the index of the line the first stray comes before
     Integer Lost;  // the entity left out (1-based), 0: none
     std::vector<std::string> Later = {};  // strays before BeforeCircle too
+    // A number right after the line's last value "0" (its z) ties with
+    // that "0": either is the stray, the other the z. The line is left out
+    // and the note names the "0".
+    bool TiesWithZero = false;
   };
   const TCase Cases[] = {
       {"a text between two entities", {"LT2,0.0534;"}, BeforeCircle, 0},
-      {"a code's number between two entities", {"10"}, BeforeCircle, 0},
-      {"a colour's code between two entities", {"62"}, BeforeCircle, 0},
-      {"a negative code between two entities", {"-5"}, BeforeCircle, 0},
+      {"a code's number between two entities", {"10"}, BeforeCircle, 1, {}, true},
+      {"a colour's code between two entities", {"62"}, BeforeCircle, 1, {}, true},
+      {"a negative code between two entities", {"-5"}, BeforeCircle, 1, {}, true},
       {"a \"0\" between two entities", {"  0"}, BeforeCircle, 0},
       {"two texts between two entities", {"LT2,0.0534;", "LT2,0.0534;"}, BeforeCircle, 0},
       {"three texts between two entities", {"LT;", "x", "LT;"}, BeforeCircle, 0},
@@ -361,7 +365,7 @@ TEST(DxfReader, StrayLinesAreNamedAtTheirLinesAndLoseAtMostTheirObject) {
     const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
     ASSERT_NE(Stray, nullptr);
     EXPECT_EQ(Stray->Count, static_cast<Integer>(Case.Strays.size() + Case.Later.size()));
-    EXPECT_EQ(Stray->FirstPlace, static_cast<Integer>(Case.At) + 1);
+    EXPECT_EQ(Stray->FirstPlace, static_cast<Integer>(Case.At) + (Case.TiesWithZero ? 0 : 1));
     const TcdLoadNote* Cut = C.LoadNotes().Find(DxfNoteCutObject);
     EXPECT_EQ(Cut ? Cut->Count : 0, Case.Lost ? 1 : 0);
     EXPECT_EQ(C.LoadNotes().Items().size(), Case.Lost ? 2u : 1u);
