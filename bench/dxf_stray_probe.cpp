@@ -156,7 +156,18 @@ int Singles(const std::string& Path, const std::string& Word, size_t Step) {
       ++Made;
       Faults.push_back("made " + std::to_string(Extra));
     }
-    if (R.StrayLine != static_cast<Integer>(K + 1)) {
+    // A stray that repeats its neighbour ("0" before "0") is named right at
+    // either: dropping the named line gives the clean text all the same.
+    const auto DropsToClean = [&](Integer Named) {
+      if (Named < 1 || static_cast<size_t>(Named) > Lines.size() + 1) return false;
+      // Dropping line J of the variant gives the text dropping line K gives
+      // where every line between them is the stray line itself.
+      const size_t J = static_cast<size_t>(Named - 1);
+      for (size_t I = std::min(J, K); I < std::max(J, K); ++I)
+        if (Lines[I] != Stray) return false;
+      return true;
+    };
+    if (R.StrayLine != static_cast<Integer>(K + 1) && !DropsToClean(R.StrayLine)) {
       ++WrongLine;
       Faults.push_back("line " + std::to_string(R.StrayLine));
     }

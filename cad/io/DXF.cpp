@@ -916,6 +916,8 @@ bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
       K -= 3;
       continue;
     }
+    // A section begins with its name.
+    if (K == 1 && IsObjectName(Name, "SECTION")) return Code == 2;
     // An end of a section stands before a section or the drawing's end, an
     // end of a table before a table or the section's end: before another
     // object it is a word out of step.
@@ -965,11 +967,14 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
     // A section's end before an object that is no section's start (nor the
     // drawing's end) is out of step, unless a second end follows soon: then
     // the object stands between sections, damaged structure.
+    const auto StartsOrEnds = [](std::string_view Name) {
+      return IsObjectName(Name, "SECTION") || IsObjectName(Name, "EOF");
+    };
+    // A stray line between ("0", "TODO", "SECTION") is weighed when read.
+    if (StartsOrEnds(Lines[1]) || (Count > 2 && StartsOrEnds(Lines[2]))) return false;
     for (size_t K = 0; K + 1 < Count; K += 2) {
       if (!ReadWholeInteger(Lines[K], Code)) return true;
-      if (Code == 0 && (IsObjectName(Lines[K + 1], "ENDSEC") || (K == 0 && (IsObjectName(Lines[1], "SECTION") ||
-                                                                            IsObjectName(Lines[1], "EOF")))))
-        return false;
+      if (Code == 0 && IsObjectName(Lines[K + 1], "ENDSEC")) return false;
     }
     return true;
   }
