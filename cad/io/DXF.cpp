@@ -967,11 +967,15 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
     // A section's end before an object that is no section's start (nor the
     // drawing's end) is out of step, unless a second end follows soon: then
     // the object stands between sections, damaged structure.
-    const auto StartsOrEnds = [](std::string_view Name) {
-      return IsObjectName(Name, "SECTION") || IsObjectName(Name, "EOF");
+    // A section's start (with its name's code) or the drawing's end at K.
+    const auto StartsOrEnds = [&](size_t K) {
+      Integer Next = 0;
+      return K < Count && (IsObjectName(Lines[K], "EOF") ||
+                           (IsObjectName(Lines[K], "SECTION") && K + 1 < Count &&
+                            ReadWholeInteger(Lines[K + 1], Next) && Next == 2));
     };
     // A stray line between ("0", "TODO", "SECTION") is weighed when read.
-    if (StartsOrEnds(Lines[1]) || (Count > 2 && StartsOrEnds(Lines[2]))) return false;
+    if (StartsOrEnds(1) || StartsOrEnds(2)) return false;
     for (size_t K = 0; K + 1 < Count; K += 2) {
       if (!ReadWholeInteger(Lines[K], Code)) return true;
       if (Code == 0 && IsObjectName(Lines[K + 1], "ENDSEC")) return false;
