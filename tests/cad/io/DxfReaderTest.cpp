@@ -555,6 +555,24 @@ TEST(DxfReader, AWordOutOfStepEndsNothingWhileTheGroupsPairAfterIt) {
   }
 }
 
+// The entities of a drawing's text read, each as its dump, by handle; its
+// notes, and (where asked) its extents' line of the dump.
+std::map<std::string, std::string> EntitiesByHandle(const std::string& Text, TcdLoadNotes& Notes,
+                                                    std::string* Extents = nullptr) {
+  TcdDXFConverter C;
+  LoadDxfText(C, Text);
+  Notes = C.LoadNotes();
+  std::map<std::string, std::string> Out;
+  std::string Handle;
+  for (const std::string& Line : SplitString(DumpDxfDrawing(C), "\n")) {
+    if (Line.rfind("X ", 0) == 0 && Extents) *Extents = Line;
+    if (Line.rfind("C ", 0) == 0) Handle.clear();
+    if (Line.rfind("E ", 0) == 0) Handle = Line.substr(2, Line.find(' ', 2) - 2);
+    if (!Handle.empty()) Out[Handle] += Line + "\n";
+  }
+  return Out;
+}
+
 // Strays close together (two within a few lines, as a damaged copy of a
 // long drawing holds them every few dozen lines): each run costs at most the
 // object it stands in, and the read goes on to the drawing's end, however
@@ -576,22 +594,8 @@ TEST(DxfReader, StraysCloseTogetherCostOnlyTheirObjects) {
   W.G(0, "LINE").G(5, "A6").G(100, "AcDbEntity").G(8, "WALLS").G(100, "AcDbLine");
   W.G(10, "0.0").G(20, "20.0").G(11, "10.0").G(21, "20.0");
   W.EndSection().Eof();
-  // The entities read, each as its dump, by handle.
-  const auto Entities = [](const std::string& Text, TcdLoadNotes& Notes) {
-    TcdDXFConverter C;
-    LoadDxfText(C, Text);
-    Notes = C.LoadNotes();
-    std::map<std::string, std::string> Out;
-    std::string Handle;
-    for (const std::string& Line : SplitString(DumpDxfDrawing(C), "\n")) {
-      if (Line.rfind("C ", 0) == 0) break;
-      if (Line.rfind("E ", 0) == 0) Handle = Line.substr(2, Line.find(' ', 2) - 2);
-      Out[Handle] += Line + "\n";
-    }
-    return Out;
-  };
   TcdLoadNotes CleanNotes;
-  const auto Clean = Entities(W.Text(), CleanNotes);
+  const auto Clean = EntitiesByHandle(W.Text(), CleanNotes);
   ASSERT_EQ(Clean.size(), 6u);
   struct TCase {
     const char* Name;
@@ -634,7 +638,7 @@ TEST(DxfReader, StraysCloseTogetherCostOnlyTheirObjects) {
     ASSERT_NE(At, std::string::npos);
     Text.replace(At, std::string(Case.Old).size(), Case.New);
     TcdLoadNotes Notes;
-    const auto Read = Entities(Text, Notes);
+    const auto Read = EntitiesByHandle(Text, Notes);
     for (const auto& [Handle, Dump] : Read) EXPECT_EQ(Dump, Clean.contains(Handle) ? Clean.at(Handle) : "") << Handle;
     for (const auto& [Handle, Dump] : Clean) {
       if (Read.contains(Handle)) continue;
@@ -685,23 +689,9 @@ TEST(DxfReader, DenseStraysNeverEndTheReadNorMakeAnything) {
   }
   W.EndSection().Eof();
   const std::vector<std::string> Lines = SplitString(W.Text(), "\n");
-  const auto Read = [](const std::string& Text, std::string& Extents, TcdLoadNotes& Notes) {
-    TcdDXFConverter C;
-    LoadDxfText(C, Text);
-    Notes = C.LoadNotes();
-    std::map<std::string, std::string> Out;
-    std::string Handle;
-    for (const std::string& Line : SplitString(DumpDxfDrawing(C), "\n")) {
-      if (Line.rfind("X ", 0) == 0) Extents = Line;
-      if (Line.rfind("C ", 0) == 0) Handle.clear();
-      if (Line.rfind("E ", 0) == 0) Handle = Line.substr(2, Line.find(' ', 2) - 2);
-      if (!Handle.empty()) Out[Handle] += Line + "\n";
-    }
-    return Out;
-  };
   std::string CleanExtents;
   TcdLoadNotes CleanNotes;
-  const auto Clean = Read(W.Text(), CleanExtents, CleanNotes);
+  const auto Clean = EntitiesByHandle(W.Text(), CleanNotes, &CleanExtents);
   ASSERT_EQ(Clean.size(), 300u);
   const size_t First = static_cast<size_t>(std::find(Lines.begin(), Lines.end(), "ENTITIES") - Lines.begin()) + 1;
   const std::vector<std::string> Words = {"0", "EOF", "ENDSEC", "SECTION", "TODO", "10", "  5", "Standard", "3.5",
@@ -730,7 +720,7 @@ TEST(DxfReader, DenseStraysNeverEndTheReadNorMakeAnything) {
     }
     std::string Extents;
     TcdLoadNotes Notes;
-    const auto Damaged = Read(Text, Extents, Notes);
+    const auto Damaged = EntitiesByHandle(Text, Notes, &Extents);
     for (const auto& [Handle, Dump] : Damaged)
       EXPECT_EQ(Dump, Clean.contains(Handle) ? Clean.at(Handle) : "") << "made or moved " << Handle;
     Integer Lost = 0;
