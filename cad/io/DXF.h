@@ -52,7 +52,11 @@ inline constexpr const char* DxfNoteDecimalComma = "numbers written with a decim
 // The fewest lines after which the groups pair again up to the start of an
 // object are skipped, each counted at its own line. Between two objects
 // nothing is lost; the object the lines stand in is left out as one cut
-// short: a lost line breaks the pairs the same way.
+// short: a lost line breaks the pairs the same way. A word of the
+// structure (EOF, ENDSEC, SECTION) where the groups after it cannot follow
+// it, and a name whose groups do not begin as an object's, are such lines
+// too: they end nothing. Where two readings pair but give a group different
+// values, or an entity is given a second handle, its object is left out.
 inline constexpr const char* DxfNoteStrayLine = "stray lines among the groups skipped";
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
