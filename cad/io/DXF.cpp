@@ -141,7 +141,7 @@ bool NonFiniteNumber(std::string_view V) {
 
 // The group codes DXF defines (-5..1071 with gaps): where the pairs are out
 // of step, the values read as codes mostly fall outside them.
-bool KnownGroupCode(Integer Code) {
+[[gnu::always_inline]] inline bool KnownGroupCode(Integer Code) {
   return (Code >= -5 && Code <= 79) || (Code >= 90 && Code <= 105) || (Code >= 110 && Code <= 149) ||
          (Code >= 160 && Code <= 179) || (Code >= 210 && Code <= 239) || (Code >= 270 && Code <= 481) ||
          (Code >= 999 && Code <= 1071);
@@ -967,12 +967,15 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
     // A section's end before an object that is no section's start (nor the
     // drawing's end) is out of step, unless a second end follows soon: then
     // the object stands between sections, damaged structure.
-    // A section's start (with its name's code) or the drawing's end at K.
+    // A section's start (its name's code after it, or after a stray line)
+    // or the drawing's end at K.
     const auto StartsOrEnds = [&](size_t K) {
-      Integer Next = 0;
+      const auto NameCode = [&](size_t At) {
+        Integer Next = 0;
+        return At < Count && ReadWholeInteger(Lines[At], Next) && Next == 2;
+      };
       return K < Count && (IsObjectName(Lines[K], "EOF") ||
-                           (IsObjectName(Lines[K], "SECTION") && K + 1 < Count &&
-                            ReadWholeInteger(Lines[K + 1], Next) && Next == 2));
+                           (IsObjectName(Lines[K], "SECTION") && (NameCode(K + 1) || NameCode(K + 2))));
     };
     // A stray line between ("0", "TODO", "SECTION") is weighed when read.
     if (StartsOrEnds(1) || StartsOrEnds(2)) return false;
@@ -1024,8 +1027,23 @@ bool TdxfReader::LinesPairAhead(size_t Skip) {
 }
 
 bool TdxfReader::StrayZeroBeforeValue() {
-  std::string_view Next;
-  if (!PeekLines(1, &Next) || IsZero(Next) || !GroupFits(FCode, Next)) return false;
+  // Asked of many a group of value 0: the line after the next must be a
+  // code for the "0" to be stray, which most values told at a glance are
+  // not ("5595.14").
+  const Byte* P = FCursor;
+  while (P < FEnd && *P != '\n' && *P != '\r') ++P;
+  if (P < FEnd && *P == '\r') ++P;
+  if (P < FEnd && *P == '\n') ++P;
+  while (P < FEnd && *P == ' ') ++P;
+  const Byte* Digits = P;
+  while (P < FEnd && *P >= '0' && *P <= '9') ++P;
+  // Near the window's end the lines are looked at whole.
+  if (P < FEnd && (P == Digits || (*P != '\r' && *P != '\n' && *P != ' '))) return false;
+  std::string_view Next[2];
+  Integer Code = 0;
+  if (!PeekLines(2, Next) || IsZero(Next[0]) || !GroupFits(FCode, Next[0]) || !ReadWholeInteger(Next[1], Code) ||
+      !KnownGroupCode(Code))
+    return false;
   return !LinesPairAhead(0) && LinesPairAhead(1);
 }
 
@@ -1516,11 +1534,7 @@ void TdxfEntity::ReadGroups(TdxfReader& Reader) {
         Reader.NoteDamagedStructure(Reader.LineNumber());
       continue;
     }
-    if (Code == 5) {
-      HandleRepeated = HandleRepeated || HandleGiven;
-      HandleGiven = true;
-      TakeGroup(Reader);
-    } else if (Code == 66)
+    if (Code == 66)
       FollowersAnnounced = Reader.IntValue() != 0;
     else if (Code == 67)
       PaperSpaceFlag = Reader.IntValue() != 0;
@@ -1656,6 +1670,10 @@ bool TdxfEntity::AddChild(TdxfReader&, TdxfEntity& Child) {
 void TdxfEntity::TakeGroup(TdxfReader& Reader) {
   const Integer Code = Reader.Code();
   if (Code >= 1 && Code <= 9) {
+    if (Code == 5) {
+      HandleRepeated = HandleRepeated || HandleGiven;
+      HandleGiven = true;
+    }
     S(Code) = Reader.TextValue();
   } else if (Code >= 10 && Code <= 37 && Code % 10 <= 7) {
     TCADPoint3D& Point = P(Code % 10);

@@ -626,6 +626,8 @@ TEST(DxfReader, StraysCloseTogetherCostOnlyTheirObjects) {
       // A radius of a whole number right before the next object: the "0"
       // and the number each could be the radius. The circle is left out,
       // never drawn with radius 0.
+      {"a 0 between the section's start and its name's code, after the header's end",
+       "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n", "0\nENDSEC\n0\nSECTION\n0\n2\nENTITIES\n", 1, {}},
       {"a stray word ending in a CR alone between two entities", "73\n0\n0\nCIRCLE\n",
        "73\n0\nTODO\r0\nCIRCLE\n", 1, {}},
       {"a stray 0 ending in a CR alone inside an entity", "72\n1\n", "72\n0\r1\n", 1, {"A3"}},
