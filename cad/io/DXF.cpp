@@ -247,7 +247,7 @@ bool NameTakesGroup(std::string_view Name, Integer Code) {
 
 // The words of the drawing's structure that take no groups or only their
 // name: where they stand before other groups, the lines are out of step.
-bool TakesFewGroups(std::string_view Name) {
+[[gnu::always_inline]] inline bool TakesFewGroups(std::string_view Name) {
   if (Name.size() < 3 || Name.size() > 7 || (Name[0] != 'E' && Name[0] != 'S')) return false;
   return Name == "EOF" || Name == "ENDSEC" || Name == "ENDTAB" || Name == "SECTION";
 }
@@ -1030,7 +1030,10 @@ bool TdxfReader::StrayZeroBeforeValue() {
   // Asked of many a group of value 0: the line after the next must be a
   // code for the "0" to be stray, which most values told at a glance are
   // not ("5595.14").
+  // A line that begins with a blank is a code as most writers write it
+  // ("  10"), no value: nothing is looked at further.
   const Byte* P = FCursor;
+  if (P < FEnd && *P == ' ') return false;
   while (P < FEnd && *P != '\n' && *P != '\r') ++P;
   if (P < FEnd && *P == '\r') ++P;
   if (P < FEnd && *P == '\n') ++P;
@@ -1039,10 +1042,10 @@ bool TdxfReader::StrayZeroBeforeValue() {
   while (P < FEnd && *P >= '0' && *P <= '9') ++P;
   // Near the window's end the lines are looked at whole.
   if (P < FEnd && (P == Digits || (*P != '\r' && *P != '\n' && *P != ' '))) return false;
-  std::string_view Next[2];
+  std::string_view Next[3];
   Integer Code = 0;
-  if (!PeekLines(2, Next) || IsZero(Next[0]) || !GroupFits(FCode, Next[0]) || !ReadWholeInteger(Next[1], Code) ||
-      !KnownGroupCode(Code))
+  if (!PeekLines(3, Next) || IsZero(Next[0]) || !GroupFits(FCode, Next[0]) || !ReadWholeInteger(Next[1], Code) ||
+      !KnownGroupCode(Code) || !GroupFits(Code, Next[2]))
     return false;
   return !LinesPairAhead(0) && LinesPairAhead(1);
 }
