@@ -247,7 +247,7 @@ bool NameTakesGroup(std::string_view Name, Integer Code) {
 
 // The words of the drawing's structure that take no groups or only their
 // name: where they stand before other groups, the lines are out of step.
-[[gnu::always_inline]] inline bool TakesFewGroups(std::string_view Name) {
+bool TakesFewGroups(std::string_view Name) {
   if (Name.size() < 3 || Name.size() > 7 || (Name[0] != 'E' && Name[0] != 'S')) return false;
   return Name == "EOF" || Name == "ENDSEC" || Name == "ENDTAB" || Name == "SECTION";
 }
