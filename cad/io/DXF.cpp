@@ -229,6 +229,10 @@ bool GroupFits(Integer Code, std::string_view Value) {
 }
 
 
+// IsObjectName for the looks where lines are out of step: a call of its
+// own, so that the checks asked of every object keep theirs inline.
+[[gnu::noinline]] bool IsNamed(std::string_view Value, std::string_view Name) { return IsObjectName(Value, Name); }
+
 // Whether an object of Name can take a group of Code right after its name:
 // the end of a section or table takes none, a section begins with its name,
 // and nothing comes after the drawing's end. Before any other group such a
@@ -238,11 +242,11 @@ bool NameTakesGroup(std::string_view Name, Integer Code) {
   if (Name.empty()) return true;
   const char First = static_cast<char>(Name[0] | 0x20);
   if (First != 'e' && First != 's' && Name[0] > ' ') return true;
-  if (IsObjectName(Name, "SECTION")) return Code == 2;
+  if (IsNamed(Name, "SECTION")) return Code == 2;
   // Nothing follows the drawing's end.
-  if (IsObjectName(Name, "EOF")) return false;
+  if (IsNamed(Name, "EOF")) return false;
   if (Code == 0) return true;
-  return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB"));
+  return !(IsNamed(Name, "ENDSEC") || IsNamed(Name, "ENDTAB"));
 }
 
 // The words of the drawing's structure that take no groups or only their
@@ -903,8 +907,8 @@ bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
   const std::string_view Name = Lines[0];
   // The drawing's end with lines after it, or an end of a section or table
   // right before the same end, is a word out of step.
-  if (IsObjectName(Name, "EOF")) return false;
-  const bool TakesNone = IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB");
+  if (IsNamed(Name, "EOF")) return false;
+  const bool TakesNone = IsNamed(Name, "ENDSEC") || IsNamed(Name, "ENDTAB");
   // One stray line among the groups (a code line that is no number shows
   // it: the line before it is a code) is passed over.
   bool Shifted = false;
@@ -917,16 +921,16 @@ bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
       continue;
     }
     // A section begins with its name.
-    if (K == 1 && IsObjectName(Name, "SECTION")) return Code == 2;
+    if (K == 1 && IsNamed(Name, "SECTION")) return Code == 2;
     // An end of a section stands before a section or the drawing's end, an
     // end of a table before a table or the section's end: before another
     // object it is a word out of step.
     if (Code == 0)
-      return K == 1 && !IsObjectName(Name, "SECTION") &&
-             (!TakesNone || (IsObjectName(Name, "ENDSEC")
-                                           ? IsObjectName(Lines[2], "SECTION") || IsObjectName(Lines[2], "EOF")
-                                           : IsObjectName(Lines[2], "TABLE") || IsObjectName(Lines[2], "ENDSEC")));
-    if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
+      return K == 1 && !IsNamed(Name, "SECTION") &&
+             (!TakesNone || (IsNamed(Name, "ENDSEC")
+                                           ? IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF")
+                                           : IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC")));
+    if (TakesNone || (K == 1 && Code != 2 && IsNamed(Name, "SECTION"))) return false;
     if (Code == 5 || Code == 8) return true;
     // The handle and the layer come first (after a link to the owner and a
     // subclass mark): one further on belongs to an object after a stray.
@@ -954,16 +958,16 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
   // A stray line right after the word, its own groups after that, leaves
   // the word in step: that line is weighed when it is read.
   if (Count >= 3 && ReadWholeInteger(Lines[1], Code)) {
-    const bool Continues = IsObjectName(FValue, "SECTION") ? Code == 2 && StructureName(Lines[2])
-                           : IsObjectName(FValue, "ENDSEC")
-                               ? Code == 0 && (IsObjectName(Lines[2], "SECTION") || IsObjectName(Lines[2], "EOF"))
-                           : IsObjectName(FValue, "ENDTAB")
-                               ? Code == 0 && (IsObjectName(Lines[2], "TABLE") || IsObjectName(Lines[2], "ENDSEC"))
+    const bool Continues = IsNamed(FValue, "SECTION") ? Code == 2 && StructureName(Lines[2])
+                           : IsNamed(FValue, "ENDSEC")
+                               ? Code == 0 && (IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF"))
+                           : IsNamed(FValue, "ENDTAB")
+                               ? Code == 0 && (IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC"))
                                : false;
     if (Continues) return false;
   }
   if (!ReadWholeInteger(Lines[0], Code)) return !NamesAnObject(Lines[0]);
-  if (Code == 0 && Count > 1 && IsObjectName(FValue, "ENDSEC")) {
+  if (Code == 0 && Count > 1 && IsNamed(FValue, "ENDSEC")) {
     // A section's end before an object that is no section's start (nor the
     // drawing's end) is out of step, unless a second end follows soon: then
     // the object stands between sections, damaged structure.
@@ -974,19 +978,19 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
         Integer Next = 0;
         return At < Count && ReadWholeInteger(Lines[At], Next) && Next == 2;
       };
-      return K < Count && (IsObjectName(Lines[K], "EOF") ||
-                           (IsObjectName(Lines[K], "SECTION") && (NameCode(K + 1) || NameCode(K + 2))));
+      return K < Count && (IsNamed(Lines[K], "EOF") ||
+                           (IsNamed(Lines[K], "SECTION") && (NameCode(K + 1) || NameCode(K + 2))));
     };
     // A stray line between ("0", "TODO", "SECTION") is weighed when read.
     if (StartsOrEnds(1) || StartsOrEnds(2)) return false;
     for (size_t K = 0; K + 1 < Count; K += 2) {
       if (!ReadWholeInteger(Lines[K], Code)) return true;
-      if (Code == 0 && IsObjectName(Lines[K + 1], "ENDSEC")) return false;
+      if (Code == 0 && IsNamed(Lines[K + 1], "ENDSEC")) return false;
     }
     return true;
   }
   if (NameTakesGroup(FValue, Code)) return false;
-  if (IsObjectName(FValue, "EOF") || IsObjectName(FValue, "SECTION")) return true;
+  if (IsNamed(FValue, "EOF") || IsNamed(FValue, "SECTION")) return true;
   // An end of a section or table with groups after it and then another end
   // (a header that ends early and goes on, as one writer writes it) is
   // damaged structure, not a stray; before an entity it is a stray.
@@ -994,9 +998,9 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
     // Another stray line among them: no end of a header's.
     if (!ReadWholeInteger(Lines[K], Code)) return true;
     if (Code == 0)
-      return !(IsObjectName(Lines[K + 1], "ENDSEC") || IsObjectName(Lines[K + 1], "ENDTAB") ||
-               IsObjectName(Lines[K + 1], "SECTION") || IsObjectName(Lines[K + 1], "TABLE") ||
-               IsObjectName(Lines[K + 1], "EOF"));
+      return !(IsNamed(Lines[K + 1], "ENDSEC") || IsNamed(Lines[K + 1], "ENDTAB") ||
+               IsNamed(Lines[K + 1], "SECTION") || IsNamed(Lines[K + 1], "TABLE") ||
+               IsNamed(Lines[K + 1], "EOF"));
   }
   return false;
 }
