@@ -101,6 +101,12 @@ bool Holds(const std::string& A, const std::string& B) {
   return true;
 }
 
+std::string Trimmed(const std::string& Line) {
+  const size_t First = Line.find_first_not_of(" \t\r\n");
+  if (First == std::string::npos) return {};
+  return Line.substr(First, Line.find_last_not_of(" \t\r\n") + 1 - First);
+}
+
 std::vector<std::string> SplitLines(const std::string& Text) {
   std::vector<std::string> Lines;
   size_t From = 0;
@@ -150,7 +156,18 @@ int Singles(const std::string& Path, const std::string& Word, size_t Step) {
       ++Made;
       Faults.push_back("made " + std::to_string(Extra));
     }
-    if (R.StrayLine != static_cast<Integer>(K + 1)) {
+    // A stray that repeats its neighbour ("0" before "0") is named right at
+    // either: dropping the named line gives the clean text all the same.
+    const auto DropsToClean = [&](Integer Named) {
+      if (Named < 1 || static_cast<size_t>(Named) > Lines.size() + 1) return false;
+      // Dropping line J of the variant gives the text dropping line K gives
+      // where every line between them is the stray line itself.
+      const size_t J = static_cast<size_t>(Named - 1);
+      for (size_t I = std::min(J, K); I < std::max(J, K); ++I)
+        if (Lines[I] != Stray) return false;
+      return true;
+    };
+    if (R.StrayLine != static_cast<Integer>(K + 1) && !DropsToClean(R.StrayLine)) {
       ++WrongLine;
       Faults.push_back("line " + std::to_string(R.StrayLine));
     }
@@ -200,6 +217,27 @@ int Random(const std::string& Path, size_t Count, unsigned Seed, const std::stri
   std::cout << (Model ? Model->Children().size() : 0) << " entities read\n";
   for (const TcdLoadNote& N : Converter.LoadNotes().Items())
     std::cout << "  " << N.Kind << ": " << N.Count << " (first at " << N.FirstPlace << ")\n";
+  // Against the clean read: the objects the strays stand in (each stray's
+  // object in the clean text: the one whose "0" line comes last before it)
+  // bound what may be lost; nothing may be made or moved.
+  std::set<size_t> Hosts;
+  {
+    size_t Object = 0;
+    for (size_t I = 0; I + 1 < Lines.size(); ++I) {
+      if (I % 2 == 0 && Trimmed(Lines[I]) == "0") Object = I;
+      if (!At[I + 1].empty()) Hosts.insert(Object);
+    }
+  }
+  const TRead Clean = Read(Slurp(Path)), Damaged = Read(Slurp(Out));
+  size_t Missing = 0, Extra = 0;
+  for (const auto& E : Clean.Entities)
+    if (Damaged.Entities.count(E) < Clean.Entities.count(E)) ++Missing;
+  for (const auto& E : Damaged.Entities)
+    if (Clean.Entities.count(E) < Damaged.Entities.count(E)) ++Extra;
+  std::cout << "against the clean read (" << Clean.Entities.size() << " entities): lost " << Missing
+            << " (the strays stand in " << Hosts.size() << " objects), made or changed " << Extra << "\n"
+            << "  extents clean   " << Clean.Extents << "\n  extents damaged " << Damaged.Extents
+            << (Holds(Clean.Extents, Damaged.Extents) ? " (within)" : " (PAST the clean ones)") << "\n";
   return 0;
 }
 

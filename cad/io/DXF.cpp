@@ -146,7 +146,7 @@ bool NonFiniteNumber(std::string_view V) {
 
 // The group codes DXF defines (-5..1071 with gaps): where the pairs are out
 // of step, the values read as codes mostly fall outside them.
-bool KnownGroupCode(Integer Code) {
+[[gnu::always_inline]] inline bool KnownGroupCode(Integer Code) {
   return (Code >= -5 && Code <= 79) || (Code >= 90 && Code <= 105) || (Code >= 110 && Code <= 149) ||
          (Code >= 160 && Code <= 179) || (Code >= 210 && Code <= 239) || (Code >= 270 && Code <= 481) ||
          (Code >= 999 && Code <= 1071);
@@ -234,6 +234,33 @@ bool GroupFits(Integer Code, std::string_view Value) {
 }
 
 
+// IsObjectName for the looks where lines are out of step: a call of its
+// own, so that the checks asked of every object keep theirs inline.
+[[gnu::noinline]] bool IsNamed(std::string_view Value, std::string_view Name) { return IsObjectName(Value, Name); }
+
+// Whether an object of Name can take a group of Code right after its name:
+// the end of a section or table takes none, a section begins with its name,
+// and nothing comes after the drawing's end. Before any other group such a
+// word is read out of step, and where lines are out of step the pairs do not
+// go on through it.
+bool NameTakesGroup(std::string_view Name, Integer Code) {
+  if (Name.empty()) return true;
+  const char First = static_cast<char>(Name[0] | 0x20);
+  if (First != 'e' && First != 's' && Name[0] > ' ') return true;
+  if (IsNamed(Name, "SECTION")) return Code == 2;
+  // Nothing follows the drawing's end.
+  if (IsNamed(Name, "EOF")) return false;
+  if (Code == 0) return true;
+  return !(IsNamed(Name, "ENDSEC") || IsNamed(Name, "ENDTAB"));
+}
+
+// The words of the drawing's structure that take no groups or only their
+// name: where they stand before other groups, the lines are out of step.
+bool TakesFewGroups(std::string_view Name) {
+  if (Name.size() < 3 || Name.size() > 7 || (Name[0] != 'E' && Name[0] != 'S')) return false;
+  return Name == "EOF" || Name == "ENDSEC" || Name == "ENDTAB" || Name == "SECTION";
+}
+
 // The name of a section or a table.
 bool StructureName(std::string_view V) {
   static constexpr std::string_view Names[] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS",
@@ -257,6 +284,16 @@ bool IsZero(std::string_view V) {
 // Whether the reader's table of objects holds Name (or it names an object
 // that draws nothing, which the reader passes over).
 bool KnownObjectName(std::string_view Name);
+
+// The same for a run of names from Lines[0] (a few at most): whether the
+// groups after the run begin an object of one of them the reader knows.
+bool NameRunStartsAnObject(const std::string_view* Lines, size_t Count);
+
+// Whether the groups after the name Lines[0] (Count lines in all) begin an
+// object of their own: a handle or a layer among the first of them, or none
+// before the next object's start; for a name that takes no groups (EOF,
+// ENDSEC, ENDTAB) none, for SECTION its name first.
+bool GroupsStartAnObject(const std::string_view* Lines, size_t Count);
 
 // Entities that draw something (and vertices, which a polyline draws).
 bool DrawsGeometry(const TcdDXFEntity* Model) {
@@ -562,7 +599,8 @@ void TdxfReader::ReadGroup() {
     // its group are looked at again: the lines may be out of step there.
     // Most objects start with a name in capitals and a code line after it
     // (a blank or a digit first): nothing to look at there.
-    if (!NoNumber && (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) : ValueZeroOrMayNotFit()) &&
+    if (!NoNumber &&
+        (FCode == 0 ? !PlainObjectStart(FValue, FCursor, FEnd) || TakesFewGroups(FValue) : ValueZeroOrMayNotFit()) &&
         CheckStep(CodeLine))
       continue;
     if (FCursor >= FEnd && AtEnd()) {
@@ -595,41 +633,59 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       // and the object before has all its groups; a "0" there ("  0"
       // before "0") or a value before groups: the "0" line is stray where
       // the groups pair again from its value on.
+      // A "0" before a code ("0", "  2", "SOLID" in a hatch) is told by the
+      // groups after the name: an object's own begin with its handle or
+      // layer.
+      // A run of names after it is weighed below.
       if (!IsZero(FValue) && (FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject() && NextLineNamesAKnownObject() &&
-          NextNameTakesItsGroups()) {
+          ((NextNameTakesItsGroups() && GroupsAfterNameStartAnObject()) || NameRunBeforeAnObjectsGroups())) {
         NoteStrayLine(FLineNumber);
         FValue = ReadLine();
-      } else if ((FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine)) {
-        return true;
-      }
-    } else if ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
-      // A name after an object's name: a code belongs there, one of the
-      // two is a stray line. A name the reader knows wins over one it
-      // does not ("TODO"); an end of a section, table, block or sequence
-      // takes no groups, so with groups after it, it is the stray one;
-      // else the second is, and the object it stands in is left out.
-      std::string_view Next;
-      PeekLines(1, &Next);
-      // A section's start stands only at the top, never before a name.
-      const auto Takes = [](std::string_view Name) {
-        return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
-                 IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
-      };
-      const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
-      // The drawing's end with lines after it is out of step.
-      const bool FirstStray = IsObjectName(FValue, "EOF") ||
-                              (FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next));
-      if (FirstStray) {
-        // Two names the reader knows, either of them the object's: it is
-        // left out, whichever is read.
-        if (FirstKnown) FNextObjectCut = true;
-        NoteStrayLine(FLineNumber);
-        FValue = ReadLine();
+      } else if (const size_t Before = (FCursor < FEnd || !AtEnd()) ? LinesBeforeAnObjectsStart() : 0) {
+        SkipLinesBeforeName(Before);
       } else {
-        // The object begins with this group.
-        NoteStrayLine(FLineNumber + 1);
-        ReadLine();
-        FNextObjectCut = true;
+        return (FCursor < FEnd || !AtEnd()) && SkipStrayLines(CodeLine, ValueOffset(), CodeLine);
+      }
+    }
+    if ((FCursor < FEnd || !AtEnd()) && WordBeforeGroupsOutOfStep()) {
+      // "EOF" or "SECTION" before groups it cannot take: the "0" and the
+      // word are lines out of step (the value of a group before and a stray
+      // one, or two strays) where the groups pair again after them.
+      if (const size_t Before = LinesBeforeAnObjectsStart())
+        SkipLinesBeforeName(Before);
+      else if (SkipStrayLines(CodeLine, ValueOffset(), CodeLine))
+        return true;
+    } else {
+      // A run of names: each is weighed against the next in turn.
+      while ((FCursor < FEnd || !AtEnd()) && NextLineNamesAnObject()) {
+        // A name after an object's name: a code belongs there, one of the
+        // two is a stray line. A name the reader knows wins over one it
+        // does not ("TODO"); an end of a section, table, block or sequence
+        // takes no groups, so with groups after it, it is the stray one;
+        // else the second is, and the object it stands in is left out.
+        std::string_view Next;
+        PeekLines(1, &Next);
+        // A section's start stands only at the top, never before a name.
+        const auto Takes = [](std::string_view Name) {
+          return !(IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "EOF") || IsObjectName(Name, "ENDTAB") ||
+                   IsObjectName(Name, "ENDBLK") || IsObjectName(Name, "SEQEND") || IsObjectName(Name, "SECTION"));
+        };
+        const bool FirstKnown = KnownObjectName(FValue), NextKnown = KnownObjectName(Next);
+        // The drawing's end with lines after it is out of step.
+        const bool FirstStray = IsObjectName(FValue, "EOF") ||
+                                (FirstKnown != NextKnown ? NextKnown : !Takes(FValue) && Takes(Next));
+        if (FirstStray) {
+          // Two names the reader knows, either of them the object's: it is
+          // left out, whichever is read.
+          if (FirstKnown) FNextObjectCut = true;
+          NoteStrayLine(FLineNumber);
+          FValue = ReadLine();
+        } else {
+          // The object begins with this group.
+          NoteStrayLine(FLineNumber + 1);
+          ReadLine();
+          FNextObjectCut = true;
+        }
       }
     }
   } else if (IsZero(FValue) && (FCursor < FEnd || !AtEnd())) {
@@ -637,6 +693,15 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       // A "0" between a handle's code and the handle ("5", "0", "A1"), or
       // a section's code and its name: the object keeps its value and
       // every group.
+      NoteStrayLine(FLineNumber);
+      FValue = ReadLine();
+    } else if (NumericGroupCode(FCode) && StrayZeroBeforeValue()) {
+      // A "0" before a number that fits the group, the groups in step only
+      // without the "0" ("40", "0", "1", "0", "LINE"): either the "0" is a
+      // stray line before the group's value, or a line further on is stray
+      // and the "0" the value; the lines cannot tell which value is the
+      // group's, so its object is left out. Named at the "0".
+      FObjectCut = true;
       NoteStrayLine(FLineNumber);
       FValue = ReadLine();
     } else if (NextLineNamesAnObject()) {
@@ -687,6 +752,13 @@ bool TdxfReader::CheckStep(Integer CodeLine) {
       FObjectCut = true;
       NoteStrayLine(CodeLine);
       FCode = AsCode;
+      FValue = ReadLine();
+    } else if (std::string_view Next; PeekLines(1, &Next) && GroupFits(FCode, Next) && LinesPairAhead(2)) {
+      // Two strays a line apart ("70", "Standard", "0", "SECTION", " 10"):
+      // the next line is the group's value, the line after it is named in
+      // its turn.
+      FObjectCut = true;
+      NoteStrayLine(FLineNumber);
       FValue = ReadLine();
     } else if (!(FCode >= 60 && FCode <= 99) && !(FCode >= 170 && FCode <= 179) && !(FCode >= 270 && FCode <= 289) &&
                !(FCode >= 370 && FCode <= 409) && !(FCode >= 420 && FCode <= 459) && !(FCode >= 1060)) {
@@ -761,6 +833,59 @@ bool TdxfReader::NextLineFits(Integer Code) {
   return PeekLines(2, Lines) && GroupFits(Code, Lines[0]) && (!IsZero(Lines[0]) || LinesPairAhead(1));
 }
 
+bool TdxfReader::UnknownNameStartsAnObject(size_t Skip) {
+  // The lines before, the name, its first groups.
+  constexpr size_t Most = 2 * 6 + 1 + 2 * 5;
+  std::string_view Lines[Most];
+  size_t Count = std::min(Most, Skip + 1 + 2 * 5);
+  while (Count > Skip + 1 && !PeekLines(Count, Lines)) --Count;
+  if (Count <= Skip + 1) return true;
+  return GroupsStartAnObject(Lines + Skip, Count - Skip);
+}
+
+void TdxfReader::SkipLinesBeforeName(size_t Before) {
+  // A few lines between the "0" and the name of an object whose groups
+  // follow ("0", "0", "10", "TEXT", "5"; "0", "SECTION", "3.5", "LINE"):
+  // the value and those lines are stray, the object before has all its
+  // groups.
+  NoteStrayLine(FLineNumber);
+  for (size_t K = 0; K < Before; ++K) {
+    ReadLine();
+    NoteStrayLine(FLineNumber);
+  }
+  FValue = ReadLine();
+}
+
+size_t TdxfReader::LinesBeforeAnObjectsStart() {
+  constexpr size_t MostBefore = 2, Most = MostBefore + 1 + 2 * 6;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > MostBefore + 2 && !PeekLines(Count, Lines)) --Count;
+  if (Count <= MostBefore + 2) return 0;
+  // Where the value is a code whose groups go on in step, the "0" line
+  // alone is the stray one: the fewest lines are taken.
+  Integer AsCode = 0;
+  if (ReadWholeInteger(FValue, AsCode) && KnownGroupCode(AsCode) && GroupFits(AsCode, Lines[0]) && LinesPairAhead(1))
+    return 0;
+  for (size_t K = 1; K <= MostBefore; ++K) {
+    // A name among the lines before is weighed where it stands.
+    if (NamesAnObject(Lines[K - 1])) return 0;
+    Integer Code = 0;
+    if (KnownObjectName(Lines[K]) && ReadWholeInteger(Lines[K + 1], Code) && NameTakesGroup(Lines[K], Code) &&
+        GroupsStartAnObject(Lines + K, Count - K))
+      return K;
+  }
+  return 0;
+}
+
+bool TdxfReader::NameRunBeforeAnObjectsGroups() {
+  constexpr size_t Most = 4 + 2 * 6;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > 2 && !PeekLines(Count, Lines)) --Count;
+  return Count > 2 && NamesAnObject(Lines[1]) && NameRunStartsAnObject(Lines, Count);
+}
+
 bool TdxfReader::GroupsAfterNameStartAnObject() {
   // The name, then up to a few dozen groups to the next object's start.
   constexpr size_t Most = 2 * 48 + 2;
@@ -768,24 +893,134 @@ bool TdxfReader::GroupsAfterNameStartAnObject() {
   size_t Count = Most;
   while (Count > 2 && !PeekLines(Count, Lines)) Count = Count / 2;
   if (Count <= 2 && !PeekLines(Count, Lines)) return true;
+  return GroupsStartAnObject(Lines, Count);
+}
+
+namespace {
+
+bool NameRunStartsAnObject(const std::string_view* Lines, size_t Count) {
+  constexpr size_t MostNames = 4, MostLines = 4 + 2 * 6;
+  size_t Names = 0;
+  while (Names < MostNames && Names < Count && NamesAnObject(Lines[Names])) ++Names;
+  if (Names < 2) return GroupsStartAnObject(Lines, Count);
+  // Each name of the run the reader knows, with the groups after the run.
+  std::string_view Object[MostLines + 1];
+  Count = std::min(Count, MostLines);
+  for (size_t K = 0; K < Names; ++K) {
+    if (!KnownObjectName(Lines[K])) continue;
+    Object[0] = Lines[K];
+    std::copy(Lines + Names, Lines + Count, Object + 1);
+    if (GroupsStartAnObject(Object, Count - Names + 1)) return true;
+  }
+  return false;
+}
+
+bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
   const std::string_view Name = Lines[0];
   // The drawing's end with lines after it, or an end of a section or table
   // right before the same end, is a word out of step.
-  if (IsObjectName(Name, "EOF")) return false;
-  const bool TakesNone = IsObjectName(Name, "ENDSEC") || IsObjectName(Name, "ENDTAB");
+  if (IsNamed(Name, "EOF")) return false;
+  const bool TakesNone = IsNamed(Name, "ENDSEC") || IsNamed(Name, "ENDTAB");
+  // One stray line among the groups (a code line that is no number shows
+  // it: the line before it is a code) is passed over.
+  bool Shifted = false;
   for (size_t K = 1; K + 1 < Count; K += 2) {
     Integer Code = 0;
-    if (!ReadWholeInteger(Lines[K], Code)) return false;
-    if (Code == 0) return K == 1 && !(TakesNone && Trimmed(Lines[2]) == Trimmed(Name));
-    if (TakesNone || (K == 1 && Code != 2 && IsObjectName(Name, "SECTION"))) return false;
+    if (!ReadWholeInteger(Lines[K], Code)) {
+      if (Shifted || K < 3 || TakesNone) return false;
+      Shifted = true;
+      K -= 3;
+      continue;
+    }
+    // A section begins with its name.
+    if (K == 1 && IsNamed(Name, "SECTION")) return Code == 2;
+    // An end of a section stands before a section or the drawing's end, an
+    // end of a table before a table or the section's end: before another
+    // object it is a word out of step.
+    if (Code == 0)
+      return K == 1 && !IsNamed(Name, "SECTION") &&
+             (!TakesNone || (IsNamed(Name, "ENDSEC")
+                                           ? IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF")
+                                           : IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC")));
+    if (TakesNone || (K == 1 && Code != 2 && IsNamed(Name, "SECTION"))) return false;
     if (Code == 5 || Code == 8) return true;
+    // The handle and the layer come first (after a link to the owner and a
+    // subclass mark): one further on belongs to an object after a stray.
+    if (K >= 2 * 4) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TdxfReader::WordBeforeGroupsOutOfStep() {
+  if (!TakesFewGroups(Trimmed(FValue))) return false;
+  // The groups after the word, up to the next object's start.
+  constexpr size_t Most = 2 * 32 + 1;
+  std::string_view Lines[Most];
+  size_t Count = Most;
+  while (Count > 1 && !PeekLines(Count, Lines)) Count = Count / 2;
+  if (Count <= 1 && !PeekLines(Count, Lines)) return false;
+  // A line after it that is neither a code nor a name (weighed as a run
+  // of names) is out of step too.
+  // A blank line where a code belongs is passed over by the reading: no
+  // judgement from these lines.
+  Integer Code = 0;
+  if (Lines[0].empty()) return false;
+  // A stray line right after the word, its own groups after that, leaves
+  // the word in step: that line is weighed when it is read.
+  if (Count >= 3 && ReadWholeInteger(Lines[1], Code)) {
+    const bool Continues = IsNamed(FValue, "SECTION") ? Code == 2 && StructureName(Lines[2])
+                           : IsNamed(FValue, "ENDSEC")
+                               ? Code == 0 && (IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF"))
+                           : IsNamed(FValue, "ENDTAB")
+                               ? Code == 0 && (IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC"))
+                               : false;
+    if (Continues) return false;
+  }
+  if (!ReadWholeInteger(Lines[0], Code)) return !NamesAnObject(Lines[0]);
+  if (Code == 0 && Count > 1 && IsNamed(FValue, "ENDSEC")) {
+    // A section's end before an object that is no section's start (nor the
+    // drawing's end) is out of step, unless a second end follows soon: then
+    // the object stands between sections, damaged structure.
+    // A section's start (its name's code after it, or after a stray line)
+    // or the drawing's end at K.
+    const auto StartsOrEnds = [&](size_t K) {
+      const auto NameCode = [&](size_t At) {
+        Integer Next = 0;
+        return At < Count && ReadWholeInteger(Lines[At], Next) && Next == 2;
+      };
+      return K < Count && (IsNamed(Lines[K], "EOF") ||
+                           (IsNamed(Lines[K], "SECTION") && (NameCode(K + 1) || NameCode(K + 2))));
+    };
+    // A stray line between ("0", "TODO", "SECTION") is weighed when read.
+    if (StartsOrEnds(1) || StartsOrEnds(2)) return false;
+    for (size_t K = 0; K + 1 < Count; K += 2) {
+      if (!ReadWholeInteger(Lines[K], Code)) return true;
+      if (Code == 0 && IsNamed(Lines[K + 1], "ENDSEC")) return false;
+    }
+    return true;
+  }
+  if (NameTakesGroup(FValue, Code)) return false;
+  if (IsNamed(FValue, "EOF") || IsNamed(FValue, "SECTION")) return true;
+  // An end of a section or table with groups after it and then another end
+  // (a header that ends early and goes on, as one writer writes it) is
+  // damaged structure, not a stray; before an entity it is a stray.
+  for (size_t K = 0; K + 1 < Count; K += 2) {
+    // Another stray line among them: no end of a header's.
+    if (!ReadWholeInteger(Lines[K], Code)) return true;
+    if (Code == 0)
+      return !(IsNamed(Lines[K + 1], "ENDSEC") || IsNamed(Lines[K + 1], "ENDTAB") ||
+               IsNamed(Lines[K + 1], "SECTION") || IsNamed(Lines[K + 1], "TABLE") ||
+               IsNamed(Lines[K + 1], "EOF"));
   }
   return false;
 }
 
 bool TdxfReader::LinesPairAhead(size_t Skip) {
-  constexpr size_t Groups = 6;
-  std::string_view Lines[2 * Groups + 1];
+  constexpr size_t Groups = 6, MostSkipped = 2;
+  std::string_view Lines[2 * Groups + MostSkipped];
+  Skip = std::min(Skip, MostSkipped);
   size_t Count = Skip + 2 * Groups;
   // Near the text's end fewer lines are there.
   while (Count > Skip && !PeekLines(Count, Lines)) --Count;
@@ -795,14 +1030,39 @@ bool TdxfReader::LinesPairAhead(size_t Skip) {
     // A group left empty (a writer's blank value) is a bad value of its
     // own, no break of the pairs.
     if (!GroupFits(Code, Lines[K + 1]) && (Code == 0 || !Trimmed(Lines[K + 1]).empty())) return false;
-    if (Code == 0) return true;
+    if (Code == 0) {
+      Integer After = 0;
+      if (K + 2 < Count && ReadWholeInteger(Lines[K + 2], After) && !NameTakesGroup(Lines[K + 1], After))
+        return false;
+      // A name the reader does not know ("TODO") whose groups do not begin
+      // as an object's do is a stray line, not an object.
+      return K + 2 >= Count || KnownObjectName(Lines[K + 1]) || UnknownNameStartsAnObject(K + 1);
+    }
   }
   return true;
 }
 
 bool TdxfReader::StrayZeroBeforeValue() {
-  std::string_view Next;
-  if (!PeekLines(1, &Next) || IsZero(Next) || !GroupFits(FCode, Next)) return false;
+  // Asked of many a group of value 0: the line after the next must be a
+  // code for the "0" to be stray, which most values told at a glance are
+  // not ("5595.14").
+  // A line that begins with a blank is a code as most writers write it
+  // ("  10"), no value: nothing is looked at further.
+  const Byte* P = FCursor;
+  if (P < FEnd && *P == ' ') return false;
+  while (P < FEnd && *P != '\n' && *P != '\r') ++P;
+  if (P < FEnd && *P == '\r') ++P;
+  if (P < FEnd && *P == '\n') ++P;
+  while (P < FEnd && *P == ' ') ++P;
+  const Byte* Digits = P;
+  while (P < FEnd && *P >= '0' && *P <= '9') ++P;
+  // Near the window's end the lines are looked at whole.
+  if (P < FEnd && (P == Digits || (*P != '\r' && *P != '\n' && *P != ' '))) return false;
+  std::string_view Next[3];
+  Integer Code = 0;
+  if (!PeekLines(3, Next) || IsZero(Next[0]) || !GroupFits(FCode, Next[0]) || !ReadWholeInteger(Next[1], Code) ||
+      !KnownGroupCode(Code) || !GroupFits(Code, Next[2]))
+    return false;
   return !LinesPairAhead(0) && LinesPairAhead(1);
 }
 
@@ -817,9 +1077,9 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
   // number is thus not taken for a code. Where they do not, the next line
   // is taken as stray too, up to a run of MaxRun lines. Each look is
   // bounded, a look that reaches the bound ends the search (one from a line
-  // further would too), and a run that is not found is not looked for again
-  // over the lines it passed: a damaged file costs a few passes over it at
-  // most.
+  // further would too) and is not repeated over the lines it passed; a look
+  // ends where the pairs break after a few groups (the next stray), so a
+  // damaged file costs a few passes over it at most.
   constexpr Integer MaxRun = 16;
   constexpr Integer MaxGroups = Integer(1) << 16;
   constexpr size_t MaxBytes = size_t(1) << 20;
@@ -877,10 +1137,28 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
       if (!KnownGroupCode(Code)) return false;
       if (!LineAt(At, Line)) return false;
       if (!GroupFits(Code, Line)) {
-        if (Code == 0 || Between || !LineAt(At, Line) || !GroupFits(Code, Line) || IsZero(Line)) return false;
+        // A second break after a few groups in step is the object's next
+        // stray line, named when the reading comes to it.
+        if (Code == 0) return Groups >= 3;
+        if (Between || !LineAt(At, Line) || !GroupFits(Code, Line) || IsZero(Line)) return Groups >= 3;
         Between = true;
       }
       if (Code == 0) {
+        // A word that takes no groups (EOF, ENDSEC) before groups: out of
+        // step there too.
+        // A name must not be followed by a code it cannot take; a name the
+        // reader does not know must be followed by groups that begin an
+        // object (a stray line right after a name is weighed when read).
+        std::string Kept[1 + 2 * 5] = {std::string(Line)};  // the window may move on
+        size_t Count = 1;
+        while (Count < std::size(Kept) && LineAt(At, Line)) Kept[Count++] = std::string(Line);
+        Integer After = 0;
+        if (Count > 1 && ReadWholeInteger(Kept[1], After) && !NameTakesGroup(Kept[0], After)) return false;
+        if (Count == std::size(Kept) && !KnownObjectName(Kept[0])) {
+          std::string_view Views[std::size(Kept)];
+          std::copy(Kept, Kept + Count, Views);
+          if (!NameRunStartsAnObject(Views, Count)) return false;
+        }
         AtStart = Groups == 0;
         return true;
       }
@@ -916,7 +1194,10 @@ bool TdxfReader::SkipStrayLines(Integer FirstLine, Int64 After, Integer FirstNam
     else if (ReadWholeInteger(Line, Code) && KnownGroupCode(Code))
       CodeInRun = true;
   }
-  FNoResyncBefore = After + static_cast<Int64>(Seen);
+  // A look that reached the bound is not repeated over what it passed; else
+  // only the run's own lines are passed over: strays close together each
+  // get their look.
+  FNoResyncBefore = After + static_cast<Int64>(Bounded ? Seen : At);
   return false;
 }
 
@@ -1241,7 +1522,8 @@ void TdxfEntity::ReadObject(TdxfReader& Reader) {
   // stream breaks, inside it) would stand with its missing coordinates at
   // the origin: it is left out and counted. Sections, tables and records
   // are kept: what follows them still belongs to them.
-  if (Reader.ObjectCut() && Owned && !dynamic_cast<TcdDXFTable*>(Model) && !dynamic_cast<TcdDXFBlock*>(Model)) {
+  if ((Reader.ObjectCut() || (HandleRepeated && DrawsGeometry(Model))) && Owned &&
+      !dynamic_cast<TcdDXFTable*>(Model) && !dynamic_cast<TcdDXFBlock*>(Model)) {
     Reader.Converter()->LoadNotes().Add(DxfNoteCutObject, Reader.LineNumber());
     DropModel();
     EntitiesFollow = false;
@@ -1407,6 +1689,10 @@ bool TdxfEntity::AddChild(TdxfReader&, TdxfEntity& Child) {
 void TdxfEntity::TakeGroup(TdxfReader& Reader) {
   const Integer Code = Reader.Code();
   if (Code >= 1 && Code <= 9) {
+    if (Code == 5) {
+      HandleRepeated = HandleRepeated || HandleGiven;
+      HandleGiven = true;
+    }
     S(Code) = Reader.TextValue();
   } else if (Code >= 10 && Code <= 37 && Code % 10 <= 7) {
     TCADPoint3D& Point = P(Code % 10);

@@ -52,7 +52,11 @@ inline constexpr const char* DxfNoteDecimalComma = "numbers written with a decim
 // The fewest lines after which the groups pair again up to the start of an
 // object are skipped, each counted at its own line. Between two objects
 // nothing is lost; the object the lines stand in is left out as one cut
-// short: a lost line breaks the pairs the same way.
+// short: a lost line breaks the pairs the same way. A word of the
+// structure (EOF, ENDSEC, SECTION) where the groups after it cannot follow
+// it, and a name whose groups do not begin as an object's, are such lines
+// too: they end nothing. Where two readings pair but give a group different
+// values, or an entity is given a second handle, its object is left out.
 inline constexpr const char* DxfNoteStrayLine = "stray lines among the groups skipped";
 // Groups outside any section, a section's second end, a section that runs
 // into the next SECTION: skipped to the next section, counted per place.
@@ -288,6 +292,22 @@ private:
   // start, or none at all; for a name that takes no groups (EOF, ENDSEC,
   // ENDTAB) none, for SECTION its name first.
   bool GroupsAfterNameStartAnObject();
+  // Whether the current value is a word that takes no groups (EOF, an end
+  // of a section or table) or only its name (SECTION) and the groups after
+  // it are others, up to an object that is no end.
+  bool WordBeforeGroupsOutOfStep();
+  // How many lines (a few at most) stand before a name from the cursor
+  // whose groups begin an object: 0 where none does.
+  size_t LinesBeforeAnObjectsStart();
+  // Notes the current value and the Before lines after it as stray and
+  // takes the line after them as the value.
+  void SkipLinesBeforeName(size_t Before);
+  // Whether the lines from the cursor are a run of names, one of which the
+  // groups after the run begin an object of.
+  bool NameRunBeforeAnObjectsGroups();
+  // Whether the name Skip lines after the cursor, one the reader does not
+  // know, is followed by groups that begin an object.
+  bool UnknownNameStartsAnObject(size_t Skip);
   // Whether the lines from the cursor, the first Skip of them passed over,
   // pair as group codes and fitting values for a few groups or up to an
   // object's start (or the text's end): whether the groups go on in step.

@@ -85,6 +85,11 @@ public:
   // Children read (their end, SEQEND or the like, not counted).
   Integer FollowersRead = 0;
   bool PaperSpaceFlag = false;
+  // A second handle group in an entity that draws: the lines were out of
+  // step (a stray line made a value a code and a code a value), the entity
+  // is left out as cut short. (A sort table's handles repeat.)
+  bool HandleGiven = false;
+  bool HandleRepeated = false;
   // The children ended with the object's own end (SEQEND, ENDBLK, ENDTAB,
   // ENDSEC), not with the next object of another kind, the next section,
   // "EOF" or the end of the text.

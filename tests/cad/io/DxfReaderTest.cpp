@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -56,8 +58,13 @@ TEST(DxfReader, LineEndsAndBlankLinesReadAlike) {
     Start = I + 1;
     CodeLine = !CodeLine;
   }
+  // Line ends of CR and LF with now and then a CR alone (a lost LF): a CR
+  // alone ends one line, no more.
+  std::string Mixed;
+  for (size_t I = 0, Ends = 0; I < Blank.size(); ++I)
+    Mixed += Blank[I] != '\n' ? std::string(1, Blank[I]) : ++Ends % 7 == 0 ? "\r" : "\r\n";
   for (const std::string& Text : {W.Text(), W.WithLineEnds("\r\n"), W.WithLineEnds("\r"), WithBlanks,
-                                  "\xEF\xBB\xBF" + W.Text()}) {
+                                  "\xEF\xBB\xBF" + W.Text(), Mixed}) {
     TcdDXFConverter C;
     LoadDxfText(C, Text);
     ASSERT_EQ(Model(C)->CountChildEntities(), 2);
@@ -326,12 +333,16 @@ TEST(DxfReader, StrayLinesAreNamedAtTheirLinesAndLoseAtMostTheirObject) {
     size_t At;     // the index of the line the first stray comes before
     Integer Lost;  // the entity left out (1-based), 0: none
     std::vector<std::string> Later = {};  // strays before BeforeCircle too
+    // A number right after the line's last value "0" (its z) ties with
+    // that "0": either is the stray, the other the z. The line is left out
+    // and the note names the "0".
+    bool TiesWithZero = false;
   };
   const TCase Cases[] = {
       {"a text between two entities", {"LT2,0.0534;"}, BeforeCircle, 0},
-      {"a code's number between two entities", {"10"}, BeforeCircle, 0},
-      {"a colour's code between two entities", {"62"}, BeforeCircle, 0},
-      {"a negative code between two entities", {"-5"}, BeforeCircle, 0},
+      {"a code's number between two entities", {"10"}, BeforeCircle, 1, {}, true},
+      {"a colour's code between two entities", {"62"}, BeforeCircle, 1, {}, true},
+      {"a negative code between two entities", {"-5"}, BeforeCircle, 1, {}, true},
       {"a \"0\" between two entities", {"  0"}, BeforeCircle, 0},
       {"two texts between two entities", {"LT2,0.0534;", "LT2,0.0534;"}, BeforeCircle, 0},
       {"three texts between two entities", {"LT;", "x", "LT;"}, BeforeCircle, 0},
@@ -361,7 +372,7 @@ TEST(DxfReader, StrayLinesAreNamedAtTheirLinesAndLoseAtMostTheirObject) {
     const TcdLoadNote* Stray = C.LoadNotes().Find(DxfNoteStrayLine);
     ASSERT_NE(Stray, nullptr);
     EXPECT_EQ(Stray->Count, static_cast<Integer>(Case.Strays.size() + Case.Later.size()));
-    EXPECT_EQ(Stray->FirstPlace, static_cast<Integer>(Case.At) + 1);
+    EXPECT_EQ(Stray->FirstPlace, static_cast<Integer>(Case.At) + (Case.TiesWithZero ? 0 : 1));
     const TcdLoadNote* Cut = C.LoadNotes().Find(DxfNoteCutObject);
     EXPECT_EQ(Cut ? Cut->Count : 0, Case.Lost ? 1 : 0);
     EXPECT_EQ(C.LoadNotes().Items().size(), Case.Lost ? 2u : 1u);
@@ -541,6 +552,201 @@ TEST(DxfReader, AWordOutOfStepEndsNothingWhileTheGroupsPairAfterIt) {
     ASSERT_NE(D.LoadNotes().Find(DxfNoteStrayLine), nullptr);
     EXPECT_EQ(D.LoadNotes().Find(DxfNoteStrayLine)->Count, 1);
     EXPECT_EQ(D.LoadNotes().Find(DxfNoteDamagedStructure), nullptr);
+  }
+}
+
+// The entities of a drawing's text read, each as its dump, by handle; its
+// notes, and (where asked) its extents' line of the dump.
+std::map<std::string, std::string> EntitiesByHandle(const std::string& Text, TcdLoadNotes& Notes,
+                                                    std::string* Extents = nullptr) {
+  TcdDXFConverter C;
+  LoadDxfText(C, Text);
+  Notes = C.LoadNotes();
+  std::map<std::string, std::string> Out;
+  std::string Handle;
+  for (const std::string& Line : SplitString(DumpDxfDrawing(C), "\n")) {
+    if (Line.rfind("X ", 0) == 0 && Extents) *Extents = Line;
+    if (Line.rfind("C ", 0) == 0) Handle.clear();
+    if (Line.rfind("E ", 0) == 0) Handle = Line.substr(2, Line.find(' ', 2) - 2);
+    if (!Handle.empty()) Out[Handle] += Line + "\n";
+  }
+  return Out;
+}
+
+// Strays close together (two within a few lines, as a damaged copy of a
+// long drawing holds them every few dozen lines): each run costs at most the
+// object it stands in, and the read goes on to the drawing's end, however
+// the strays look like words of the structure (EOF, ENDSEC, SECTION), names,
+// numbers or a "0". Each stray is counted once.
+TEST(DxfReader, StraysCloseTogetherCostOnlyTheirObjects) {
+  TDxfGroups W;
+  W.Header("AC1015", "").BeginEntities();
+  W.G(0, "LINE").G(5, "A1").G(330, "17").G(100, "AcDbEntity").G(8, "WALLS").G(100, "AcDbLine");
+  W.G(10, "9.0").G(20, "1.0").G(11, "14.0").G(21, "3.0");
+  W.G(0, "LWPOLYLINE").G(5, "A2").G(100, "AcDbEntity").G(8, "0").G(100, "AcDbPolyline").G(90, "3").G(70, "0");
+  W.G(10, "0.0").G(20, "0.0").G(10, "5.0").G(20, "5.0").G(10, "10.0").G(20, "0.0");
+  W.G(0, "TEXT").G(5, "A3").G(100, "AcDbEntity").G(8, "0").G(100, "AcDbText").G(10, "1.0").G(20, "2.0");
+  W.G(40, "2.5").G(1, "km 0").G(72, "1").G(100, "AcDbText").G(73, "0");
+  W.G(0, "CIRCLE").G(5, "A4").G(100, "AcDbEntity").G(8, "0").G(100, "AcDbCircle").G(10, "50.0").G(20, "10.0");
+  W.G(40, "2");
+  W.G(0, "ARC").G(5, "A5").G(100, "AcDbEntity").G(8, "PIPES").G(100, "AcDbCircle").G(10, "20.0").G(20, "30.0");
+  W.G(40, "4.0").G(100, "AcDbArc").G(50, "10.0").G(51, "80.0");
+  W.G(0, "LINE").G(5, "A6").G(100, "AcDbEntity").G(8, "WALLS").G(100, "AcDbLine");
+  W.G(10, "0.0").G(20, "20.0").G(11, "10.0").G(21, "20.0");
+  W.EndSection().Eof();
+  TcdLoadNotes CleanNotes;
+  const auto Clean = EntitiesByHandle(W.Text(), CleanNotes);
+  ASSERT_EQ(Clean.size(), 6u);
+  struct TCase {
+    const char* Name;
+    const char* Old;  // lines of the clean drawing ...
+    const char* New;  // ... and the same with the strays among them
+    Integer Strays;
+    std::vector<std::string> MayLose;  // the objects the strays stand in
+  } Cases[] = {
+      {"a word for a flag, then SECTION before a coordinate", "70\n0\n10\n", "70\nStandard\n0\nSECTION\n10\n",
+       2, {"A2"}},
+      {"ENDSEC after a group of value 0, before the next entity", "73\n0\n0\nCIRCLE\n",
+       "73\n0\nENDSEC\n0\nCIRCLE\n", 1, {"A3"}},
+      {"two ends of a section after an object's start", "0\nARC\n", "0\nENDSEC\nENDSEC\nARC\n", 2, {"A5"}},
+      {"a number between a count's code and its value, EOF after a flag", "90\n3\n70\n0\n10\n",
+       "90\n3.5\n3\n70\n0\nEOF\n10\n", 2, {"A2"}},
+      {"a number and ENDSEC round an object's name", "0\nTEXT\n5\n", "0\n  5\nTEXT\nENDSEC\n5\n", 2, {"A3"}},
+      {"two numbers between a 0 and an object's name", "0\nTEXT\n", "0\n0\n10\nTEXT\n", 2, {"A2", "A3"}},
+      {"SECTION and a number between a 0 and an object's name", "0\nLINE\n5\nA6\n",
+       "0\nSECTION\n3.5\nLINE\n5\nA6\n", 2, {"A5", "A6"}},
+      {"a 0 and ENDSEC after a subclass, before the next entity", "AcDbArc\n50\n10.0\n51\n80.0\n0\n",
+       "AcDbArc\n50\n10.0\n51\n80.0\n0\nENDSEC\n0\n", 2, {"A5"}},
+      {"ENDSEC for a justification, EOF after the last value", "72\n1\n100\nAcDbText\n73\n0\n",
+       "72\nENDSEC\n1\n100\nAcDbText\n73\n0\nEOF\n", 2, {"A3"}},
+      {"a 0 between a layer's code and its name, EOF after it", "8\nWALLS\n100\nAcDbLine\n10\n9.0",
+       "8\n0\nWALLS\nEOF\n100\nAcDbLine\n10\n9.0", 2, {"A1"}},
+      {"a 0 between a subclass's code and its mark, ENDSEC after it", "100\nAcDbLine\n10\n9.0",
+       "100\n0\nAcDbLine\nENDSEC\n10\n9.0", 2, {"A1"}},
+      // A radius of a whole number right before the next object: the "0"
+      // and the number each could be the radius. The circle is left out,
+      // never drawn with radius 0.
+      {"a 0 between the section's start and its name's code, after the header's end",
+       "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n", "0\nENDSEC\n0\nSECTION\n0\n2\nENTITIES\n", 1, {}},
+      {"a stray word ending in a CR alone between two entities", "73\n0\n0\nCIRCLE\n",
+       "73\n0\nTODO\r0\nCIRCLE\n", 1, {}},
+      {"a stray 0 ending in a CR alone inside an entity", "72\n1\n", "72\n0\r1\n", 1, {"A3"}},
+      {"a 0 between a radius's code and a whole radius", "40\n2\n0\nARC\n", "40\n0\n2\n0\nARC\n", 1, {"A4"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::string Text = W.Text();
+    const size_t At = Text.find(Case.Old);
+    ASSERT_NE(At, std::string::npos);
+    Text.replace(At, std::string(Case.Old).size(), Case.New);
+    TcdLoadNotes Notes;
+    const auto Read = EntitiesByHandle(Text, Notes);
+    for (const auto& [Handle, Dump] : Read) EXPECT_EQ(Dump, Clean.contains(Handle) ? Clean.at(Handle) : "") << Handle;
+    for (const auto& [Handle, Dump] : Clean) {
+      if (Read.contains(Handle)) continue;
+      EXPECT_NE(std::find(Case.MayLose.begin(), Case.MayLose.end(), Handle), Case.MayLose.end()) << "lost " << Handle;
+    }
+    const TcdLoadNote* Stray = Notes.Find(DxfNoteStrayLine);
+    ASSERT_NE(Stray, nullptr);
+    EXPECT_EQ(Stray->Count, Case.Strays);
+    EXPECT_EQ(Notes.Find(DxfNoteDamagedStructure), nullptr);
+    EXPECT_EQ(Notes.Find(DxfNoteTruncated), nullptr);
+  }
+}
+
+// A long drawing with a stray line every few dozen lines (random words of
+// the structure, names, numbers, "0"s): the read goes to the drawing's end;
+// what it lost is at most the objects the strays stand in (a read that
+// stopped would lose the rest), nothing is made or moved, and the extents
+// stay within the clean ones.
+TEST(DxfReader, DenseStraysNeverEndTheReadNorMakeAnything) {
+  TDxfGroups W;
+  W.Header("AC1015", "").BeginEntities();
+  std::mt19937 Random(20261217);
+  const auto Coordinate = [&] { return TDxfGroups::Num(static_cast<double>(Random() % 100000) / 100); };
+  for (int K = 0; K < 300; ++K) {
+    char Handle[16];
+    std::snprintf(Handle, sizeof Handle, "%X", 0x100 + K);
+    const std::string Layer = "PLAN_" + std::to_string(K % 5);
+    switch (K % 4) {
+      case 0:
+        W.G(0, "LINE").G(5, Handle).G(330, "17").G(100, "AcDbEntity").G(8, Layer).G(100, "AcDbLine");
+        W.G(10, Coordinate()).G(20, Coordinate()).G(30, "0.0").G(11, Coordinate()).G(21, Coordinate()).G(31, "0.0");
+        break;
+      case 1:
+        W.G(0, "LWPOLYLINE").G(5, Handle).G(330, "17").G(100, "AcDbEntity").G(8, Layer).G(100, "AcDbPolyline");
+        W.G(90, "3").G(70, "0");
+        for (int V = 0; V < 3; ++V) W.G(10, Coordinate()).G(20, Coordinate());
+        break;
+      case 2:
+        W.G(0, "ARC").G(5, Handle).G(330, "17").G(100, "AcDbEntity").G(8, Layer).G(100, "AcDbCircle");
+        W.G(10, Coordinate()).G(20, Coordinate()).G(30, "0.0").G(40, "2.5").G(100, "AcDbArc").G(50, "10.0");
+        W.G(51, "80.0");
+        break;
+      default:
+        W.G(0, "TEXT").G(5, Handle).G(330, "17").G(100, "AcDbEntity").G(8, Layer).G(100, "AcDbText");
+        W.G(10, Coordinate()).G(20, Coordinate()).G(30, "0.0").G(40, "1.5").G(1, "ST " + std::to_string(K));
+        W.G(100, "AcDbText");
+    }
+  }
+  W.EndSection().Eof();
+  const std::vector<std::string> Lines = SplitString(W.Text(), "\n");
+  std::string CleanExtents;
+  TcdLoadNotes CleanNotes;
+  const auto Clean = EntitiesByHandle(W.Text(), CleanNotes, &CleanExtents);
+  ASSERT_EQ(Clean.size(), 300u);
+  const size_t First = static_cast<size_t>(std::find(Lines.begin(), Lines.end(), "ENTITIES") - Lines.begin()) + 1;
+  const std::vector<std::string> Words = {"0", "EOF", "ENDSEC", "SECTION", "TODO", "10", "  5", "Standard", "3.5",
+                                          "ENDTAB"};
+  for (const unsigned Seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(Seed);
+    std::mt19937 Place(Seed);
+    // One stray before about every 40th line of the entities; the object
+    // whose lines hold it (by its handle) may be lost.
+    std::map<size_t, std::string> Strays;
+    std::set<std::string> Hosts;
+    for (int K = 0; K < 200; ++K) {
+      const size_t At = First + 1 + Place() % (Lines.size() - First - 6);
+      if (Strays.contains(At)) continue;
+      Strays[At] = Words[Place() % Words.size()];
+      for (size_t J = At; J-- > First;)
+        if (Lines[J] == "0" && (J - First) % 2 == 0) {
+          Hosts.insert(Lines[J + 3]);
+          break;
+        }
+    }
+    std::string Text;
+    for (size_t K = 0; K < Lines.size(); ++K) {
+      if (Strays.contains(K)) Text += Strays[K] + "\n";
+      if (K + 1 < Lines.size() || !Lines[K].empty()) Text += Lines[K] + "\n";
+    }
+    std::string Extents;
+    TcdLoadNotes Notes;
+    const auto Damaged = EntitiesByHandle(Text, Notes, &Extents);
+    for (const auto& [Handle, Dump] : Damaged)
+      EXPECT_EQ(Dump, Clean.contains(Handle) ? Clean.at(Handle) : "") << "made or moved " << Handle;
+    Integer Lost = 0;
+    for (const auto& [Handle, Dump] : Clean)
+      if (!Damaged.contains(Handle)) {
+        ++Lost;
+        EXPECT_TRUE(Hosts.contains(Handle)) << "lost " << Handle << ", which holds no stray";
+      }
+    EXPECT_LE(Lost, static_cast<Integer>(Hosts.size()));
+    EXPECT_EQ(Notes.Find(DxfNoteDamagedStructure), nullptr);
+    // The extents hold no more than the clean ones.
+    std::istringstream A(CleanExtents.substr(2)), B(Extents.substr(2));
+    double Lo[6], Hi[6];
+    for (int K = 0; K < 6; ++K) A >> Hi[K], B >> Lo[K];
+    for (int K = 0; K < 3; ++K) {
+      EXPECT_GE(Lo[K], Hi[K] - 1e-9);
+      EXPECT_LE(Lo[K + 3], Hi[K + 3] + 1e-9);
+    }
+    // Each stray counted once: a run of them a line apart may be counted
+    // with a line of the object between them, never more than that.
+    const TcdLoadNote* Stray = Notes.Find(DxfNoteStrayLine);
+    ASSERT_NE(Stray, nullptr);
+    EXPECT_GE(Stray->Count, static_cast<Integer>(Strays.size()) * 9 / 10);
+    EXPECT_LE(Stray->Count, static_cast<Integer>(Strays.size()) * 11 / 10);
   }
 }
 

@@ -46,6 +46,14 @@ TEST(DxfStrayLinesPicture, DamagedDrawingsPaintAsTheirCleanTwins) {
        CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n")},
       {"a circle written with decimal commas (read up to the comma)",
        CircleDrawingWithGroups("10\n20,5\n20\n15\n40\n8,25\n"), CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n")},
+      {"strays close together between the circle and the last line",
+       StrayFreeTwin(CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n"), "0\nLINE\n5\nA3\n",
+                     "0\nENDSEC\n0\nSECTION\n3.5\nLINE\n5\nA3\n"),
+       CircleDrawingWithGroups("10\n20\n20\n15\n40\n8\n")},
+      // The "0" and the whole radius after it could each be the radius: the
+      // circle is left out, never drawn with radius 0 at its centre.
+      {"a 0 between a circle's radius code and its whole radius", CircleDrawingWithGroups("10\n20\n20\n15\n40\n0\n8\n"),
+       StrayFreeTwin(CircleDrawingWithGroups(""), "0\nCIRCLE\n5\nA2\n8\n0\n", "")},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
