@@ -90,8 +90,8 @@ Integer WholeInteger(std::string_view V) {
 
 // The longest valid leading number; 0 when there is none, or when it does
 // not fit a double ("1e400"); no infinities, no NaN. End is where the
-// number stops when something other than blanks follows it (null when
-// nothing does or no number was read), for the caller to look at.
+// number stops (null when none was read), for the caller to look at what
+// follows it.
 struct TLeadingFloat {
   Double Value;
   const char* End;
@@ -101,16 +101,15 @@ struct TLeadingFloat {
   V = Trimmed(V);
   const char* First = V.data();
   const char* Last = First + V.size();
-  bool Negative = false;
-  if (First != Last && (*First == '+' || *First == '-')) {
-    Negative = *First == '-';
-    ++First;
-  }
-  if (First == Last || !((*First >= '0' && *First <= '9') || *First == '.')) return {0, nullptr};
+  // A sign must be followed by a digit or the point ("-inf", "+-1" are no
+  // numbers); a minus is read by from_chars itself, a plus is stepped over.
+  const char* Digits = First != Last && (*First == '+' || *First == '-') ? First + 1 : First;
+  if (Digits == Last || !((*Digits >= '0' && *Digits <= '9') || *Digits == '.')) return {0, nullptr};
+  if (*First == '+') First = Digits;
   Double Value = 0;
   const auto R = std::from_chars(First, Last, Value, std::chars_format::general);
   if (R.ec != std::errc() || !std::isfinite(Value)) return {0, nullptr};
-  return {Negative ? -Value : Value, R.ptr != Last ? R.ptr : nullptr};
+  return {Value, R.ptr};
 }
 
 // An infinity or NaN as the C library or the Windows one writes them
@@ -338,7 +337,7 @@ Double TdxfReader::FloatValue() const {
   const TLeadingFloat Read = LeadingFloat(FValue);
   // A number written with a decimal comma stops at the comma: noted here,
   // off the path every other number takes.
-  if (Read.End != nullptr && *Read.End == ',') [[unlikely]]
+  if (Read.End != nullptr && Read.End != FValue.data() + FValue.size() && *Read.End == ',') [[unlikely]]
     NoteCommaNumber(Trimmed(FValue), this);
   return Read.Value;
 }
