@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -197,9 +198,22 @@ int Random(const std::string& Path, size_t Count, unsigned Seed, const std::stri
   std::mt19937_64 Rng(Seed);
   static const char* Words[] = {"0", "EOF", "ENDSEC", "SECTION", "TODO", "10", "  5", "Standard", "3.5", "ENDTAB"};
   std::vector<std::vector<size_t>> At(Lines.size());
-  for (size_t K = 0; K < Count; ++K)
-    At[std::uniform_int_distribution<size_t>(1, Lines.size() - 2)(Rng)].push_back(
-        std::uniform_int_distribution<size_t>(0, std::size(Words) - 1)(Rng));
+  // STRAY_APART=1: no two strays within two lines of each other (two strays
+  // side by side can make a group that pairs and fits, which no reader can
+  // tell from the drawing's own).
+  const bool Apart = std::getenv("STRAY_APART") != nullptr;
+  for (size_t K = 0; K < Count; ++K) {
+    size_t I = std::uniform_int_distribution<size_t>(1, Lines.size() - 2)(Rng);
+    if (Apart) {
+      bool Near = false;
+      for (size_t J = I > 2 ? I - 2 : 0; J <= I + 2 && J < Lines.size(); ++J) Near = Near || !At[J].empty();
+      if (Near) {
+        --K;
+        continue;
+      }
+    }
+    At[I].push_back(std::uniform_int_distribution<size_t>(0, std::size(Words) - 1)(Rng));
+  }
   {
     std::ofstream O(Out, std::ios::binary);
     for (size_t I = 0; I < Lines.size(); ++I) {
@@ -233,7 +247,10 @@ int Random(const std::string& Path, size_t Count, unsigned Seed, const std::stri
   for (const auto& E : Clean.Entities)
     if (Damaged.Entities.count(E) < Clean.Entities.count(E)) ++Missing;
   for (const auto& E : Damaged.Entities)
-    if (Clean.Entities.count(E) < Damaged.Entities.count(E)) ++Extra;
+    if (Clean.Entities.count(E) < Damaged.Entities.count(E)) {
+      ++Extra;
+      if (std::getenv("STRAY_SHOW")) std::cout << "made: " << E << "\n";
+    }
   std::cout << "against the clean read (" << Clean.Entities.size() << " entities): lost " << Missing
             << " (the strays stand in " << Hosts.size() << " objects), made or changed " << Extra << "\n"
             << "  extents clean   " << Clean.Extents << "\n  extents damaged " << Damaged.Extents

@@ -623,15 +623,25 @@ TEST(DxfReader, StraysCloseTogetherCostOnlyTheirObjects) {
        "8\n0\nWALLS\nEOF\n100\nAcDbLine\n10\n9.0", 2, {"A1"}},
       {"a 0 between a subclass's code and its mark, ENDSEC after it", "100\nAcDbLine\n10\n9.0",
        "100\n0\nAcDbLine\nENDSEC\n10\n9.0", 2, {"A1"}},
-      // A radius of a whole number right before the next object: the "0"
-      // and the number each could be the radius. The circle is left out,
-      // never drawn with radius 0.
       {"a 0 between the section's start and its name's code, after the header's end",
        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n", "0\nENDSEC\n0\nSECTION\n0\n2\nENTITIES\n", 1, {}},
       {"a stray word ending in a CR alone between two entities", "73\n0\n0\nCIRCLE\n",
        "73\n0\nTODO\r0\nCIRCLE\n", 1, {}},
       {"a stray 0 ending in a CR alone inside an entity", "72\n1\n", "72\n0\r1\n", 1, {"A3"}},
+      // A radius of a whole number right before the next object: the "0"
+      // and the number each could be the radius. The circle is left out,
+      // never drawn with radius 0.
       {"a 0 between a radius's code and a whole radius", "40\n2\n0\nARC\n", "40\n0\n2\n0\nARC\n", 1, {"A4"}},
+      // The 0 and the name after it read as an object's start only where a
+      // handle or a layer is among the first groups after the name: a stray
+      // 5 further on, after coordinates, is no handle of a new object (the
+      // line was kept at the origin).
+      {"a 0 between a layer's code and its name, a 5 before a code further on",
+       "8\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n1.0\n11\n",
+       "8\n0\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n1.0\n  5\n11\n", 2, {"A1"}},
+      {"a 0 between a layer's code and its name, a 5 before a coordinate further on",
+       "8\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n1.0\n", "8\n0\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n5\n1.0\n", 2,
+       {"A1"}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
