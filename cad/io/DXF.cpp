@@ -942,12 +942,13 @@ bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
                                            ? IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF")
                                            : IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC")));
     if (TakesNone || (K == 1 && Code != 2 && IsNamed(Name, "SECTION"))) return false;
-    // The handle and the layer come first, within the first four groups,
-    // after nothing but links to owners, subclass marks, reactors and the
-    // space flag: one further on, or after other groups (a coordinate), is
-    // a stray line's or belongs to an object after one.
+    // The handle is an object's first group; the layer comes within the
+    // first four, after nothing but links to owners, subclass marks,
+    // reactors and the space flag: one further on, or after other groups (a
+    // coordinate), is a stray line's or belongs to an object after one.
     if (K >= 2 * 4) return false;
-    if (Code == 5 || Code == 8) return true;
+    if (Code == 5) return K == 1;
+    if (Code == 8) return true;
     if (!(Code == 330 || Code == 360 || Code == 100 || Code == 102 || Code == 67)) return false;
   }
   return false;

@@ -632,13 +632,15 @@ TEST(DxfReader, StraysCloseTogetherCostOnlyTheirObjects) {
       // and the number each could be the radius. The circle is left out,
       // never drawn with radius 0.
       {"a 0 between a radius's code and a whole radius", "40\n2\n0\nARC\n", "40\n0\n2\n0\nARC\n", 1, {"A4"}},
-      // The 0 and the name after it read as an object's start only where a
-      // handle or a layer is among the first groups after the name: a stray
-      // 5 further on, after coordinates, is no handle of a new object (the
+      // The 0 and the name after it read as an object's start only where
+      // the first group after the name is a handle, or a layer is among the
+      // first few: a stray 5 further on is no handle of a new object (the
       // line was kept at the origin).
       {"a 0 between a layer's code and its name, a 5 before a code further on",
        "8\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n1.0\n11\n",
        "8\n0\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n1.0\n  5\n11\n", 2, {"A1"}},
+      {"a 0 between a layer's code and its name, a 5 after the line's subclass mark",
+       "8\nWALLS\n100\nAcDbLine\n10\n9.0\n", "8\n0\nWALLS\n100\nAcDbLine\n5\n10\n9.0\n", 2, {"A1"}},
       {"a 0 between a layer's code and its name, a 5 before a coordinate further on",
        "8\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n1.0\n", "8\n0\nWALLS\n100\nAcDbLine\n10\n9.0\n20\n5\n1.0\n", 2,
        {"A1"}},
