@@ -253,6 +253,16 @@ bool NameTakesGroup(std::string_view Name, Integer Code) {
   return !(IsNamed(Name, "ENDSEC") || IsNamed(Name, "ENDTAB"));
 }
 
+// Whether End, an end of a section or of a table, stands before what
+// follows such an end (Next, the name after its "0"): a section's end before
+// a section or the drawing's end, a table's before a table or the section's
+// end.
+bool EndBeforeItsNext(std::string_view End, std::string_view Next) {
+  if (IsNamed(End, "ENDSEC")) return IsNamed(Next, "SECTION") || IsNamed(Next, "EOF");
+  if (IsNamed(End, "ENDTAB")) return IsNamed(Next, "TABLE") || IsNamed(Next, "ENDSEC");
+  return false;
+}
+
 // The words of the drawing's structure that take no groups or only their
 // name: where they stand before other groups, the lines are out of step.
 bool TakesFewGroups(std::string_view Name) {
@@ -936,11 +946,7 @@ bool GroupsStartAnObject(const std::string_view* Lines, size_t Count) {
     // An end of a section stands before a section or the drawing's end, an
     // end of a table before a table or the section's end: before another
     // object it is a word out of step.
-    if (Code == 0)
-      return K == 1 && !IsNamed(Name, "SECTION") &&
-             (!TakesNone || (IsNamed(Name, "ENDSEC")
-                                           ? IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF")
-                                           : IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC")));
+    if (Code == 0) return K == 1 && !IsNamed(Name, "SECTION") && (!TakesNone || EndBeforeItsNext(Name, Lines[2]));
     if (TakesNone || (K == 1 && Code != 2 && IsNamed(Name, "SECTION"))) return false;
     // The handle is an object's first group; the layer comes within the
     // first four, after nothing but links to owners, subclass marks,
@@ -974,11 +980,7 @@ bool TdxfReader::WordBeforeGroupsOutOfStep() {
   // the word in step: that line is weighed when it is read.
   if (Count >= 3 && ReadWholeInteger(Lines[1], Code)) {
     const bool Continues = IsNamed(FValue, "SECTION") ? Code == 2 && StructureName(Lines[2])
-                           : IsNamed(FValue, "ENDSEC")
-                               ? Code == 0 && (IsNamed(Lines[2], "SECTION") || IsNamed(Lines[2], "EOF"))
-                           : IsNamed(FValue, "ENDTAB")
-                               ? Code == 0 && (IsNamed(Lines[2], "TABLE") || IsNamed(Lines[2], "ENDSEC"))
-                               : false;
+                                                      : Code == 0 && EndBeforeItsNext(FValue, Lines[2]);
     if (Continues) return false;
   }
   if (!ReadWholeInteger(Lines[0], Code)) return !NamesAnObject(Lines[0]);
